@@ -1,0 +1,178 @@
+#include "kestrum.h"
+
+#include "dicepanel.h"
+#include "richtextbox.h"
+#include "twips.h"
+#include "windowframe.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kColumnStep = 840; // twips between the dice's columns
+
+const QStringList kSideCounts = {
+    QStringLiteral("2"),  QStringLiteral("4"),  QStringLiteral("6"),  QStringLiteral("8"),
+    QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("20"), QStringLiteral("100"),
+};
+const QStringList kInitialSides = {
+    QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10"),
+    QStringLiteral("20"),
+};
+
+// Controls are reached with the mouse only: Tab moves no focus between them.
+template <class Control>
+Control *Place(QWidget *parent, const char *name, const QRect &twips)
+{
+    auto *control = new Control(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setFocusPolicy(Qt::ClickFocus);
+    SetTwipsGeometry(control, twips);
+    return control;
+}
+
+QLineEdit *ResultBox(QWidget *parent, const char *name, const QRect &twips)
+{
+    auto *box = Place<QLineEdit>(parent, name, twips);
+    box->setReadOnly(true);
+    return box;
+}
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &caption, const QRect &twips)
+{
+    auto *button = Place<QPushButton>(parent, name, twips);
+    button->setText(caption);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString Numbered(const char *name, int column)
+{
+    return QLatin1String(name) + QString::number(column + 1);
+}
+
+} // namespace
+
+Kestrum::Kestrum(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Kestrum"));
+    setCentralWidget(new QWidget(this));
+    createDice();
+    createSum();
+    createNotes();
+    createMenus();
+    ApplyFrame(this, {QStringLiteral("Kestrum"), QRect(1140, 1800, 4470, 6015), true, true},
+               menuBar()->sizeHint().height());
+}
+
+void Kestrum::createDice()
+{
+    QWidget *client = centralWidget();
+    QPalette onBlack = palette();
+    onBlack.setColor(QPalette::Base, Qt::black);
+    onBlack.setColor(QPalette::Text, Qt::white);
+
+    for (int k = 0; k < 5; ++k) {
+        const int left = 120 + kColumnStep * k;
+        result[k] = ResultBox(client, Numbered("result", k).toLatin1(), QRect(left + 120, 120, 615, 285));
+        result[k]->setPalette(onBlack);
+        roll[k] = Button(client, Numbered("roll", k).toLatin1(), QStringLiteral("Roll"),
+                         QRect(left, 480, 855, 375));
+
+        die[k] = Place<QComboBox>(client, Numbered("die", k).toLatin1(), QRect(left, 840, 855, 315));
+        die[k]->setEditable(true);
+        die[k]->addItems(kSideCounts);
+        // The box takes exactly what is typed: no completion, and Return
+        // adds nothing to the list.
+        die[k]->setCompleter(nullptr);
+        die[k]->setInsertPolicy(QComboBox::NoInsert);
+        die[k]->setCurrentText(kInitialSides[k]);
+    }
+    connect(roll[0], &QPushButton::clicked, this, &Kestrum::roll1Click);
+    connect(roll[1], &QPushButton::clicked, this, &Kestrum::roll2Click);
+    connect(roll[2], &QPushButton::clicked, this, &Kestrum::roll3Click);
+    connect(roll[3], &QPushButton::clicked, this, &Kestrum::roll4Click);
+    connect(roll[4], &QPushButton::clicked, this, &Kestrum::roll5Click);
+}
+
+void Kestrum::createSum()
+{
+    QWidget *client = centralWidget();
+    sumall = Button(client, "sumall", QStringLiteral("Sum"), QRect(960, 1320, 735, 255));
+    resultsum = ResultBox(client, "resultsum", QRect(1800, 1320, 855, 285));
+    clearall = Button(client, "clearall", QStringLiteral("Clear All"), QRect(2760, 1320, 735, 255));
+    connect(sumall, &QPushButton::clicked, this, &Kestrum::sumallClick);
+    connect(clearall, &QPushButton::clicked, this, &Kestrum::clearallClick);
+}
+
+void Kestrum::createNotes()
+{
+    notes = Place<RichTextBox>(centralWidget(), "notes", QRect(120, 1680, 4215, 4095));
+}
+
+void Kestrum::createMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("file"));
+    file->addAction(QStringLiteral("&open"), this, &Kestrum::loadnoteClick)->setObjectName(QStringLiteral("loadnote"));
+    file->addAction(QStringLiteral("&save"), this, &Kestrum::savenoteClick)->setObjectName(QStringLiteral("savenote"));
+    file->addAction(QStringLiteral("&exit"), this, &Kestrum::exitClick)->setObjectName(QStringLiteral("exit"));
+
+    QMenu *rollcha = menuBar()->addMenu(QStringLiteral("&Roll"));
+    rollcha->setObjectName(QStringLiteral("rollcha"));
+    rollcha->addAction(QStringLiteral("Dungeons && Dragons"), this, &Kestrum::DDClick)->setObjectName(QStringLiteral("DD"));
+    rollcha->addAction(QStringLiteral("Zarnith"), this, &Kestrum::zarnithClick)->setObjectName(QStringLiteral("zarnith"));
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("help"));
+    help->addAction(QStringLiteral("About"), this, &Kestrum::aboutClick)->setObjectName(QStringLiteral("about"));
+}
+
+void Kestrum::rollDie(int column)
+{
+    const std::optional<QString> text = RollText(die[column]->currentText());
+    if (text) {
+        result[column]->setText(*text);
+    } else {
+        result[column]->clear();
+        QApplication::beep();
+    }
+}
+
+void Kestrum::roll1Click() { rollDie(0); }
+void Kestrum::roll2Click() { rollDie(1); }
+void Kestrum::roll3Click() { rollDie(2); }
+void Kestrum::roll4Click() { rollDie(3); }
+void Kestrum::roll5Click() { rollDie(4); }
+
+void Kestrum::sumallClick()
+{
+    QStringList texts;
+    for (const QLineEdit *box : result)
+        texts << box->text();
+    resultsum->setText(SumText(texts));
+}
+
+void Kestrum::clearallClick()
+{
+    for (QLineEdit *box : result)
+        box->clear();
+    resultsum->clear();
+}
+
+void Kestrum::loadnoteClick() {}
+void Kestrum::savenoteClick() {}
+
+void Kestrum::exitClick()
+{
+    close();
+}
+
+void Kestrum::DDClick() {}
+void Kestrum::zarnithClick() {}
+void Kestrum::aboutClick() {}

@@ -1,0 +1,16 @@
+#include "kestrum.h"
+#include "windowframe.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrum"));
+    QApplication::setDesktopFileName(QStringLiteral("kestrum"));
+    QApplication::setWindowIcon(ProgramIcon());
+
+    auto *window = new Kestrum; // deletes itself when closed
+    window->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,64 @@
+#include "number.h"
+
+#include <QByteArray>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+struct Parsed
+{
+    double value = 0;
+    bool whole = false; // the number used every character
+    bool ok = false;
+};
+
+// std::from_chars takes neither spaces nor a leading "+", and reads "inf" and
+// "nan" as numbers; this wraps it into what a user means by a number.
+Parsed Parse(QStringView text)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'+')) {
+        text = text.mid(1);
+        if (text.startsWith(u'+') || text.startsWith(u'-'))
+            return {};
+    }
+    if (text.isEmpty() || text.front().isSpace())
+        return {};
+
+    char small[64];
+    QByteArray large;
+    const char *begin = small;
+    if (text.size() < qsizetype(sizeof small)) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            small[i] = c < 0x80 ? char(c) : '\x7f'; // nothing numeric past ASCII
+        }
+    } else {
+        large = text.toLatin1();
+        begin = large.constData();
+    }
+    const char *end = begin + text.size();
+
+    Parsed p;
+    const auto [ptr, ec] = std::from_chars(begin, end, p.value, std::chars_format::general);
+    p.ok = ec == std::errc() && std::isfinite(p.value);
+    p.whole = ptr == end;
+    return p;
+}
+
+} // namespace
+
+std::optional<double> WholeNumber(QStringView text)
+{
+    const Parsed p = Parse(text);
+    if (!p.ok || !p.whole)
+        return std::nullopt;
+    return p.value;
+}
+
+double LeadingNumber(QStringView text)
+{
+    const Parsed p = Parse(text);
+    return p.ok ? p.value : 0.0;
+}

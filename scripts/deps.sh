@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kestrum needs to build, run and test, when any
+# is missing. Only the distribution's package archive is used.
+set -euo pipefail
+
+packages=(
+  g++                 # compiler
+  cmake               # build system
+  ninja-build         # build tool the presets use
+  pkg-config
+  qt6-base-dev        # Qt 6 Core, Gui, Widgets and Test
+  libgl-dev           # OpenGL headers Qt's CMake package insists on
+  libxcb1-dev         # X11 window state (kept out of the taskbar)
+  libqt6svg6          # SVG image plugin: without it the window icon is blank
+  fonts-dejavu-core   # a font, so offscreen text has metrics
+  xvfb xauth          # an X server for the X11-only tests
+)
+if [ "${1:-}" = "--dev" ]; then
+  packages+=(
+    libbenchmark-dev  # benchmarks
+  )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Kestrum with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# every test headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh --dev
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan -j "$(nproc)"
