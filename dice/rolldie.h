@@ -16,3 +16,9 @@ std::optional<DieResult> RollDie(QStringView x);
 
 // x as an integer; the arithmetic is in single precision.
 DieResult RollDie(DieResult x);
+
+// The face a draw R shows, with no random source involved: in double
+// precision for a side count read from text, in single precision for an
+// integer one.
+std::optional<DieResult> TextDieFace(double sides, float r);
+DieResult IntegerDieFace(DieResult sides, float r);

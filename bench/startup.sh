@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Start-up of the program against a bare Qt program of the same widgets:
+# median time from launch to the first paint of the main window, and median
+# peak memory, over several runs. Prints figures; asserts nothing.
+# Usage: bench/startup.sh BUILD_DIR [RUNS]   (an optimised build, e.g. build/bench)
+set -euo pipefail
+build=${1:?build directory}
+runs=${2:-15}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} QT_QPA_PLATFORMTHEME=
+
+measure() {
+    local exe=$1 out
+    for _ in $(seq "$runs"); do
+        out=$(KESTRUM_BENCH_T0=$(date +%s%N) "$exe")
+        echo "$out"
+    done | awk '{ t[NR] = $2; m[NR] = $4 }
+        END { n = asort(t); asort(m); printf "%.1f %d\n", t[int((n + 1) / 2)], m[int((n + 1) / 2)] }'
+}
+
+"$build/bench/startup_kestrum" >/dev/null; "$build/bench/startup_bare" >/dev/null # warm caches
+read -r kt km < <(measure "$build/bench/startup_kestrum")
+read -r bt bm < <(measure "$build/bench/startup_bare")
+printf '%-10s %14s %14s\n' "" "first paint ms" "peak RSS KiB"
+printf '%-10s %14s %14s\n' kestrum "$kt" "$km" bare-qt "$bt" "$bm"
+awk -v kt="$kt" -v bt="$bt" -v km="$km" -v bm="$bm" \
+    'BEGIN { printf "%-10s %14.2f %14.2f\n", "ratio", kt / bt, km / bm }'

@@ -1,0 +1,341 @@
+#include "kestrum.h"
+#include "randomsource.h"
+#include "twips.h"
+
+#include <QtTest>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+QRect Pixels(int left, int top, int width, int height, const QWidget *w)
+{
+    const qreal dpi = LogicalDpi(w);
+    const auto px = [dpi](int twips) { return qRound(twips * dpi / 1440.0); };
+    return {px(left), px(top), px(width), px(height)};
+}
+
+} // namespace
+
+class tst_Kestrum : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void windowFrame();
+    void controlGeometry_data();
+    void controlGeometry();
+    void controlSettings();
+    void sideCountLists();
+    void menus_data();
+    void menus();
+    void noTabStops();
+
+    void rollFillsOnlyItsOwnBox();
+    void rollsFollowTheTypedSideCount_data();
+    void rollsFollowTheTypedSideCount();
+    void notANumberEmptiesTheResult();
+    void sumAndClear();
+    void sumStandsUntilPressedAgain();
+    void exitClosesTheWindow();
+
+private:
+    template <class T>
+    T *control(const char *name) const
+    {
+        auto *c = window->findChild<T *>(QLatin1String(name));
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+    QPointer<Kestrum> window;
+};
+
+void tst_Kestrum::init()
+{
+    RandomSource::Seed(2024);
+    window = new Kestrum;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void tst_Kestrum::cleanup()
+{
+    delete window;
+}
+
+void tst_Kestrum::windowFrame()
+{
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kestrum"));
+    QVERIFY(!window->windowIcon().pixmap(32, 32).isNull()); // the SVG plugin is there
+
+    // The client area lies below the menu bar, which Qt keeps inside the window.
+    const QRect client = Pixels(1140, 1800, 4470, 6015, window);
+    const int menuHeight = window->menuBar()->height();
+    QCOMPARE(window->geometry(), client.adjusted(0, -menuHeight, 0, 0));
+    QCOMPARE(window->centralWidget()->geometry(), QRect(QPoint(0, menuHeight), client.size()));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window); // shown in the taskbar
+}
+
+void tst_Kestrum::controlGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    const char *const columns[] = {"1", "2", "3", "4", "5"};
+    for (int k = 0; k < 5; ++k) {
+        const int left = 120 + 840 * k;
+        QTest::addRow("result%s", columns[k]) << QStringLiteral("result%1").arg(k + 1) << QRect(left + 120, 120, 615, 285);
+        QTest::addRow("roll%s", columns[k]) << QStringLiteral("roll%1").arg(k + 1) << QRect(left, 480, 855, 375);
+        QTest::addRow("die%s", columns[k]) << QStringLiteral("die%1").arg(k + 1) << QRect(left, 840, 855, 315);
+    }
+    QTest::newRow("sumall") << "sumall" << QRect(960, 1320, 735, 255);
+    QTest::newRow("resultsum") << "resultsum" << QRect(1800, 1320, 855, 285);
+    QTest::newRow("clearall") << "clearall" << QRect(2760, 1320, 735, 255);
+    QTest::newRow("notes") << "notes" << QRect(120, 1680, 4215, 4095);
+}
+
+void tst_Kestrum::controlGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    auto *c = window->findChild<QWidget *>(name);
+    QVERIFY(c);
+    QCOMPARE(c->parentWidget(), window->centralWidget());
+    QCOMPARE(c->geometry(), Pixels(twips.x(), twips.y(), twips.width(), twips.height(), window));
+}
+
+void tst_Kestrum::controlSettings()
+{
+    for (const char *name : {"result1", "result2", "result3", "result4", "result5"}) {
+        auto *box = control<QLineEdit>(name);
+        QVERIFY(box->isReadOnly());
+        QVERIFY(box->text().isEmpty());
+        QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(box->palette().color(QPalette::Text), QColor(Qt::white));
+    }
+    auto *sum = control<QLineEdit>("resultsum");
+    QVERIFY(sum->isReadOnly());
+    QVERIFY(sum->text().isEmpty());
+    QCOMPARE(sum->palette().color(QPalette::Base), QApplication::palette(sum).color(QPalette::Base));
+
+    for (const char *name : {"roll1", "roll2", "roll3", "roll4", "roll5"})
+        QCOMPARE(control<QPushButton>(name)->text(), QStringLiteral("Roll"));
+    QCOMPARE(control<QPushButton>("sumall")->text(), QStringLiteral("Sum"));
+    QCOMPARE(control<QPushButton>("clearall")->text(), QStringLiteral("Clear All"));
+
+    auto *notes = control<QTextEdit>("notes");
+    QVERIFY(!notes->isReadOnly());
+    QVERIFY(notes->document()->isEmpty());
+}
+
+void tst_Kestrum::sideCountLists()
+{
+    const QStringList list = {"2", "4", "6", "8", "10", "12", "20", "100"};
+    const QStringList initial = {"4", "6", "8", "10", "20"};
+    for (int k = 0; k < 5; ++k) {
+        auto *die = window->findChild<QComboBox *>(QStringLiteral("die%1").arg(k + 1));
+        QVERIFY(die->isEditable());
+        QCOMPARE(die->currentText(), initial[k]);
+        QStringList items;
+        for (int i = 0; i < die->count(); ++i)
+            items << die->itemText(i);
+        QCOMPARE(items, list);
+    }
+}
+
+void tst_Kestrum::menus_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("file") << "file" << "&File" << QStringList{"loadnote", "savenote", "exit"}
+                          << QStringList{"&open", "&save", "&exit"};
+    QTest::newRow("rollcha") << "rollcha" << "&Roll" << QStringList{"DD", "zarnith"}
+                             << QStringList{"Dungeons && Dragons", "Zarnith"};
+    QTest::newRow("help") << "help" << "&Help" << QStringList{"about"} << QStringList{"About"};
+}
+
+void tst_Kestrum::menus()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, captions);
+
+    const QList<QAction *> bar = window->menuBar()->actions();
+    QCOMPARE(bar.size(), 3);
+    auto *m = window->menuBar()->findChild<QMenu *>(menu);
+    QVERIFY(m);
+    QCOMPARE(m->title(), caption);
+    QCOMPARE(bar.at(QStringList({"file", "rollcha", "help"}).indexOf(menu))->menu(), m);
+
+    const QList<QAction *> actions = m->actions();
+    QCOMPARE(actions.size(), commands.size());
+    for (int i = 0; i < actions.size(); ++i) {
+        QCOMPARE(actions[i]->objectName(), commands[i]);
+        QCOMPARE(actions[i]->text(), captions[i]);
+    }
+    // "&&" shows one "&" and marks no access key.
+    if (menu == QLatin1String("rollcha"))
+        QVERIFY(QKeySequence::mnemonic(actions[0]->text()).isEmpty());
+    else
+        QCOMPARE(QKeySequence::mnemonic(caption), QKeySequence(Qt::ALT | Qt::Key(caption.at(1).toUpper().unicode())));
+}
+
+void tst_Kestrum::noTabStops()
+{
+    for (QWidget *w : window->centralWidget()->findChildren<QWidget *>()) {
+        if (w->focusPolicy() != Qt::NoFocus && w->isWindow() == false && w->parentWidget() == window->centralWidget())
+            QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->objectName()));
+    }
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *die = control<QComboBox>("die2");
+    QTest::mouseClick(die->lineEdit(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), die);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), die);
+}
+
+void tst_Kestrum::rollFillsOnlyItsOwnBox()
+{
+    QTest::mouseClick(control<QPushButton>("roll2"), Qt::LeftButton);
+    const int face = control<QLineEdit>("result2")->text().toInt();
+    QVERIFY(face >= 1 && face <= 6);
+    for (const char *other : {"result1", "result3", "result4", "result5", "resultsum"})
+        QVERIFY(control<QLineEdit>(other)->text().isEmpty());
+
+    QTest::mouseClick(control<QPushButton>("sumall"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>("resultsum")->text(), QString::number(face));
+}
+
+void tst_Kestrum::rollsFollowTheTypedSideCount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest");
+    QTest::newRow("typed 7") << "7" << 1 << 7;
+    QTest::newRow("typed 3") << "3" << 1 << 3;
+    QTest::newRow("typed 1 is not completed to 10 or 100") << "1" << 1 << 1;
+    QTest::newRow("typed 0") << "0" << 0 << 1;
+    QTest::newRow("typed -4") << "-4" << -4 << 1;
+    QTest::newRow("typed 2.5") << "2.5" << 1 << 2;
+}
+
+void tst_Kestrum::rollsFollowTheTypedSideCount()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+
+    auto *die = control<QComboBox>("die4");
+    QTest::mouseClick(die->lineEdit(), Qt::LeftButton);
+    die->lineEdit()->selectAll();
+    QTest::keyClicks(die->lineEdit(), typed);
+    QCOMPARE(die->currentText(), typed);
+
+    QSet<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        QTest::mouseClick(control<QPushButton>("roll4"), Qt::LeftButton);
+        const QString text = control<QLineEdit>("result4")->text();
+        bool ok = false;
+        const int face = text.toInt(&ok);
+        QVERIFY2(ok && face >= lowest && face <= highest, qPrintable(text));
+        seen.insert(face);
+    }
+    QCOMPARE(seen.size(), highest - lowest + 1); // every face turns up
+    QCOMPARE(die->currentText(), typed);
+    QCOMPARE(die->count(), 8); // typing added nothing to the list
+}
+
+void tst_Kestrum::notANumberEmptiesTheResult()
+{
+    QTest::mouseClick(control<QPushButton>("roll1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("roll5"), Qt::LeftButton);
+    QVERIFY(!control<QLineEdit>("result1")->text().isEmpty());
+
+    for (const QString &bad : {QStringLiteral("abc"), QStringLiteral("40000"), QString()}) {
+        auto *die = control<QComboBox>("die1");
+        die->setEditText(bad);
+        QTest::mouseClick(control<QPushButton>("roll1"), Qt::LeftButton);
+        QVERIFY(control<QLineEdit>("result1")->text().isEmpty() || bad == QLatin1String("40000"));
+        QCOMPARE(die->currentText(), bad);
+    }
+    // "40000" rolls a result only while it fits 16 bits; over many rolls it
+    // also gives none, and the other dice are never touched.
+    const QString five = control<QLineEdit>("result5")->text();
+    bool emptied = false;
+    for (int i = 0; i < 50 && !emptied; ++i) {
+        QTest::mouseClick(control<QPushButton>("roll1"), Qt::LeftButton);
+        emptied = control<QLineEdit>("result1")->text().isEmpty();
+    }
+    QVERIFY(emptied);
+    QCOMPARE(control<QLineEdit>("result5")->text(), five);
+}
+
+void tst_Kestrum::sumAndClear()
+{
+    QTest::mouseClick(control<QPushButton>("sumall"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>("resultsum")->text(), QStringLiteral("0"));
+
+    int total = 0;
+    for (const char *name : {"roll1", "roll2", "roll3", "roll4", "roll5"})
+        QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
+    for (const char *name : {"result1", "result2", "result3", "result4", "result5"})
+        total += control<QLineEdit>(name)->text().toInt();
+    QTest::mouseClick(control<QPushButton>("sumall"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>("resultsum")->text(), QString::number(total));
+
+    auto *notes = control<QTextEdit>("notes");
+    notes->setPlainText(QStringLiteral("a note"));
+    control<QComboBox>("die3")->setEditText(QStringLiteral("12"));
+    QTest::mouseClick(control<QPushButton>("clearall"), Qt::LeftButton);
+    for (const char *name : {"result1", "result2", "result3", "result4", "result5", "resultsum"})
+        QVERIFY(control<QLineEdit>(name)->text().isEmpty());
+    QCOMPARE(notes->toPlainText(), QStringLiteral("a note"));
+    QCOMPARE(control<QComboBox>("die3")->currentText(), QStringLiteral("12"));
+
+    QTest::mouseClick(control<QPushButton>("sumall"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>("resultsum")->text(), QStringLiteral("0"));
+}
+
+void tst_Kestrum::sumStandsUntilPressedAgain()
+{
+    auto *die = control<QComboBox>("die5");
+    die->setEditText(QStringLiteral("1000"));
+    QTest::mouseClick(control<QPushButton>("roll5"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("sumall"), Qt::LeftButton);
+    const QString first = control<QLineEdit>("resultsum")->text();
+    QCOMPARE(first, control<QLineEdit>("result5")->text());
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(control<QPushButton>("roll5"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>("resultsum")->text(), first);
+}
+
+void tst_Kestrum::exitClosesTheWindow()
+{
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    auto *exit = window->findChild<QAction *>(QStringLiteral("exit"));
+    QVERIFY(exit);
+    exit->trigger();
+    QVERIFY(!window.isNull() && !window->isVisible());
+    QCOMPARE(lastClosed.count(), 1);
+    QTRY_VERIFY(window.isNull()); // discarded with its controls
+}
+
+QTEST_MAIN(tst_Kestrum)
+#include "tst_kestrum.moc"
