@@ -7,17 +7,17 @@ set -euo pipefail
 build=${1:?build directory}
 runs=${2:-15}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} QT_QPA_PLATFORMTHEME=
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 measure() {
-    local exe=$1 out
-    for _ in $(seq "$runs"); do
-        out=$(KESTRUM_BENCH_T0=$(date +%s%N) "$exe")
-        echo "$out"
-    done | awk '{ t[NR] = $2; m[NR] = $4 }
-        END { n = asort(t); asort(m); printf "%.1f %d\n", t[int((n + 1) / 2)], m[int((n + 1) / 2)] }'
+    local exe=$1 lines
+    lines=$(for _ in $(seq "$runs"); do KESTRUM_BENCH_T0=$(date +%s%N) "$exe" 2>/dev/null; done)
+    echo "$(awk '{ print $2 }' <<<"$lines" | median) $(awk '{ print $4 }' <<<"$lines" | median)"
 }
 
-"$build/bench/startup_kestrum" >/dev/null; "$build/bench/startup_bare" >/dev/null # warm caches
+"$build/bench/startup_kestrum" >/dev/null 2>&1; "$build/bench/startup_bare" >/dev/null 2>&1 # warm caches
 read -r kt km < <(measure "$build/bench/startup_kestrum")
 read -r bt bm < <(measure "$build/bench/startup_bare")
 printf '%-10s %14s %14s\n' "" "first paint ms" "peak RSS KiB"

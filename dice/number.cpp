@@ -13,6 +13,22 @@ struct Parsed
     bool ok = false;
 };
 
+// Side counts are nearly always a few plain digits; reading those directly
+// keeps a roll well clear of the general conversion's cost.
+bool PlainDigits(QStringView text, double &value)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    int digits = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        digits = digits * 10 + (c.unicode() - u'0');
+    }
+    value = digits;
+    return true;
+}
+
 // std::from_chars takes neither spaces nor a leading "+", and reads "inf" and
 // "nan" as numbers; this wraps it into what a user means by a number.
 Parsed Parse(QStringView text)
@@ -51,6 +67,9 @@ Parsed Parse(QStringView text)
 
 std::optional<double> WholeNumber(QStringView text)
 {
+    double value = 0;
+    if (PlainDigits(text, value))
+        return value;
     const Parsed p = Parse(text);
     if (!p.ok || !p.whole)
         return std::nullopt;

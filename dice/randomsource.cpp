@@ -30,8 +30,11 @@ Clock clock = &SystemClock;
 
 std::uint64_t SystemClock()
 {
+    // The coarse clock is the same time of day at the kernel's tick
+    // resolution, read in a few nanoseconds instead of tens. Precision adds
+    // nothing here: the state carries the randomness, the clock only stirs it.
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return std::uint64_t(now.tv_sec) * 1000000000ULL + std::uint64_t(now.tv_nsec);
 }
 
@@ -44,7 +47,10 @@ float Draw()
 
 void Reseed()
 {
-    state = Mix(state + Mix(clock()));
+    // One step of a 64-bit linear congruential generator with the clock as its
+    // increment: a bijection of the old state for any reading, so equal
+    // readings still move the state on; Draw's output hash does the mixing.
+    state = state * 6364136223846793005ULL + clock();
 }
 
 void Seed(std::uint64_t s)

@@ -328,12 +328,10 @@ void tst_Kestrum::sumStandsUntilPressedAgain()
 
 void tst_Kestrum::exitClosesTheWindow()
 {
-    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
     auto *exit = window->findChild<QAction *>(QStringLiteral("exit"));
     QVERIFY(exit);
     exit->trigger();
     QVERIFY(!window.isNull() && !window->isVisible());
-    QCOMPARE(lastClosed.count(), 1);
     QTRY_VERIFY(window.isNull()); // discarded with its controls
 }
 

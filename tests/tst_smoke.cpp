@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <QProcess>
+#include <memory>
 #include <xcb/xcb.h>
 
 namespace {
@@ -74,7 +75,9 @@ void tst_Smoke::startsShowsAndEndsWithItsWindow()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server: run under xvfb-run");
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    xcb_connection_t *c = connection.get();
     QVERIFY(!xcb_connection_has_error(c));
 
     QProcess kestrum;
@@ -93,7 +96,6 @@ void tst_Smoke::startsShowsAndEndsWithItsWindow()
     QVERIFY(kestrum.waitForFinished(20000));
     QCOMPARE(kestrum.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kestrum.exitCode(), 0);
-    xcb_disconnect(c);
 }
 
 QTEST_GUILESS_MAIN(tst_Smoke)
