@@ -8,6 +8,13 @@
 
 QIcon ProgramIcon()
 {
+    // The icon is a resource of this static library, and the linker keeps a
+    // static library's resources only when something names them.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(kestrum);
+        return true;
+    }();
+    Q_UNUSED(registered);
     return QIcon(QStringLiteral(":/kestrum/kestrum.svg"));
 }
 

@@ -17,7 +17,15 @@ packages=(
 )
 if [ "${1:-}" = "--dev" ]; then
   packages+=(
-    libbenchmark-dev  # benchmarks
+    libbenchmark-dev    # benchmarks
+    desktop-file-utils  # desktop-file-validate checks the menu entry
+    appstream           # appstreamcli checks the software-centre entry
+    dpkg-dev            # dpkg-shlibdeps: the .deb's dependencies from the program's libraries
+    file                # tells dpkg-shlibdeps which installed files are programs
+    xdotool             # the package check chooses File > exit from the keyboard
+    x11-utils           # xprop: the package check reads the window's icon and class
+    clang-tidy          # lint: clang-tidy and run-clang-tidy
+    cppcheck            # lint: a second static analyser
   )
 fi
 

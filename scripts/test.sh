@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds Kestrum with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test headless.
+# every test headless; then builds the .deb package and checks that what it
+# installs starts and exits cleanly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --dev
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"
+packaging/check-deb.sh
