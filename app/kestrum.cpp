@@ -1,5 +1,6 @@
 #include "kestrum.h"
 
+#include "commondialog.h"
 #include "dicepanel.h"
 #include "richtextbox.h"
 #include "twips.h"
@@ -7,8 +8,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -113,6 +116,9 @@ void Kestrum::createSum()
 void Kestrum::createNotes()
 {
     notes = Place<RichTextBox>(centralWidget(), "notes", QRect(120, 1680, 4215, 4095));
+    dialog1 = new CommonDialog(this);
+    dialog1->setObjectName(QStringLiteral("dialog1"));
+    dialog1->setFilter(QStringLiteral("Note File(*.kst)|*.kst"));
 }
 
 void Kestrum::createMenus()
@@ -165,8 +171,36 @@ void Kestrum::clearallClick()
     resultsum->clear();
 }
 
-void Kestrum::loadnoteClick() {}
-void Kestrum::savenoteClick() {}
+void Kestrum::loadnoteClick()
+{
+    if (!dialog1->ShowOpen())
+        return;
+    const QString name = dialog1->FileName();
+    const FileResult loaded = notes->LoadFile(name, 0);
+    if (!loaded.ok)
+        showFileError(tr("The notes could not be opened from %1."), name, loaded.reason);
+}
+
+void Kestrum::savenoteClick()
+{
+    if (!dialog1->ShowSave())
+        return;
+    const QString name = dialog1->FileName();
+    const FileResult saved = SaveNotes(name, notes->Text());
+    if (!saved.ok)
+        showFileError(tr("The notes could not be saved to %1."), name, saved.reason);
+}
+
+// A file that cannot be read or written is reported; the notes stay as they
+// were, so nothing is lost and the user can try another name.
+void Kestrum::showFileError(const QString &what, const QString &name, const QString &reason)
+{
+    QMessageBox box(QMessageBox::Warning, windowTitle(), what.arg(QDir::toNativeSeparators(name)),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("fileerror"));
+    box.setInformativeText(reason);
+    box.exec();
+}
 
 void Kestrum::exitClick()
 {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <array>
 
+class CommonDialog;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,7 @@ private:
     void createDice();
     void createSum();
     void createNotes();
+    void showFileError(const QString &what, const QString &name, const QString &reason);
     void createMenus();
     void rollDie(int column);
 
@@ -46,4 +48,5 @@ private:
     QLineEdit *resultsum = nullptr;
     QPushButton *clearall = nullptr;
     RichTextBox *notes = nullptr;
+    CommonDialog *dialog1 = nullptr;
 };

@@ -1,0 +1,96 @@
+#include "commondialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QWidget>
+
+namespace {
+
+// Qt's file dialog keeps its history, last folder and view state in the
+// user's Qt settings and writes them when it is destroyed; the program
+// keeps nothing between runs. The program has no settings of its own, so
+// its user settings are pointed where no file can ever be created: the
+// null device is no folder, whatever the user's privileges.
+void KeepNoDialogHistory()
+{
+    static const bool once = [] {
+        const QString nowhere = QStringLiteral("/dev/null");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+} // namespace
+
+QStringList NameFiltersFrom(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype k = 0; k + 1 < parts.size(); k += 2) {
+        QString patterns = parts[k + 1];
+        patterns.replace(u';', u' ');
+        filters << parts[k] + QStringLiteral(" (") + patterns.simplified() + u')';
+    }
+    return filters;
+}
+
+CommonDialog::CommonDialog(QWidget *parent)
+    : QObject(parent)
+{
+    KeepNoDialogHistory();
+}
+
+bool CommonDialog::ShowOpen()
+{
+    return show(Mode::Open);
+}
+
+bool CommonDialog::ShowSave()
+{
+    return show(Mode::Save);
+}
+
+void CommonDialog::setPicker(Picker replacement)
+{
+    picker = std::move(replacement);
+}
+
+bool CommonDialog::show(Mode mode)
+{
+    const std::optional<QString> chosen = picker ? picker(mode, fileName) : askUser(mode, fileName);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    fileName = *chosen;
+    return true;
+}
+
+std::optional<QString> CommonDialog::askUser(Mode mode, const QString &start) const
+{
+    // Qt's own dialog, never the desktop's: a desktop dialog (GTK's) keeps
+    // its own history between runs.
+    QFileDialog dialog(qobject_cast<QWidget *>(parent()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The save dialog replaces an existing file without asking.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Each entry reads as its description alone, as given.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(NameFiltersFrom(filter));
+    if (mode == Mode::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (!start.isEmpty()) {
+        const QFileInfo info(start);
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}

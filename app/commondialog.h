@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The file dialog of the notes' open and save commands. One object serves
+// both; it remembers the name it last returned and opens there.
+class CommonDialog : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Mode { Open, Save };
+
+    // Asks the user for a file name, starting at `start`; nothing when the
+    // user cancels. Tests put their own in place of the real dialog.
+    using Picker = std::function<std::optional<QString>(Mode mode, const QString &start)>;
+
+    explicit CommonDialog(QWidget *parent);
+
+    // Show the dialog and wait for the user; true with FileName() set when
+    // a file was chosen, false with FileName() unchanged when cancelled.
+    bool ShowOpen();
+    bool ShowSave();
+
+    QString FileName() const { return fileName; }
+    void setFileName(const QString &name) { fileName = name; }
+
+    // Description and pattern pairs separated by '|', such as
+    // "Note File(*.kst)|*.kst".
+    QString Filter() const { return filter; }
+    void setFilter(const QString &text) { filter = text; }
+
+    void setPicker(Picker picker);
+
+private:
+    bool show(Mode mode);
+    std::optional<QString> askUser(Mode mode, const QString &start) const;
+
+    QString fileName;
+    QString filter;
+    Picker picker;
+};
+
+// "desc|pattern|desc|pattern" as the name filters of Qt's file dialog: each
+// pattern in the parentheses Qt reads it from, ';' between patterns turned
+// into the spaces Qt separates them by.
+QStringList NameFiltersFrom(const QString &filter);

@@ -1,0 +1,268 @@
+#include "notefile.h"
+#include "richtextbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadAll(const QString &name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+bool WriteAll(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Runs `work` in a child process (for limits and identities that must not
+// touch this one) and gives its exit code, or -1 when it did not exit.
+int InChild(const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Exit codes of the child: the save failed with a reason, as it should, or
+// it claimed success.
+constexpr int kFailedWithReason = 0;
+constexpr int kClaimedSuccess = 1;
+
+int SaveExpectingFailure(const QString &name, const QString &text)
+{
+    const FileResult saved = SaveNotes(name, text);
+    return !saved.ok && !saved.reason.isEmpty() ? kFailedWithReason : kClaimedSuccess;
+}
+
+} // namespace
+
+class tst_NoteFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void noteBytes_data();
+    void noteBytes();
+    void emptyNotesTouchNoFile();
+    void saveThenOpenKeepsEveryCharacter();
+    void saveReplacesTheWholeFile();
+    void failedSaveKeepsTheOldFile_data();
+    void failedSaveKeepsTheOldFile();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void readOnlyFolderKeepsTheOldFile();
+    void permissionsAreKept();
+    void symlinkIsFollowed_data();
+    void symlinkIsFollowed();
+
+private:
+    QString path(const QString &name) const { return dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void tst_NoteFile::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void tst_NoteFile::noteBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty notes give no bytes") << QString() << QByteArray();
+    QTest::newRow("a six-letter word gives 8 bytes") << QStringLiteral("Dragon") << QByteArray("Dragon\r\n");
+    QTest::newRow("two lines, then CR LF") << QStringLiteral("Orcs\r\nGold") << QByteArray("Orcs\r\nGold\r\n");
+    QTest::newRow("UTF-8 without a byte order mark")
+        << QStringLiteral("\u00E9\u00A0\u03B1\U0001F409") << QByteArray("\xC3\xA9\xC2\xA0\xCE\xB1\xF0\x9F\x90\x89\r\n");
+    QTest::newRow("a line that is only a break") << QStringLiteral("\r\n") << QByteArray("\r\n\r\n");
+}
+
+void tst_NoteFile::noteBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(NoteBytes(text), bytes);
+    if (text.isEmpty())
+        return;
+    const QString name = path(QStringLiteral("note.kst"));
+    QVERIFY(SaveNotes(name, text).ok);
+    QCOMPARE(ReadAll(name), bytes);
+}
+
+void tst_NoteFile::emptyNotesTouchNoFile()
+{
+    const QString fresh = path(QStringLiteral("fresh.kst"));
+    QVERIFY(SaveNotes(fresh, QString()).ok);
+    QVERIFY(!QFile::exists(fresh));
+
+    const QString existing = path(QStringLiteral("existing.kst"));
+    QVERIFY(WriteAll(existing, "kept\r\n"));
+    QVERIFY(SaveNotes(existing, QString()).ok);
+    QCOMPARE(ReadAll(existing), QByteArray("kept\r\n"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("existing.kst")});
+}
+
+void tst_NoteFile::saveThenOpenKeepsEveryCharacter()
+{
+    RichTextBox typed;
+    QTextCursor(typed.document())
+        .insertText(QStringLiteral("Caf\u00E9 na\u00EFve \u00C5 \u00DF\n\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC "
+                                   "\u9F8D\u306E\u6D1E\u7A9F\n\U0001F409\U0001F3B2\tHP\t12\u00A0pts\n\nlast \\ { } \u20AC"));
+    const QString name = path(QStringLiteral("round.kst"));
+    QVERIFY(SaveNotes(name, typed.Text()).ok);
+
+    RichTextBox opened;
+    const FileResult loaded = opened.LoadFile(name, 0);
+    QVERIFY2(loaded.ok, qPrintable(loaded.reason));
+    QCOMPARE(opened.Text(), typed.Text());
+}
+
+void tst_NoteFile::saveReplacesTheWholeFile()
+{
+    const QString name = path(QStringLiteral("note.kst"));
+    QVERIFY(WriteAll(name, QByteArray(5000, 'x')));
+    QVERIFY(SaveNotes(name, QStringLiteral("short")).ok);
+    QCOMPARE(ReadAll(name), QByteArray("short\r\n"));
+    // Nothing of the temporary file is left beside it.
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("note.kst")});
+}
+
+void tst_NoteFile::failedSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a folder as the name") << QStringLiteral("folder");
+    QTest::newRow("a path under a regular file") << QStringLiteral("old.kst/inside.kst");
+    QTest::newRow("a folder that does not exist") << QStringLiteral("missing/note.kst");
+}
+
+void tst_NoteFile::failedSaveKeepsTheOldFile()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(WriteAll(path(QStringLiteral("old.kst")), "old notes\r\n"));
+
+    const FileResult saved = SaveNotes(path(name), QStringLiteral("new notes"));
+    QVERIFY(!saved.ok);
+    QVERIFY(!saved.reason.isEmpty());
+    QCOMPARE(ReadAll(path(QStringLiteral("old.kst"))), QByteArray("old notes\r\n"));
+    QVERIFY(QFileInfo(path(QStringLiteral("folder"))).isDir());
+    QCOMPARE(QDir(path(QStringLiteral("folder"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void tst_NoteFile::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("size");
+    // A small note sits in Qt's write buffer and fails only in the last
+    // flush, which is where QSaveFile would otherwise commit a cut file.
+    QTest::newRow("disk fills in the final flush") << 10000;
+    QTest::newRow("disk fills in a large write") << 1000000;
+}
+
+void tst_NoteFile::fullDiskKeepsTheOldFile()
+{
+    QFETCH(int, size);
+    const QString name = path(QStringLiteral("note.kst"));
+    const QByteArray old = "old notes, still whole\r\n";
+    QVERIFY(WriteAll(name, old));
+
+    const QString text(size, u'n');
+    const int result = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        return SaveExpectingFailure(name, text);
+    });
+    QCOMPARE(result, kFailedWithReason);
+    QCOMPARE(ReadAll(name), old);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("note.kst")});
+}
+
+void tst_NoteFile::readOnlyFolderKeepsTheOldFile()
+{
+    // Permission bits do not stop root: the save runs as an ordinary user.
+    const bool root = geteuid() == 0;
+    const QString folder = path(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString name = folder + QStringLiteral("/note.kst");
+    QVERIFY(WriteAll(name, "old\r\n"));
+    const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                          | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(folder, readable));
+    QVERIFY(QFile::setPermissions(dir->path(), readable | QFile::WriteOwner));
+
+    const int result = InChild([&] {
+        if (root && setgid(65534) != 0)
+            return 2;
+        if (root && setuid(65534) != 0)
+            return 2;
+        return SaveExpectingFailure(name, QStringLiteral("new"));
+    });
+    QFile::setPermissions(folder, readable | QFile::WriteOwner);
+    QCOMPARE(result, kFailedWithReason);
+    QCOMPARE(ReadAll(name), QByteArray("old\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("note.kst")});
+}
+
+void tst_NoteFile::permissionsAreKept()
+{
+    const QString name = path(QStringLiteral("shared.kst"));
+    QVERIFY(WriteAll(name, "old\r\n"));
+    QVERIFY(chmod(QFile::encodeName(name).constData(), 0640) == 0);
+    QVERIFY(SaveNotes(name, QStringLiteral("new")).ok);
+    QCOMPARE(ReadAll(name), QByteArray("new\r\n"));
+    struct stat status = {};
+    QVERIFY(stat(QFile::encodeName(name).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0640));
+}
+
+void tst_NoteFile::symlinkIsFollowed_data()
+{
+    QTest::addColumn<QString>("linkTarget");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to a note in another folder") << QStringLiteral("notes/real.kst") << true;
+    QTest::newRow("a dangling link creates the file it names") << QStringLiteral("notes/new.kst") << false;
+}
+
+void tst_NoteFile::symlinkIsFollowed()
+{
+    QFETCH(QString, linkTarget);
+    QFETCH(bool, targetExists);
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("notes")));
+    const QString target = path(linkTarget);
+    if (targetExists)
+        QVERIFY(WriteAll(target, "old\r\n"));
+    const QString link = path(QStringLiteral("link.kst"));
+    // A relative link, resolved against the link's own folder.
+    QVERIFY(symlink(QFile::encodeName(linkTarget).constData(), QFile::encodeName(link).constData()) == 0);
+
+    QVERIFY(SaveNotes(link, QStringLiteral("through the link")).ok);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(ReadAll(target), QByteArray("through the link\r\n"));
+}
+
+QTEST_MAIN(tst_NoteFile)
+#include "tst_notefile.moc"

@@ -1,0 +1,294 @@
+#include "commondialog.h"
+#include "kestrum.h"
+#include "richtextbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray ReadAll(const QString &name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+bool WriteAll(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Waits, from inside whatever event loop runs, for a modal window of type T
+// and hands it to `act`, which must close it; so a modal window can never
+// hang a test. `seen` counts the windows handled.
+template <class T>
+class ModalHandler
+{
+public:
+    explicit ModalHandler(std::function<void(T *)> act)
+        : act(std::move(act))
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
+        timer.start();
+    }
+    int seen = 0;
+
+private:
+    void poll()
+    {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            ++seen;
+            act(window);
+        }
+    }
+    std::function<void(T *)> act;
+    QTimer timer;
+};
+
+// Everything under a folder, so a test can show what was left there.
+QStringList Contents(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+} // namespace
+
+class tst_Notes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void openReplacesTheNotes();
+    void saveWritesTheNotes();
+    void emptyNotesSaveNothing();
+    void cancelChangesNothing();
+    void nameCarriesOverBetweenOpenAndSave();
+    void fileErrorIsReportedAndNotesStay_data();
+    void fileErrorIsReportedAndNotesStay();
+    void realDialogShowsTheNoteFilterAndKeepsNoHistory();
+
+private:
+    void trigger(const char *action) { window->findChild<QAction *>(QLatin1String(action))->trigger(); }
+    // The dialog answers with `answers` in turn, recording how it was asked.
+    void answerWith(const QList<std::optional<QString>> &answers);
+    QString path(const QString &name) const { return dir->filePath(name); }
+
+    QPointer<Kestrum> window;
+    RichTextBox *notes = nullptr;
+    CommonDialog *dialog = nullptr;
+    QList<std::pair<CommonDialog::Mode, QString>> asked;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void tst_Notes::init()
+{
+    window = new Kestrum;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    notes = window->findChild<RichTextBox *>(QStringLiteral("notes"));
+    dialog = window->findChild<CommonDialog *>(QStringLiteral("dialog1"));
+    QVERIFY(notes && dialog);
+    asked.clear();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void tst_Notes::cleanup()
+{
+    delete window;
+}
+
+void tst_Notes::answerWith(const QList<std::optional<QString>> &answers)
+{
+    dialog->setPicker([this, answers, next = 0](CommonDialog::Mode mode, const QString &start) mutable {
+        asked.append({mode, start});
+        return next < answers.size() ? answers[next++] : std::nullopt;
+    });
+}
+
+void tst_Notes::openReplacesTheNotes()
+{
+    QTest::keyClicks(notes, QStringLiteral("typed before"));
+    notes->setFontWeight(QFont::Bold);
+    QVERIFY(WriteAll(path(QStringLiteral("party.kst")), "Brin 12\r\nOrc \xF0\x9F\x90\x89\r\n"));
+    answerWith({path(QStringLiteral("party.kst"))});
+
+    trigger("loadnote");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].first, CommonDialog::Mode::Open);
+    QCOMPARE(notes->Text(), QStringLiteral("Brin 12\r\nOrc \U0001F409"));
+    QVERIFY(!QTextCursor(notes->document()).charFormat().font().bold());
+    QCOMPARE(dialog->FileName(), path(QStringLiteral("party.kst")));
+}
+
+void tst_Notes::saveWritesTheNotes()
+{
+    QTest::keyClicks(notes, QStringLiteral("Orcs"));
+    QTest::keyClick(notes, Qt::Key_Return);
+    QTest::keyClicks(notes, QStringLiteral("Gold"));
+    answerWith({path(QStringLiteral("saved.kst"))});
+
+    trigger("savenote");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].first, CommonDialog::Mode::Save);
+    QCOMPARE(ReadAll(path(QStringLiteral("saved.kst"))), QByteArray("Orcs\r\nGold\r\n"));
+    QCOMPARE(notes->Text(), QStringLiteral("Orcs\r\nGold"));
+}
+
+void tst_Notes::emptyNotesSaveNothing()
+{
+    const QString existing = path(QStringLiteral("existing.kst"));
+    QVERIFY(WriteAll(existing, "kept\r\n"));
+    answerWith({path(QStringLiteral("new.kst")), existing});
+    ModalHandler<QMessageBox> messages([](QMessageBox *box) { box->accept(); });
+
+    trigger("savenote");
+    trigger("savenote");
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(!QFile::exists(path(QStringLiteral("new.kst"))));
+    QCOMPARE(ReadAll(existing), QByteArray("kept\r\n"));
+    QCOMPARE(messages.seen, 0);
+}
+
+void tst_Notes::cancelChangesNothing()
+{
+    const QString chosen = path(QStringLiteral("chosen.kst"));
+    QVERIFY(WriteAll(chosen, "in the file\r\n"));
+    dialog->setFileName(chosen);
+    QTest::keyClicks(notes, QStringLiteral("my notes"));
+    answerWith({std::nullopt, std::nullopt});
+    ModalHandler<QMessageBox> messages([](QMessageBox *box) { box->accept(); });
+
+    trigger("loadnote");
+    trigger("savenote");
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(notes->Text(), QStringLiteral("my notes"));
+    QCOMPARE(ReadAll(chosen), QByteArray("in the file\r\n"));
+    QCOMPARE(dialog->FileName(), chosen);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("chosen.kst")});
+    QCOMPARE(messages.seen, 0);
+    QVERIFY(!dialog->ShowOpen());
+}
+
+void tst_Notes::nameCarriesOverBetweenOpenAndSave()
+{
+    const QString first = path(QStringLiteral("first.kst"));
+    QVERIFY(WriteAll(first, "from the file\r\n"));
+    answerWith({first, first});
+
+    trigger("loadnote");
+    QTest::keyClicks(notes, QStringLiteral("more "));
+    trigger("savenote");
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[0].second, QString());
+    QCOMPARE(asked[1].second, first);
+    QCOMPARE(ReadAll(first), QByteArray("more from the file\r\n"));
+}
+
+void tst_Notes::fileErrorIsReportedAndNotesStay_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("opening a missing file") << "loadnote" << "missing.kst" << "No such file or directory";
+    QTest::newRow("saving onto a folder") << "savenote" << "folder" << "directory";
+    QTest::newRow("saving under a regular file") << "savenote" << "plain.kst/note.kst" << "Not a directory";
+}
+
+void tst_Notes::fileErrorIsReportedAndNotesStay()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("folder")));
+    QVERIFY(WriteAll(path(QStringLiteral("plain.kst")), "plain\r\n"));
+    notes->setHtml(QStringLiteral("<b>bold</b> notes<br>second"));
+    const QString html = notes->toHtml();
+    answerWith({path(name)});
+    QString text, details;
+    ModalHandler<QMessageBox> messages([&](QMessageBox *box) {
+        text = box->text();
+        details = box->informativeText();
+        box->accept();
+    });
+
+    trigger(action.toLatin1().constData());
+    QCOMPARE(messages.seen, 1);
+    QVERIFY2(text.contains(path(name)), qPrintable(text));
+    QVERIFY2(details.contains(reason, Qt::CaseInsensitive), qPrintable(details));
+    QCOMPARE(notes->toHtml(), html);
+    QCOMPARE(ReadAll(path(QStringLiteral("plain.kst"))), QByteArray("plain\r\n"));
+}
+
+void tst_Notes::realDialogShowsTheNoteFilterAndKeepsNoHistory()
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY(!config.isEmpty());
+    QCOMPARE(Contents(config), QStringList());
+    const QString note = path(QStringLiteral("real.kst"));
+    QVERIFY(WriteAll(note, "opened\r\n"));
+
+    QStringList filters;
+    QString startFolder;
+    QStringList startSelection;
+    QFileDialog::AcceptMode lastMode = QFileDialog::AcceptOpen;
+    bool asksBeforeReplacing = true;
+    QString suffix = QStringLiteral("unset");
+    ModalHandler<QFileDialog> user([&](QFileDialog *shown) {
+        const auto *types = shown->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        filters.clear();
+        for (int k = 0; types && k < types->count(); ++k)
+            filters << types->itemText(k);
+        startFolder = shown->directory().absolutePath();
+        startSelection = shown->selectedFiles();
+        lastMode = shown->acceptMode();
+        asksBeforeReplacing = !shown->testOption(QFileDialog::DontConfirmOverwrite);
+        suffix = shown->defaultSuffix();
+        shown->selectFile(note);
+        QMetaObject::invokeMethod(shown, "accept");
+    });
+
+    trigger("loadnote");
+    QCOMPARE(user.seen, 1);
+    QCOMPARE(filters, QStringList{QStringLiteral("Note File(*.kst)")});
+    QCOMPARE(notes->Text(), QStringLiteral("opened"));
+
+    QTest::keyClicks(notes, QStringLiteral("re"));
+    trigger("savenote");
+    QCOMPARE(user.seen, 2);
+    QCOMPARE(lastMode, QFileDialog::AcceptSave);
+    QCOMPARE(startFolder, QFileInfo(note).absolutePath());
+    QCOMPARE(startSelection, QStringList{note});
+    QVERIFY(!asksBeforeReplacing);
+    QCOMPARE(suffix, QString());
+    QCOMPARE(ReadAll(note), QByteArray("reopened\r\n"));
+
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Contents(config), QStringList());
+}
+
+QTEST_MAIN(tst_Notes)
+#include "tst_notes.moc"

@@ -1,0 +1,174 @@
+#include "richtextbox.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <sys/stat.h>
+
+class tst_RichTextBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textKeepsWhatTheUserSees_data();
+    void textKeepsWhatTheUserSees();
+    void tableRowIsOneLineOfTabbedCells();
+    void pictureLeavesNoCharacter();
+    void loadsPlainText_data();
+    void loadsPlainText();
+    void loadReplacesFormattingAndUndo();
+    void unreadableFileKeepsTheNotes_data();
+    void unreadableFileKeepsTheNotes();
+
+private:
+    QString writeFile(const QByteArray &bytes);
+    QTemporaryDir dir;
+};
+
+QString tst_RichTextBox::writeFile(const QByteArray &bytes)
+{
+    const QString name = dir.filePath(QStringLiteral("note.kst"));
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test file");
+    return name;
+}
+
+// Text typed or pasted into the box, inserted as a user's edit would be.
+void tst_RichTextBox::textKeepsWhatTheUserSees_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty box gives empty text") << QString() << QString();
+    QTest::newRow("paragraphs are separated by CR LF, none after the last")
+        << QStringLiteral("one\ntwo\nthree") << QStringLiteral("one\r\ntwo\r\nthree");
+    QTest::newRow("an empty last paragraph is an empty last line")
+        << QStringLiteral("one\n") << QStringLiteral("one\r\n");
+    QTest::newRow("no-break space stays U+00A0")
+        << QStringLiteral("5\u00A0ft") << QStringLiteral("5\u00A0ft");
+    QTest::newRow("line break inside a paragraph becomes CR LF")
+        << QStringLiteral("a\u2028b\nc") << QStringLiteral("a\r\nb\r\nc");
+    QTest::newRow("tabs and characters beyond the BMP are kept")
+        << QStringLiteral("\tOrc \U0001F409 \u03B1") << QStringLiteral("\tOrc \U0001F409 \u03B1");
+}
+
+void tst_RichTextBox::textKeepsWhatTheUserSees()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    RichTextBox box;
+    QTextCursor(box.document()).insertText(typed);
+    QCOMPARE(box.Text(), text);
+}
+
+void tst_RichTextBox::tableRowIsOneLineOfTabbedCells()
+{
+    RichTextBox box;
+    QTextCursor cursor(box.document());
+    cursor.insertText(QStringLiteral("Party"));
+    QTextTable *table = cursor.insertTable(2, 3);
+    const QStringList cells = {QStringLiteral("Name"), QStringLiteral("HP"), QString(),
+                               QStringLiteral("Brin"), QStringLiteral("12"), QStringLiteral("elf")};
+    for (int k = 0; k < cells.size(); ++k)
+        table->cellAt(k / 3, k % 3).firstCursorPosition().insertText(cells[k]);
+    // A cell of two paragraphs keeps its break.
+    table->cellAt(1, 2).lastCursorPosition().insertText(QStringLiteral("\nranger"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("Gold"));
+
+    QCOMPARE(box.Text(), QStringLiteral("Party\r\nName\tHP\t\r\nBrin\t12\telf\r\nranger\r\nGold"));
+}
+
+void tst_RichTextBox::pictureLeavesNoCharacter()
+{
+    RichTextBox box;
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    box.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("map")), picture);
+    QTextCursor cursor(box.document());
+    cursor.insertText(QStringLiteral("Map:"));
+    QTextImageFormat image;
+    image.setName(QStringLiteral("map"));
+    cursor.insertImage(image);
+    cursor.insertText(QStringLiteral("end"));
+    QCOMPARE(box.document()->characterCount(), 9); // the picture is in the document
+    QCOMPARE(box.Text(), QStringLiteral("Map:end"));
+}
+
+void tst_RichTextBox::loadsPlainText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a note file this program saved")
+        << QByteArray("Orcs\r\nGold 12\r\n") << QStringLiteral("Orcs\r\nGold 12");
+    QTest::newRow("an empty file gives empty notes") << QByteArray() << QString();
+    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9 \xCE\xB1 \xE9\xBE\x8D \xF0\x9F\x90\x89")
+                           << QStringLiteral("caf\u00E9 \u03B1 \u9F8D \U0001F409");
+    QTest::newRow("UTF-8 byte order mark is skipped")
+        << QByteArray("\xEF\xBB\xBFno mark") << QStringLiteral("no mark");
+    QTest::newRow("not UTF-8 reads as Windows-1252")
+        << QByteArray("caf\xE9 \x80 \x93quoted\x94 \x81") << QStringLiteral("caf\u00E9 \u20AC \u201Cquoted\u201D \u0081");
+    QTest::newRow("UTF-8 cut off at the end reads as Windows-1252")
+        << QByteArray("ok\xC3") << QStringLiteral("ok\u00C3");
+    QTest::newRow("LF, lone CR and CR LF all break lines")
+        << QByteArray("a\nb\rc\r\nd") << QStringLiteral("a\r\nb\r\nc\r\nd");
+    QTest::newRow("blank lines are kept, one final break is not a line")
+        << QByteArray("a\r\n\r\n\r\n") << QStringLiteral("a\r\n\r\n");
+    QTest::newRow("text that starts like RTF only later is plain")
+        << QByteArray(" {\\rtf1 x}") << QStringLiteral(" {\\rtf1 x}");
+}
+
+void tst_RichTextBox::loadsPlainText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("old notes"));
+    const FileResult loaded = box.LoadFile(writeFile(bytes), 0);
+    QVERIFY2(loaded.ok, qPrintable(loaded.reason));
+    QCOMPARE(box.Text(), text);
+}
+
+void tst_RichTextBox::loadReplacesFormattingAndUndo()
+{
+    RichTextBox box;
+    box.setHtml(QStringLiteral("<b>bold</b><table><tr><td>cell</td></tr></table>"));
+    QVERIFY(box.LoadFile(writeFile("plain"), 0).ok);
+    QCOMPARE(box.Text(), QStringLiteral("plain"));
+    QVERIFY(!QTextCursor(box.document()).charFormat().font().bold());
+    QCOMPARE(box.document()->rootFrame()->childFrames().size(), 0);
+    QVERIFY(!box.document()->isUndoAvailable());
+    // The user edits the loaded notes and can undo that.
+    QTest::keyClicks(&box, QStringLiteral("x"));
+    QVERIFY(box.document()->isUndoAvailable());
+}
+
+void tst_RichTextBox::unreadableFileKeepsTheNotes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << QStringLiteral("missing.kst");
+    QTest::newRow("a folder") << QStringLiteral(".");
+    QTest::newRow("a pipe, which would wait forever") << QStringLiteral("pipe");
+}
+
+void tst_RichTextBox::unreadableFileKeepsTheNotes()
+{
+    QFETCH(QString, name);
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    if (!QFile::exists(pipe))
+        QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    RichTextBox box;
+    box.setHtml(QStringLiteral("<i>my</i> notes"));
+    const QString html = box.toHtml();
+    const FileResult loaded = box.LoadFile(dir.filePath(name), 0);
+    QVERIFY(!loaded.ok);
+    QVERIFY(!loaded.reason.isEmpty());
+    QCOMPARE(box.toHtml(), html);
+}
+
+QTEST_MAIN(tst_RichTextBox)
+#include "tst_richtextbox.moc"
