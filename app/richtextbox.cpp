@@ -54,6 +54,10 @@ QString SeparatorBefore(const QTextBlock &block)
     return kLineBreak;
 }
 
+// Far beyond any notes a user keeps: a file this large is something else
+// picked by mistake, and building a document from it would exhaust memory.
+constexpr qint64 kLargestFile = qint64(256) * 1024 * 1024;
+
 std::optional<QByteArray> ReadWholeFile(const QString &name, QString *reason)
 {
     // Opening a pipe or a device would wait or never end: only a regular
@@ -61,6 +65,10 @@ std::optional<QByteArray> ReadWholeFile(const QString &name, QString *reason)
     const QFileInfo info(name);
     if (info.exists() && !info.isFile() && !info.isDir()) {
         *reason = QObject::tr("It is not a regular file.");
+        return std::nullopt;
+    }
+    if (info.size() > kLargestFile) {
+        *reason = QObject::tr("It is larger than %1 MB, too large for the notes box.").arg(kLargestFile >> 20);
         return std::nullopt;
     }
     QFile file(name);

@@ -3,6 +3,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
 namespace {
 
 // Following more links than this means a loop; the kernel gives up at 40.
@@ -10,12 +14,15 @@ constexpr int kMaxLinkDepth = 40;
 
 // The path of the file a save really replaces: `name` itself, or the end of
 // the chain of links it starts, even when the last link dangles (saving then
-// creates the file it names, as writing through the link would).
-QString ResolvedTarget(const QString &name)
+// creates the file it names, as writing through the link would). Nothing
+// when the links go round in a loop.
+std::optional<QString> ResolvedTarget(const QString &name)
 {
     QFileInfo info(name);
     for (int depth = 0; depth < kMaxLinkDepth && info.isSymLink(); ++depth)
         info.setFile(info.symLinkTarget());
+    if (info.isSymLink())
+        return std::nullopt;
     return info.filePath();
 }
 
@@ -32,7 +39,10 @@ QByteArray NoteBytes(const QString &text)
 
 FileResult WriteFileSafely(const QString &name, QByteArrayView bytes)
 {
-    QSaveFile file(ResolvedTarget(name));
+    const std::optional<QString> target = ResolvedTarget(name);
+    if (!target)
+        return FileResult::Failed(QString::fromLocal8Bit(std::strerror(ELOOP)));
+    QSaveFile file(*target);
     if (!file.open(QIODevice::WriteOnly))
         return FileResult::Failed(file.errorString());
     // QSaveFile buffers: a full disk may only show in the last flush, and

@@ -75,6 +75,7 @@ private slots:
     void permissionsAreKept();
     void symlinkIsFollowed_data();
     void symlinkIsFollowed();
+    void symlinkLoopFailsAndKeepsTheLinks();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -262,6 +263,18 @@ void tst_NoteFile::symlinkIsFollowed()
     QVERIFY(SaveNotes(link, QStringLiteral("through the link")).ok);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(ReadAll(target), QByteArray("through the link\r\n"));
+}
+
+void tst_NoteFile::symlinkLoopFailsAndKeepsTheLinks()
+{
+    const QString a = path(QStringLiteral("a.kst"));
+    const QString b = path(QStringLiteral("b.kst"));
+    QVERIFY(symlink("b.kst", QFile::encodeName(a).constData()) == 0);
+    QVERIFY(symlink("a.kst", QFile::encodeName(b).constData()) == 0);
+    const FileResult saved = SaveNotes(a, QStringLiteral("notes"));
+    QVERIFY(!saved.ok);
+    QVERIFY(!saved.reason.isEmpty());
+    QVERIFY(QFileInfo(a).isSymLink() && QFileInfo(b).isSymLink());
 }
 
 QTEST_MAIN(tst_NoteFile)

@@ -81,6 +81,7 @@ private slots:
     void cleanup();
 
     void openReplacesTheNotes();
+    void openRtfBringsItsFormatting();
     void saveWritesTheNotes();
     void emptyNotesSaveNothing();
     void cancelChangesNothing();
@@ -141,6 +142,22 @@ void tst_Notes::openReplacesTheNotes()
     QCOMPARE(notes->Text(), QStringLiteral("Brin 12\r\nOrc \U0001F409"));
     QVERIFY(!QTextCursor(notes->document()).charFormat().font().bold());
     QCOMPARE(dialog->FileName(), path(QStringLiteral("party.kst")));
+}
+
+void tst_Notes::openRtfBringsItsFormatting()
+{
+    QTest::keyClicks(notes, QStringLiteral("typed before"));
+    const QString name = path(QStringLiteral("rich.rtf"));
+    QVERIFY(WriteAll(name, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b bold\\b0\\par caf\\'e9}"));
+    answerWith({name});
+
+    trigger("loadnote");
+    QCOMPARE(notes->Text(), QStringLiteral("Hello bold\r\ncaf\u00E9"));
+    QTextCursor cursor(notes->document());
+    cursor.setPosition(2);
+    QVERIFY(!cursor.charFormat().font().bold());
+    cursor.setPosition(8); // inside "bold"
+    QVERIFY(cursor.charFormat().font().bold());
 }
 
 void tst_Notes::saveWritesTheNotes()

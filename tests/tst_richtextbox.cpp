@@ -153,6 +153,7 @@ void tst_RichTextBox::unreadableFileKeepsTheNotes_data()
     QTest::newRow("missing file") << QStringLiteral("missing.kst");
     QTest::newRow("a folder") << QStringLiteral(".");
     QTest::newRow("a pipe, which would wait forever") << QStringLiteral("pipe");
+    QTest::newRow("a file too large for notes") << QStringLiteral("huge.kst");
 }
 
 void tst_RichTextBox::unreadableFileKeepsTheNotes()
@@ -161,6 +162,8 @@ void tst_RichTextBox::unreadableFileKeepsTheNotes()
     const QString pipe = dir.filePath(QStringLiteral("pipe"));
     if (!QFile::exists(pipe))
         QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    QFile huge(dir.filePath(QStringLiteral("huge.kst")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(300) << 20)); // sparse: no disk used
     RichTextBox box;
     box.setHtml(QStringLiteral("<i>my</i> notes"));
     const QString html = box.toHtml();
