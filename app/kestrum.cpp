@@ -2,7 +2,11 @@
 
 #include "commondialog.h"
 #include "dicepanel.h"
+#include "dieabout.h"
+#include "kestrum2.h"
+#include "kestrum3.h"
 #include "richtextbox.h"
+#include "showonce.h"
 #include "twips.h"
 #include "windowframe.h"
 
@@ -207,6 +211,17 @@ void Kestrum::exitClick()
     close();
 }
 
-void Kestrum::DDClick() {}
-void Kestrum::zarnithClick() {}
-void Kestrum::aboutClick() {}
+void Kestrum::DDClick()
+{
+    ShowOnce(ddSheet);
+}
+
+void Kestrum::zarnithClick()
+{
+    ShowOnce(zarnithSheet);
+}
+
+void Kestrum::aboutClick()
+{
+    ShowOnce(aboutWindow);
+}

@@ -9,6 +9,9 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class RichTextBox;
+class Kestrum2;
+class Kestrum3;
+class dieabout;
 
 // The main window: five dice with their sum, the notes box and the menus.
 class Kestrum : public QMainWindow
@@ -48,5 +51,10 @@ private:
     QLineEdit *resultsum = nullptr;
     QPushButton *clearall = nullptr;
     RichTextBox *notes = nullptr;
+
+    // The secondary windows, each open at most once; empty when closed.
+    QPointer<Kestrum2> ddSheet;
+    QPointer<Kestrum3> zarnithSheet;
+    QPointer<dieabout> aboutWindow;
     CommonDialog *dialog1 = nullptr;
 };

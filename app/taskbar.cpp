@@ -28,10 +28,14 @@ xcb_atom_t Atom(xcb_connection_t *c, const char *name)
 void KeepOutOfTaskbar(QWidget *window)
 {
 #ifdef KESTRUM_HAVE_XCB
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    // The offscreen platform offers the X11 interface too, with no
+    // connection, and its window ids name no X window.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    xcb_connection_t *c = x11->connection();
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
     // Qt merges its own states into this property when it maps the window.
     const xcb_atom_t states[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
                                  Atom(c, "_NET_WM_STATE_SKIP_PAGER")};

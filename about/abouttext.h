@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// The eight lines the about window shows, top to bottom.
+QStringList AboutLines();

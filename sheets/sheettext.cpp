@@ -1,0 +1,6 @@
+#include "sheettext.h"
+
+QString SheetText(const QStringList &lines)
+{
+    return lines.join(QLatin1String("\r\n"));
+}
