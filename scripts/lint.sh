@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (.clang-tidy) and cppcheck on the program's own sources;
+# any finding fails. Qt's moc and rcc output is not looked at.
+# Usage: scripts/lint.sh [BUILD-DIR]   (default build/asan, already built, so
+# that its compile_commands.json and generated .moc files exist)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/asan}
+[ -f "$build/compile_commands.json" ] || { echo "lint: no $build/compile_commands.json: configure and build first" >&2; exit 1; }
+
+source_dirs=(app dice notes sheets about tests bench fuzz)
+existing=()
+for dir in "${source_dirs[@]}"; do [ -d "$dir" ] && existing+=("$dir"); done
+mapfile -t sources < <(find "${existing[@]}" -name '*.cpp' | sort)
+dirs_regex=$(IFS='|'; echo "${existing[*]}")
+
+status=0
+jobs=$(nproc)
+
+echo "clang-tidy"
+# Only the files the build compiles: a fuzz target outside the fuzz preset has
+# no compile command to check it with.
+timeout 600 run-clang-tidy -p "$build" -j "$jobs" -quiet "^$PWD/($dirs_regex)/.*\\.cpp\$" >"$build/clang-tidy.log" 2>&1 \
+    || status=1
+# run-clang-tidy repeats each finding once per file that includes the header.
+sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E ': (warning|error):' | sort -u || true
+[ $status -eq 0 ] || echo "clang-tidy: findings above (whole log: $build/clang-tidy.log)"
+
+echo "cppcheck: ${#sources[@]} files"
+mapfile -t includes < <(find app dice notes sheets about -type d -printf '-I%p\n')
+# The first library teaches cppcheck that Qt Test's QVERIFY and QCOMPARE
+# return when they fail; Qt's own comes second so that ours wins.
+timeout 300 cppcheck --quiet --std=c++17 -j "$jobs" \
+    --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
+    --library=scripts/cppcheck-qtest.cfg --library=qt \
+    "${includes[@]}" "${sources[@]}" || status=1
+
+[ $status -eq 0 ] && echo "lint: no findings"
+exit $status
