@@ -1,5 +1,7 @@
 #include "rtfreader.h"
 
+#include "rtfinterpreter.h"
+
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -10,6 +12,16 @@ bool LooksLikeRtf(QByteArrayView bytes)
 
 void ReadRtf(QByteArrayView bytes, QTextDocument *document)
 {
-    Q_UNUSED(bytes);
+    // Building a large document with undo on keeps a second copy of every
+    // insertion; one edit block lets a view lay it out once at the end.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
     document->clear();
+    {
+        QTextCursor edit(document);
+        edit.beginEditBlock();
+        RtfInterpreter(bytes, document).Run();
+        edit.endEditBlock();
+    }
+    document->setUndoRedoEnabled(undo);
 }

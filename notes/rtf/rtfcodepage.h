@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class QStringDecoder;
+
+// Windows code page numbers as RTF uses them, plus the symbol "code page"
+// of fonts whose glyphs are addressed by byte rather than by character.
+namespace RtfCodePage {
+constexpr int kWestern = 1252;
+constexpr int kSymbol = 42;
+constexpr int kUtf8 = 65001;
+
+// The code page of a font's \fcharsetN; charsets that name no code page of
+// their own (0 ANSI, 1 default, unknown ones) use the document's.
+int ForCharset(int charset, int documentCodePage);
+} // namespace RtfCodePage
+
+// Turns bytes of any code page into text. Keeps one decoder per code page so
+// a document switching between fonts does not rebuild them.
+class RtfDecoder
+{
+public:
+    RtfDecoder();
+    ~RtfDecoder();
+
+    // Appends the decoded bytes to `out`. A double-byte character must arrive
+    // in one call; an unknown code page decodes as Windows-1252.
+    void Decode(QByteArrayView bytes, int codePage, QString &out);
+
+private:
+    QStringDecoder &DecoderFor(int codePage);
+
+    std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+};

@@ -1,0 +1,57 @@
+#include "rtfformat.h"
+
+#include <tuple>
+
+namespace {
+
+auto Fields(const RtfCharFormat &f)
+{
+    return std::tie(f.font, f.halfPoints, f.foreground, f.background, f.raiseHalfPoints, f.bold,
+                    f.italic, f.strike, f.hidden, f.underline, f.script, f.caps);
+}
+
+auto Fields(const RtfParaFormat &f)
+{
+    return std::tie(f.leftIndent, f.rightIndent, f.firstIndent, f.spaceBefore, f.spaceAfter,
+                    f.lineSpacing, f.lineMultiple, f.inTable, f.align);
+}
+
+} // namespace
+
+bool RtfCharFormat::operator==(const RtfCharFormat &other) const
+{
+    return Fields(*this) == Fields(other);
+}
+
+size_t qHash(const RtfCharFormat &f, size_t seed)
+{
+    const uint flags = uint(f.bold) | uint(f.italic) << 1 | uint(f.strike) << 2
+                       | uint(f.hidden) << 3 | uint(f.underline) << 4 | uint(f.script) << 8
+                       | uint(f.caps) << 10;
+    return qHashMulti(seed, f.font, f.halfPoints, f.foreground, f.background, f.raiseHalfPoints,
+                      flags);
+}
+
+bool RtfParaFormat::operator==(const RtfParaFormat &other) const
+{
+    return Fields(*this) == Fields(other);
+}
+
+const RtfFont *RtfTables::Font(int index) const
+{
+    const auto found = fonts.constFind(index < 0 ? defaultFont : index);
+    return found == fonts.constEnd() ? nullptr : &found.value();
+}
+
+int RtfTables::CodePageOf(const RtfCharFormat &format) const
+{
+    const RtfFont *font = Font(format.font);
+    return font && font->codePage ? font->codePage : codePage;
+}
+
+QColor RtfTables::Colour(int index) const
+{
+    if (index < 0 || size_t(index) >= colours.size())
+        return QColor();
+    return colours[size_t(index)];
+}

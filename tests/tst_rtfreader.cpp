@@ -1,0 +1,784 @@
+#include "rtfreader.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+
+enum Style
+{
+    Bold = 1,
+    Italic = 2,
+    Underline = 4,
+    Strike = 8,
+    Super = 16,
+    Sub = 32,
+};
+
+void AppendFrameText(QTextFrame *frame, QStringList &lines)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        QTextFrame *child = it.currentFrame();
+        if (!child) {
+            lines << it.currentBlock().text();
+            continue;
+        }
+        auto *table = qobject_cast<QTextTable *>(child);
+        if (!table) {
+            AppendFrameText(child, lines);
+            continue;
+        }
+        for (int row = 0; row < table->rows(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columns(); ++column) {
+                QStringList paragraphs;
+                const QTextTableCell cell = table->cellAt(row, column);
+                for (auto block = cell.begin(); !block.atEnd(); ++block)
+                    paragraphs << block.currentBlock().text();
+                cells << paragraphs.join(QLatin1Char('\n'));
+            }
+            lines << cells.join(QLatin1Char('\t'));
+        }
+    }
+}
+
+// The document's text as a reader sees it: paragraphs on lines of their own,
+// a table row on one line with its cells apart by tabs.
+QString DocumentText(QTextDocument &document)
+{
+    QStringList lines;
+    AppendFrameText(document.rootFrame(), lines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QTextCharFormat FormatAt(QTextDocument &document, const QString &needle)
+{
+    const QTextCursor found = document.find(needle);
+    if (found.isNull())
+        return QTextCharFormat();
+    QTextCursor cursor(&document);
+    cursor.setPosition(found.selectionStart() + 1);
+    return cursor.charFormat();
+}
+
+QTextBlockFormat BlockFormatAt(QTextDocument &document, const QString &needle)
+{
+    const QTextCursor found = document.find(needle);
+    return found.isNull() ? QTextBlockFormat() : found.block().blockFormat();
+}
+
+int StyleOf(const QTextCharFormat &format)
+{
+    int style = 0;
+    if (format.fontWeight() >= QFont::Bold)
+        style |= Bold;
+    if (format.fontItalic())
+        style |= Italic;
+    if (format.underlineStyle() != QTextCharFormat::NoUnderline)
+        style |= Underline;
+    if (format.fontStrikeOut())
+        style |= Strike;
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        style |= Super;
+    if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        style |= Sub;
+    return style;
+}
+
+QList<QTextImageFormat> Images(QTextDocument &document)
+{
+    QList<QTextImageFormat> images;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                images << format.toImageFormat();
+        }
+    }
+    return images;
+}
+
+QTextTable *FirstTable(QTextDocument &document)
+{
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            return table;
+    }
+    return nullptr;
+}
+
+QByteArray EncodedImage(const char *format, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Hex the way word processors write it: 128 digits to a line.
+QByteArray HexLines(const QByteArray &bytes)
+{
+    const QByteArray hex = bytes.toHex();
+    QByteArray lines;
+    for (qsizetype i = 0; i < hex.size(); i += 128)
+        lines += hex.mid(i, 128) + "\r\n";
+    return lines;
+}
+
+QByteArray Repeated(const QByteArray &piece, int times)
+{
+    QByteArray bytes;
+    bytes.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        bytes += piece;
+    return bytes;
+}
+
+} // namespace
+
+class TestRtfReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void looksLikeRtf_data();
+    void looksLikeRtf();
+    void text_data();
+    void text();
+    void codePages_data();
+    void codePages();
+    void unicode_data();
+    void unicode();
+    void characterFormat_data();
+    void characterFormat();
+    void underlineStyle_data();
+    void underlineStyle();
+    void paragraphFormat_data();
+    void paragraphFormat();
+    void table_data();
+    void table();
+    void tableColumnWidths();
+    void picture_data();
+    void picture();
+    void replacesWholeDocument();
+    void pathological_data();
+    void pathological();
+};
+
+void TestRtfReader::looksLikeRtf_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("rtf header") << QByteArray("{\\rtf1\\ansi hello}") << true;
+    QTest::newRow("bare header") << QByteArray("{\\rtf") << true;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("plain text note") << QByteArray("Gold: 40\r\n") << false;
+    QTest::newRow("header after a space") << QByteArray(" {\\rtf1}") << false;
+    QTest::newRow("upper case is not rtf") << QByteArray("{\\RTF1}") << false;
+}
+
+void TestRtfReader::looksLikeRtf()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, rtf);
+    QCOMPARE(LooksLikeRtf(bytes), rtf);
+}
+
+void TestRtfReader::text_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("one paragraph") << QByteArray("{\\rtf1 Hello}") << "Hello";
+    QTest::newRow("final \\par shows no empty last line")
+        << QByteArray("{\\rtf1 a\\par b\\par}") << "a\nb";
+    QTest::newRow("two \\par at the end keep one empty paragraph")
+        << QByteArray("{\\rtf1 a\\par\\par}") << "a\n";
+    QTest::newRow("empty paragraphs between text") << QByteArray("{\\rtf1 a\\par\\par\\par b}")
+                                                   << "a\n\n\nb";
+    QTest::newRow("\\line is a line break inside the paragraph")
+        << QByteArray("{\\rtf1 a\\line b}") << QString("a\u2028b");
+    QTest::newRow("\\tab") << QByteArray("{\\rtf1 a\\tab b}") << "a\tb";
+    QTest::newRow("a raw tab byte is a tab") << QByteArray("{\\rtf1 a\tb}") << "a\tb";
+    QTest::newRow("the space after a control word is its delimiter")
+        << QByteArray("{\\rtf1 \\b bold\\b0  text}") << "bold text";
+    QTest::newRow("a digit parameter ends at a letter")
+        << QByteArray("{\\rtf1 \\fs24x}") << "x";
+    QTest::newRow("escaped braces and backslash") << QByteArray("{\\rtf1 \\{x\\}\\\\}") << "{x}\\";
+    QTest::newRow("line breaks in the file are not text")
+        << QByteArray("{\\rtf1 a\r\nb\rc\nd}") << "abcd";
+    QTest::newRow("backslash before a line break is a paragraph")
+        << QByteArray("{\\rtf1 a\\\nb}") << "a\nb";
+    QTest::newRow("\\sect and \\page end paragraphs")
+        << QByteArray("{\\rtf1 a\\sect b\\page c}") << "a\nb\nc";
+    QTest::newRow("quotes, dashes and bullet")
+        << QByteArray("{\\rtf1 \\lquote\\rquote\\ldblquote\\rdblquote\\emdash\\endash\\bullet}")
+        << QString("\u2018\u2019\u201C\u201D\u2014\u2013\u2022");
+    QTest::newRow("no-break space, soft hyphen, non-breaking hyphen")
+        << QByteArray("{\\rtf1 a\\~b\\-c\\_d}") << QString("a\u00A0b\u00ADc\u2011d");
+    QTest::newRow("typographic spaces") << QByteArray("{\\rtf1 \\emspace\\enspace\\qmspace}")
+                                        << QString("\u2003\u2002\u2005");
+    QTest::newRow("font and colour tables are not text")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red1\\green2\\blue3;}x}")
+        << "x";
+    QTest::newRow("stylesheet, info, header and footer are skipped")
+        << QByteArray("{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}"
+                      "{\\header H}{\\footerr F}{\\headerl L}body}")
+        << "body";
+    QTest::newRow("generator, themedata, datastore, list tables are skipped")
+        << QByteArray("{\\rtf1{\\*\\generator Writer 1.0;}{\\*\\themedata 504b03}"
+                      "{\\*\\datastore 0102}{\\*\\listtable{\\list{\\listlevel{\\leveltext "
+                      "\\'01\\'95;}}}}{\\*\\listoverridetable{\\listoverride\\ls1}}"
+                      "{\\*\\xmlnstbl{\\xmlns1 http://x}}text}")
+        << "text";
+    QTest::newRow("unknown starred destination is skipped")
+        << QByteArray("{\\rtf1 a{\\*\\unheardof b{c}d}e}") << "ae";
+    QTest::newRow("starred known formatting word skips its group too")
+        << QByteArray("{\\rtf1 a{\\*\\b b}c}") << "ac";
+    QTest::newRow("unknown plain control word is ignored, its text kept")
+        << QByteArray("{\\rtf1 a{\\unheardof b}c}") << "abc";
+    QTest::newRow("field shows its result, not its instruction")
+        << QByteArray("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}"
+                      "{\\fldrslt the site}} now}")
+        << "see the site now";
+    QTest::newRow("list text carries the bullet")
+        << QByteArray("{\\rtf1{\\listtext\\'95\\tab}item\\par}") << QString("\u2022\titem");
+    QTest::newRow("old numbering shows \\pntext, skips \\pn")
+        << QByteArray("{\\rtf1{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}"
+                      "{\\pntxtb (}}item}")
+        << "1.\titem";
+    QTest::newRow("hidden text is left out") << QByteArray("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}")
+                                             << "abd";
+    QTest::newRow("\\bin payload is not text") << QByteArray("{\\rtf1 a\\bin3 {}\\b}") << "ab";
+    QTest::newRow("object data skipped, result kept")
+        << QByteArray("{\\rtf1 {\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}"
+                      "{\\result shown}}}")
+        << "shown";
+    QTest::newRow("footnote text is not body text")
+        << QByteArray("{\\rtf1 a{\\footnote note}b}") << "ab";
+    QTest::newRow("\\upr shows its Unicode alternative")
+        << QByteArray("{\\rtf1 {\\upr{ansi}{\\*\\ud{\\u955?}}}}") << QString("\u03BB");
+    QTest::newRow("what follows the document's group is not text")
+        << QByteArray("{\\rtf1 a}b{c}") << "a";
+    QTest::newRow("a stray '}' before the document is ignored")
+        << QByteArray("}{\\rtf1 a}") << "a";
+    QTest::newRow("missing closing braces are closed at the end")
+        << QByteArray("{\\rtf1 {\\b a{\\i b") << "ab";
+    QTest::newRow("NUL and control bytes are dropped")
+        << QByteArray("{\\rtf1 a\0b\x01\x7f}", 13) << QString("ab\x7f");
+    QTest::newRow("symbols of index and formula entries are ignored")
+        << QByteArray("{\\rtf1 a\\:b\\|c}") << "abc";
+}
+
+void TestRtfReader::text()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    QCOMPARE(DocumentText(document), expected);
+}
+
+void TestRtfReader::codePages_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Windows-1252 by default")
+        << QByteArray("{\\rtf1\\ansi caf\\'e9 \\'80\\'93x\\'94}") << QString("café €“x”");
+    QTest::newRow("\\ansicpg1251")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
+        << QString("Привет");
+    QTest::newRow("font charset 204 inside a Western document")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
+                      "\\f1\\'c0\\f0\\'c0}")
+        << QString("АÀ");
+    QTest::newRow("charset 0 follows \\ansicpg")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0\\'c0}")
+        << QString("А");
+    QTest::newRow("Shift_JIS lead and trail in two escapes")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'82\\'a0\\'82\\'a2}")
+        << QString("あい");
+    QTest::newRow("Shift_JIS escaped lead with a raw trail byte")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'83A}")
+        << QString("ア");
+    QTest::newRow("Shift_JIS through \\ansicpg932")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b}") << QString("日本");
+    QTest::newRow("GBK") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0\\'c4\\'e3"
+                                       "\\'ba\\'c3}")
+                         << QString("你好");
+    QTest::newRow("Big5") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset136 MingLiU;}}\\f0\\'a4\\'a4}")
+                          << QString("中");
+    QTest::newRow("Korean") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset129 Gulim;}}\\f0\\'c7\\'d1}")
+                            << QString("한");
+    QTest::newRow("Greek") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset161 A;}}\\f0\\'e1\\'e2}")
+                           << QString("αβ");
+    QTest::newRow("Turkish") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset162 A;}}\\f0\\'fd}")
+                             << QString("ı");
+    QTest::newRow("Hebrew") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset177 A;}}\\f0\\'e0}")
+                            << QString("א");
+    QTest::newRow("Arabic") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset178 A;}}\\f0\\'c7}")
+                            << QString("ا");
+    QTest::newRow("Baltic") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset186 A;}}\\f0\\'e0}")
+                            << QString("ą");
+    QTest::newRow("Thai") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset222 A;}}\\f0\\'a1}")
+                          << QString("ก");
+    QTest::newRow("Central European") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset238 A;}}\\f0"
+                                                    "\\'b9\\'9e}")
+                                      << QString("ąž");
+    QTest::newRow("\\cpg overrides the charset")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset0\\cpg1253 A;}}\\f0\\'e1}") << QString("α");
+    QTest::newRow("Symbol font letters are Greek, b7 is the bullet")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\froman Times;}{\\f1\\fcharset2 Symbol;}}"
+                      "{\\f1 a\\'b7}\\'b7}")
+        << QString("α•·");
+    QTest::newRow("\\mac") << QByteArray("{\\rtf1\\mac \\'8e}") << QString("é");
+    QTest::newRow("\\pc is code page 437") << QByteArray("{\\rtf1\\pc \\'9b}") << QString("¢");
+    QTest::newRow("\\pca is code page 850") << QByteArray("{\\rtf1\\pca \\'9b}") << QString("ø");
+    QTest::newRow("unknown code page reads as Western")
+        << QByteArray("{\\rtf1\\ansicpg99999 \\'e9}") << QString("é");
+    QTest::newRow("font switch inside a run decodes each part in its code page")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset161 G;}{\\f1\\fcharset204 C;}}"
+                      "\\f0\\'e1\\f1\\'e1\\f0\\'e1}")
+        << QString("αбα");
+}
+
+void TestRtfReader::codePages()
+{
+    text();
+}
+
+void TestRtfReader::unicode_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("\\u skips one fallback character") << QByteArray("{\\rtf1 \\u8364?x}")
+                                                      << QString("€x");
+    QTest::newRow("\\uc2 skips two fallback bytes")
+        << QByteArray("{\\rtf1\\uc2 \\u8364\\'80\\'80x}") << QString("€x");
+    QTest::newRow("\\uc0 skips nothing") << QByteArray("{\\rtf1\\uc0 \\u8364 x}")
+                                         << QString("€x");
+    QTest::newRow("fallback bytes in a text run: only the first is skipped")
+        << QByteArray("{\\rtf1 \\u233 eb}") << QString("éb");
+    QTest::newRow("a control word counts as one fallback character")
+        << QByteArray("{\\rtf1\\uc2 \\u8364\\'80\\tab x}") << QString("€x");
+    QTest::newRow("negative \\u is above 32767") << QByteArray("{\\rtf1 \\u-200?}")
+                                                 << QString("\uFF38");
+    QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}")
+                                    << QString::fromUtf8("😀");
+    QTest::newRow("lone high surrogate becomes a replacement character")
+        << QByteArray("{\\rtf1 \\u-10179?x}") << QString("\uFFFDx");
+    QTest::newRow("lone low surrogate becomes a replacement character")
+        << QByteArray("{\\rtf1 x\\u-8704?}") << QString("x\uFFFD");
+    QTest::newRow("\\uc is restored when its group ends")
+        << QByteArray("{\\rtf1 {\\uc2 \\u8364??}\\u8364?x}") << QString("€€x");
+    QTest::newRow("fallback skipping stops at a group boundary")
+        << QByteArray("{\\rtf1\\uc3 \\u8364?{b}}") << QString("€b");
+    QTest::newRow("Unicode in a double-byte document with \\uc2")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932\\uc2 \\u26085\\'93\\'fa\\u26412\\'96\\'7b}")
+        << QString("日本");
+    QTest::newRow("out of range \\u is a replacement character")
+        << QByteArray("{\\rtf1 \\u70000?}") << QString("\uFFFD");
+}
+
+void TestRtfReader::unicode()
+{
+    text();
+}
+
+void TestRtfReader::characterFormat_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("pointSize");
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+
+    const QByteArray tables = "{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}"
+                              "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+    const QColor none;
+    const QColor red(255, 0, 0);
+    const QColor blue(0, 0, 255);
+
+    QTest::newRow("bold run") << "{\\rtf1" + tables + " a{\\b bold}c}" << "bold" << int(Bold)
+                              << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("bold ends with its group")
+        << "{\\rtf1" + tables + " a{\\b bold}c}" << "c" << 0 << "Times New Roman" << 12.0 << none
+        << none;
+    QTest::newRow("\\b0 turns bold off")
+        << "{\\rtf1" + tables + "\\b x\\b0 y}" << "y" << 0 << "Times New Roman" << 12.0 << none
+        << none;
+    QTest::newRow("italic, underline and strike")
+        << "{\\rtf1" + tables + "\\i\\ul\\strike x}" << "x" << int(Italic | Underline | Strike)
+        << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("\\ulnone ends underline")
+        << "{\\rtf1" + tables + "\\ul a\\ulnone b}" << "b" << 0 << "Times New Roman" << 12.0
+        << none << none;
+    QTest::newRow("\\ul0 ends underline")
+        << "{\\rtf1" + tables + "\\ul a\\ul0 b}" << "b" << 0 << "Times New Roman" << 12.0 << none
+        << none;
+    QTest::newRow("\\striked is struck through")
+        << "{\\rtf1" + tables + "\\striked1 x}" << "x" << int(Strike) << "Times New Roman" << 12.0
+        << none << none;
+    QTest::newRow("\\plain resets everything")
+        << "{\\rtf1" + tables + "\\f1\\fs40\\b\\i\\cf1 x\\plain y}" << "y" << 0
+        << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("font from the table") << "{\\rtf1" + tables + "\\f1 x}" << "x" << 0 << "Arial"
+                                         << 12.0 << none << none;
+    QTest::newRow("\\deff picks the default font")
+        << "{\\rtf1\\deff1" + tables + " x}" << "x" << 0 << "Arial" << 12.0 << none << none;
+    QTest::newRow("\\fs is in half points") << "{\\rtf1" + tables + "\\fs21 x}" << "x" << 0
+                                            << "Times New Roman" << 10.5 << none << none;
+    QTest::newRow("\\cf colour") << "{\\rtf1" + tables + "\\cf2 x}" << "x" << 0
+                                 << "Times New Roman" << 12.0 << blue << none;
+    QTest::newRow("\\cf0 is the automatic colour")
+        << "{\\rtf1" + tables + "\\cf1 a\\cf0 x}" << "x" << 0 << "Times New Roman" << 12.0 << none
+        << none;
+    QTest::newRow("\\cb background") << "{\\rtf1" + tables + "\\cb1 x}" << "x" << 0
+                                     << "Times New Roman" << 12.0 << none << red;
+    QTest::newRow("\\highlight background") << "{\\rtf1" + tables + "\\highlight2 x}" << "x" << 0
+                                            << "Times New Roman" << 12.0 << none << blue;
+    QTest::newRow("colour index past the table is automatic")
+        << "{\\rtf1" + tables + "\\cf99 x}" << "x" << 0 << "Times New Roman" << 12.0 << none
+        << none;
+    QTest::newRow("superscript") << "{\\rtf1" + tables + "a\\super 2}" << "2" << int(Super)
+                                 << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("subscript") << "{\\rtf1" + tables + "H\\sub 2}" << "2" << int(Sub)
+                               << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("\\nosupersub ends it")
+        << "{\\rtf1" + tables + "\\super a\\nosupersub b}" << "b" << 0 << "Times New Roman"
+        << 12.0 << none << none;
+    QTest::newRow("font name decoded in its own code page")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}"
+                      "\\f0 x}")
+        << "x" << 0 << QString("ＭＳ 明朝") << 12.0 << none << none;
+    QTest::newRow("font table without groups")
+        << QByteArray("{\\rtf1{\\fonttbl\\f0\\fswiss Helvetica;\\f1\\fmodern Courier;}\\f1 x}")
+        << "x" << 0 << "Courier" << 12.0 << none << none;
+    QTest::newRow("font entry with panose and alternative name")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\froman{\\*\\panose 02020603050405020304}Times New "
+                      "Roman{\\*\\falt Times};}}\\f0 x}")
+        << "x" << 0 << "Times New Roman" << 12.0 << none << none;
+}
+
+void TestRtfReader::characterFormat()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, needle);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    const QTextCharFormat format = FormatAt(document, needle);
+    QVERIFY2(!document.find(needle).isNull(), qPrintable(DocumentText(document)));
+    QTEST(StyleOf(format), "style");
+    QTEST(format.fontFamilies().toStringList().value(0), "family");
+    QTEST(format.fontPointSize(), "pointSize");
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    QCOMPARE(format.hasProperty(QTextFormat::ForegroundBrush), foreground.isValid());
+    if (foreground.isValid())
+        QCOMPARE(format.foreground().color(), foreground);
+    QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush), background.isValid());
+    if (background.isValid())
+        QCOMPARE(format.background().color(), background);
+}
+
+void TestRtfReader::underlineStyle_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<int>("style");
+    QTest::newRow("\\ul") << QByteArray("ul") << int(QTextCharFormat::SingleUnderline);
+    QTest::newRow("\\ulw words") << QByteArray("ulw") << int(QTextCharFormat::SingleUnderline);
+    QTest::newRow("\\uldb double") << QByteArray("uldb") << int(QTextCharFormat::SingleUnderline);
+    QTest::newRow("\\uld dotted") << QByteArray("uld") << int(QTextCharFormat::DotLine);
+    QTest::newRow("\\uldash") << QByteArray("uldash") << int(QTextCharFormat::DashUnderline);
+    QTest::newRow("\\uldashd") << QByteArray("uldashd") << int(QTextCharFormat::DashDotLine);
+    QTest::newRow("\\uldashdd") << QByteArray("uldashdd") << int(QTextCharFormat::DashDotDotLine);
+    QTest::newRow("\\ulwave") << QByteArray("ulwave") << int(QTextCharFormat::WaveUnderline);
+    QTest::newRow("\\ulthd thick dotted") << QByteArray("ulthd") << int(QTextCharFormat::DotLine);
+    QTest::newRow("\\uldb0 is off") << QByteArray("uldb0") << int(QTextCharFormat::NoUnderline);
+}
+
+void TestRtfReader::underlineStyle()
+{
+    QFETCH(QByteArray, word);
+    QTextDocument document;
+    ReadRtf("{\\rtf1 \\" + word + " x}", &document);
+    QTEST(int(FormatAt(document, "x").underlineStyle()), "style");
+}
+
+void TestRtfReader::paragraphFormat_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<qreal>("left");
+    QTest::addColumn<qreal>("right");
+    QTest::addColumn<qreal>("firstLine");
+    QTest::addColumn<qreal>("before");
+    QTest::addColumn<qreal>("after");
+
+    const int left = Qt::AlignLeft;
+    QTest::newRow("centred") << QByteArray("{\\rtf1\\qc x\\par}") << "x" << int(Qt::AlignHCenter)
+                             << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("right aligned") << QByteArray("{\\rtf1\\qr x}") << "x" << int(Qt::AlignRight)
+                                   << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("justified") << QByteArray("{\\rtf1\\qj x}") << "x" << int(Qt::AlignJustify)
+                               << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("\\pard resets the paragraph")
+        << QByteArray("{\\rtf1\\qc\\li720 a\\par\\pard b}") << "b" << left << 0.0 << 0.0 << 0.0
+        << 0.0 << 0.0;
+    QTest::newRow("paragraph properties carry over without \\pard")
+        << QByteArray("{\\rtf1\\qc a\\par b}") << "b" << int(Qt::AlignHCenter) << 0.0 << 0.0
+        << 0.0 << 0.0 << 0.0;
+    QTest::newRow("the format at \\par is the paragraph's")
+        << QByteArray("{\\rtf1 a\\qr\\par\\pard b}") << "a" << int(Qt::AlignRight) << 0.0 << 0.0
+        << 0.0 << 0.0 << 0.0;
+    QTest::newRow("indents and spacing in twips")
+        << QByteArray("{\\rtf1\\li1440\\ri720\\fi-360\\sb240\\sa120 x\\par}") << "x" << left
+        << 96.0 << 48.0 << -24.0 << 16.0 << 8.0;
+    QTest::newRow("paragraph format in a group ends with it")
+        << QByteArray("{\\rtf1{\\qc a\\par}b}") << "b" << left << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("huge indent is clamped")
+        << QByteArray("{\\rtf1\\li999999999999 x}") << "x" << left << 2112.0 << 0.0 << 0.0 << 0.0
+        << 0.0;
+}
+
+void TestRtfReader::paragraphFormat()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, needle);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    QVERIFY(!document.find(needle).isNull());
+    const QTextBlockFormat format = BlockFormatAt(document, needle);
+    QTEST(int(format.alignment() & Qt::AlignHorizontal_Mask), "alignment");
+    QTEST(format.leftMargin(), "left");
+    QTEST(format.rightMargin(), "right");
+    QTEST(format.textIndent(), "firstLine");
+    QTEST(format.topMargin(), "before");
+    QTEST(format.bottomMargin(), "after");
+}
+
+void TestRtfReader::table_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+
+    // A document that starts with a table keeps the empty block Qt puts before it.
+    QTest::newRow("one row of two cells")
+        << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\pard after}")
+        << "\na\tb\nafter" << 1 << 2;
+    QTest::newRow("rows append to the same table")
+        << QByteArray("{\\rtf1 before\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row"
+                      "\\trowd\\cellx1000\\cellx2000\\intbl c\\cell d\\cell\\row\\pard after\\par}")
+        << "before\na\tb\nc\td\nafter" << 2 << 2;
+    QTest::newRow("the table ends at a paragraph without \\intbl")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\intbl a\\cell\\row\\pard y\\par}")
+        << "x\na\ny" << 1 << 1;
+    QTest::newRow("a cell holds several paragraphs")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\par b\\cell c\\cell"
+                      "\\row\\pard}")
+        << "x\na\nb\tc\n" << 1 << 2;
+    QTest::newRow("a cell mark outside a table separates text")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\intbl a\\cell\\row\\pard b\\cell c}")
+        << "x\na\nb\tc" << 1 << 1;
+    QTest::newRow("more cells than boundaries add columns")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\intbl a\\cell b\\cell c\\cell\\row\\pard}")
+        << "x\na\tb\tc\n" << 1 << 3;
+    QTest::newRow("cell text keeps its formatting groups")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl{\\b a}\\cell{\\i b}"
+                      "\\cell\\row\\pard}")
+        << "x\na\tb\n" << 1 << 2;
+    QTest::newRow("nested table cells are shown flat")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx3000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
+                      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+                      "{\\nonesttables\\par}\\itap1 \\cell\\row\\pard}")
+        << "x\na\tb\t\n" << 1 << 1;
+}
+
+void TestRtfReader::table()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    QTEST(DocumentText(document), "expected");
+    QTextTable *table = FirstTable(document);
+    QVERIFY(table);
+    QTEST(table->rows(), "rows");
+    QTEST(table->columns(), "columns");
+    QCOMPARE(document.rootFrame()->childFrames().size(), 1);
+}
+
+void TestRtfReader::tableColumnWidths()
+{
+    QTextDocument document;
+    ReadRtf("{\\rtf1 x\\par\\trowd\\cellx1500\\cellx4500\\intbl a\\cell b\\cell\\row}", &document);
+    QTextTable *table = FirstTable(document);
+    QVERIFY(table);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    QCOMPARE(widths.size(), 2);
+    QCOMPARE(widths[0], QTextLength(QTextLength::FixedLength, 100));
+    QCOMPARE(widths[1], QTextLength(QTextLength::FixedLength, 200));
+}
+
+void TestRtfReader::picture_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("images");
+    QTest::addColumn<QSizeF>("size");
+
+    const QByteArray png = HexLines(EncodedImage("PNG", QSize(40, 20)));
+    const QByteArray jpeg = HexLines(EncodedImage("JPEG", QSize(30, 10)));
+    const QByteArray rawPng = EncodedImage("PNG", QSize(40, 20));
+    const QString object(QChar::ObjectReplacementCharacter);
+
+    QTest::newRow("PNG at its goal size in twips")
+        << "{\\rtf1 a{\\pict\\pngblip\\picw40\\pich20\\picwgoal1500\\pichgoal750 " + png + "}b}"
+        << "a" + object + "b" << 1 << QSizeF(100, 50);
+    QTest::newRow("JPEG without a goal size keeps its pixels")
+        << "{\\rtf1{\\pict\\jpegblip " + jpeg + "}}" << object << 1 << QSizeF(30, 10);
+    QTest::newRow("\\picscalex and \\picscaley scale it")
+        << "{\\rtf1{\\pict\\pngblip\\picscalex50\\picscaley200\\picwgoal1500\\pichgoal750 " + png
+               + "}}"
+        << object << 1 << QSizeF(50, 100);
+    QTest::newRow("binary picture data")
+        << "{\\rtf1{\\pict\\pngblip\\bin" + QByteArray::number(rawPng.size()) + " " + rawPng
+               + "}x}"
+        << object + "x" << 1 << QSizeF(40, 20);
+    QTest::newRow("the Word picture is kept, its older copy skipped")
+        << "{\\rtf1{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn a}{\\sv b}}}\\pngblip " + png
+               + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}}"
+        << object << 1 << QSizeF(40, 20);
+    QTest::newRow("metafile skipped cleanly")
+        << QByteArray("{\\rtf1 a{\\pict\\wmetafile8\\picw10\\pich10 0100090000}b}") << "ab" << 0
+        << QSizeF();
+    QTest::newRow("EMF and Mac pictures skipped cleanly")
+        << QByteArray("{\\rtf1 a{\\pict\\emfblip 0100}{\\pict\\macpict 0011}{\\pict\\dibitmap0 "
+                      "28000000}b}")
+        << "ab" << 0 << QSizeF();
+    QTest::newRow("undecodable PNG data leaves nothing")
+        << QByteArray("{\\rtf1 a{\\pict\\pngblip 0011223344}b}") << "ab" << 0 << QSizeF();
+    QTest::newRow("picture in a paragraph of its own")
+        << "{\\rtf1 a\\par{\\pict\\pngblip " + png + "}\\par b}" << "a\n" + object + "\nb" << 1
+        << QSizeF(40, 20);
+}
+
+void TestRtfReader::picture()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, images);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    QTEST(DocumentText(document), "expected");
+    const QList<QTextImageFormat> found = Images(document);
+    QCOMPARE(found.size(), images);
+    if (images == 0)
+        return;
+    QTEST(QSizeF(found[0].width(), found[0].height()), "size");
+    const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(found[0].name()));
+    QVERIFY(!resource.value<QImage>().isNull());
+}
+
+void TestRtfReader::replacesWholeDocument()
+{
+    QTextDocument document;
+    QTextCursor(&document).insertText("old notes");
+    document.setUndoRedoEnabled(true);
+    ReadRtf("{\\rtf1 new}", &document);
+    QCOMPARE(DocumentText(document), "new");
+    QVERIFY(document.isUndoRedoEnabled());
+    QVERIFY(!document.isUndoAvailable());
+    ReadRtf("{\\rtf1 {\\b }}", &document);
+    QCOMPARE(DocumentText(document), "");
+}
+
+void TestRtfReader::pathological_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("keeps");
+
+    QTest::newRow("0-byte input") << QByteArray() << "";
+    QTest::newRow("header only") << QByteArray("{\\rtf") << "";
+    QTest::newRow("a lone backslash") << QByteArray("{\\rtf1 ab\\") << "ab";
+    QTest::newRow("truncated in a control word") << QByteArray("{\\rtf1 ab\\pa") << "ab";
+    QTest::newRow("truncated in a parameter") << QByteArray("{\\rtf1 ab\\fs2") << "ab";
+    QTest::newRow("truncated in \\'h") << QByteArray("{\\rtf1 ab\\'4") << "ab";
+    QTest::newRow("malformed \\'hh") << QByteArray("{\\rtf1 a\\'zzb}") << "azzb";
+    QTest::newRow("\\bin longer than the file") << QByteArray("{\\rtf1 ab\\bin999999 xy") << "ab";
+    QTest::newRow("\\bin with a huge length") << QByteArray("{\\rtf1 ab\\bin99999999999999 xy")
+                                              << "ab";
+    QTest::newRow("negative \\bin") << QByteArray("{\\rtf1 a\\bin-5 b}") << "ab";
+    QTest::newRow("truncated picture")
+        << QByteArray("{\\rtf1 ab{\\pict\\pngblip 89504e470d0a1a0a0000") << "ab";
+    QTest::newRow("garbage after the header")
+        << QByteArray("{\\rtf1\x93\xff\xfe\x01{}}}\\\\\\'\\u\\ucx\\bin\\*}") << "";
+    QTest::newRow("not RTF after the header") << QByteArray("{\\rtf1<html><p>x</p></html>")
+                                              << "<html><p>x</p></html>";
+    QTest::newRow("huge numbers everywhere")
+        << QByteArray("{\\rtf1\\ansicpg99999999999 \\deff-99999999999\\uc99999999999 "
+                      "\\fs99999999999 \\u99999999999 \\li-99999999999 \\cf99999999999 "
+                      "\\cellx99999999999 \\picw99999999999 {\\pict\\pngblip\\picscalex99999999999 00}"
+                      "\\f-2147483648 \\fs-2147483648 x}")
+        << "";
+    QTest::newRow("over-long control word")
+        << "{\\rtf1 a\\" + QByteArray(100000, 'b') + " c}" << "ac";
+    QTest::newRow("over-long parameter") << "{\\rtf1 a\\fs" + QByteArray(100000, '9') + " c}"
+                                         << "ac";
+    QTest::newRow("NUL bytes throughout") << QByteArray("{\\rtf1\0a\0{\\b\0b}\0}", 15) << "ab";
+    QTest::newRow("a million nested groups")
+        << "{\\rtf1 a" + QByteArray(1000000, '{') + "b" + QByteArray(1000000, '}') + "c}" << "abc";
+    QTest::newRow("a million nested groups never closed")
+        << "{\\rtf1 a" + Repeated("{\\b ", 1000000) + "b" << "ab";
+    QTest::newRow("a million closing braces") << "{\\rtf1 a" + QByteArray(1000000, '}') << "a";
+    QTest::newRow("deep skipped destination")
+        << "{\\rtf1 a{\\*\\x" + QByteArray(100000, '{') + QByteArray(100000, '}') + "}b}" << "ab";
+    QTest::newRow("a hundred thousand cells in one row")
+        << "{\\rtf1 x\\par\\trowd\\cellx100\\intbl " + Repeated("a\\cell ", 100000) + "\\row}"
+        << "x";
+    QTest::newRow("a hundred thousand cell marks outside any table")
+        << "{\\rtf1 x" + Repeated("a\\cell ", 100000) + "}" << "xa\ta";
+    QTest::newRow("twenty thousand table rows")
+        << "{\\rtf1 x\\par" + Repeated("\\trowd\\cellx100\\intbl a\\cell\\row ", 20000) + "}"
+        << "x";
+    QTest::newRow("a hundred thousand empty rows") << "{\\rtf1 x" + Repeated("\\row", 100000) + "}"
+                                                   << "x";
+    QTest::newRow("a hundred thousand fonts")
+        << "{\\rtf1{\\fonttbl" + Repeated("{\\f1 A;}\\f2 B;", 50000) + "}x}" << "x";
+    QTest::newRow("a huge colour table") << "{\\rtf1{\\colortbl" + QByteArray(200000, ';') + "}x}"
+                                         << "x";
+    QTest::newRow("an unterminated font table swallows the rest")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}x") << "";
+    QTest::newRow("\\* before text") << QByteArray("{\\rtf1 {\\* a}b}") << "b";
+    QTest::newRow("\\* before a closing brace") << QByteArray("{\\rtf1 a\\*}") << "a";
+    QTest::newRow("dangling \\ud outside \\upr") << QByteArray("{\\rtf1 {\\*\\ud x}}") << "x";
+    QTest::newRow("many alternating formats")
+        << "{\\rtf1" + Repeated("{\\b a}{\\i b}{\\cf1 c}", 30000) + "}" << "abc";
+}
+
+void TestRtfReader::pathological()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, keeps);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    QVERIFY2(DocumentText(document).contains(keeps), qPrintable(DocumentText(document).left(200)));
+}
+
+QTEST_MAIN(TestRtfReader)
+#include "tst_rtfreader.moc"
