@@ -62,6 +62,20 @@ QString Numbered(const char *name, int column)
     return QLatin1String(name) + QString::number(column + 1);
 }
 
+// What a screen reader says of each control of dice column k (from 0). Qt on
+// Linux names an editable combo box after its current text, so the side
+// count's box says what it is in its description.
+void NameColumn(int k, QLineEdit *result, QPushButton *roll, QComboBox *die)
+{
+    const int column = k + 1;
+    result->setAccessibleName(QStringLiteral("Die %1 result").arg(column));
+    roll->setAccessibleName(QStringLiteral("Roll die %1").arg(column));
+    const QString sides = QStringLiteral("Die %1 sides").arg(column);
+    die->setAccessibleName(sides);
+    die->setAccessibleDescription(sides);
+    die->lineEdit()->setAccessibleName(sides);
+}
+
 } // namespace
 
 Kestrum::Kestrum(QWidget *parent)
@@ -99,6 +113,7 @@ void Kestrum::createDice()
         die[k]->setCompleter(nullptr);
         die[k]->setInsertPolicy(QComboBox::NoInsert);
         die[k]->setCurrentText(kInitialSides[k]);
+        NameColumn(k, result[k], roll[k], die[k]);
     }
     connect(roll[0], &QPushButton::clicked, this, &Kestrum::roll1Click);
     connect(roll[1], &QPushButton::clicked, this, &Kestrum::roll2Click);
@@ -113,6 +128,9 @@ void Kestrum::createSum()
     sumall = Button(client, "sumall", QStringLiteral("Sum"), QRect(960, 1320, 735, 255));
     resultsum = ResultBox(client, "resultsum", QRect(1800, 1320, 855, 285));
     clearall = Button(client, "clearall", QStringLiteral("Clear All"), QRect(2760, 1320, 735, 255));
+    sumall->setAccessibleName(QStringLiteral("Sum"));
+    resultsum->setAccessibleName(QStringLiteral("Total"));
+    clearall->setAccessibleName(QStringLiteral("Clear all"));
     connect(sumall, &QPushButton::clicked, this, &Kestrum::sumallClick);
     connect(clearall, &QPushButton::clicked, this, &Kestrum::clearallClick);
 }
@@ -120,6 +138,7 @@ void Kestrum::createSum()
 void Kestrum::createNotes()
 {
     notes = Place<RichTextBox>(centralWidget(), "notes", QRect(120, 1680, 4215, 4095));
+    notes->setAccessibleName(QStringLiteral("Notes"));
     dialog1 = new CommonDialog(this);
     dialog1->setObjectName(QStringLiteral("dialog1"));
     dialog1->setFilter(QStringLiteral("Note File(*.kst)|*.kst"));
