@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 build=build/release
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target kestrum
+cmake --build --preset release --target kestrum kestrum_icons
 rm -f "$build"/kestrum_*.deb
 (cd "$build" && timeout 120 cpack -G DEB >/dev/null)
 deb=$(echo "$build"/kestrum_*.deb)
@@ -31,7 +31,8 @@ contents=$(dpkg-deb -c "$deb")
 desktop_entry=$(grep -o 'usr/share/applications/[^/]*\.desktop$' <<<"$contents") || fail "package has no menu entry"
 app_id=$(basename "$desktop_entry" .desktop)
 for path in usr/bin/kestrum "$desktop_entry" \
-            usr/share/icons/hicolor/scalable/apps/kestrum.svg usr/share/metainfo/$app_id.metainfo.xml; do
+            usr/share/icons/hicolor/scalable/apps/kestrum.svg usr/share/icons/hicolor/48x48/apps/kestrum.png \
+            usr/share/metainfo/$app_id.metainfo.xml; do
     grep -q "\./$path\$" <<<"$contents" || fail "package lacks /$path"
 done
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
@@ -137,25 +138,33 @@ void tst_Install::installTreeHoldsFile_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("executable");
+    QTest::addColumn<int>("iconSize"); // a PNG icon's width and height
 
-    QTest::newRow("the program") << QStringLiteral("bin/kestrum") << true;
-    QTest::newRow("the menu entry") << DesktopEntryPath() << false;
+    QTest::newRow("the program") << QStringLiteral("bin/kestrum") << true << 0;
+    QTest::newRow("the menu entry") << DesktopEntryPath() << false << 0;
     QTest::newRow("the icon in the hicolor theme")
-        << QStringLiteral("share/icons/hicolor/scalable/apps/kestrum.svg") << false;
-    QTest::newRow("the software-centre entry") << MetainfoPath() << false;
-    QTest::newRow("the manual page") << QStringLiteral("share/man/man6/kestrum.6") << false;
-    QTest::newRow("the licence") << QStringLiteral("share/doc/kestrum/copyright") << false;
+        << QStringLiteral("share/icons/hicolor/scalable/apps/kestrum.svg") << false << 0;
+    for (const int size : {32, 48, 128, 256}) {
+        QTest::addRow("the %dx%d icon", size, size)
+            << QStringLiteral("share/icons/hicolor/%1x%1/apps/kestrum.png").arg(size) << false << size;
+    }
+    QTest::newRow("the software-centre entry") << MetainfoPath() << false << 0;
+    QTest::newRow("the manual page") << QStringLiteral("share/man/man6/kestrum.6") << false << 0;
+    QTest::newRow("the licence") << QStringLiteral("share/doc/kestrum/copyright") << false << 0;
 }
 
 void tst_Install::installTreeHoldsFile()
 {
     QFETCH(QString, path);
     QFETCH(bool, executable);
+    QFETCH(int, iconSize);
 
     const QFileInfo file(installed(path));
     QVERIFY2(file.isFile(), qPrintable(path));
     QVERIFY(file.size() > 0);
     QCOMPARE(file.isExecutable(), executable);
+    if (iconSize > 0)
+        QCOMPARE(QImage(file.filePath()).size(), QSize(iconSize, iconSize));
 }
 
 void tst_Install::validate(const QString &tool, const QStringList &arguments)
