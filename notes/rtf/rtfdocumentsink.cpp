@@ -61,6 +61,14 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     : m_document(document), m_tables(tables), m_cursor(document)
 {
     m_blockFormat = RtfParaFormat();
+    // One edit block for the whole file: a view showing the document lays it
+    // out once at the end instead of after every insertion.
+    m_cursor.beginEditBlock();
+}
+
+RtfDocumentSink::~RtfDocumentSink()
+{
+    m_cursor.endEditBlock();
 }
 
 void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr,

@@ -30,6 +30,8 @@ public:
     static constexpr int kMaxColumns = 64;
 
     RtfDocumentSink(QTextDocument *document, const RtfTables &tables);
+    ~RtfDocumentSink();
+    Q_DISABLE_COPY_MOVE(RtfDocumentSink)
 
     void AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr,
                      const RtfParaFormat &para);

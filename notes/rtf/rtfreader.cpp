@@ -2,7 +2,6 @@
 
 #include "rtfinterpreter.h"
 
-#include <QTextCursor>
 #include <QTextDocument>
 
 bool LooksLikeRtf(QByteArrayView bytes)
@@ -12,16 +11,11 @@ bool LooksLikeRtf(QByteArrayView bytes)
 
 void ReadRtf(QByteArrayView bytes, QTextDocument *document)
 {
-    // Building a large document with undo on keeps a second copy of every
-    // insertion; one edit block lets a view lay it out once at the end.
+    // With undo on, building a large document would keep a second copy of
+    // every insertion on the undo stack.
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
-    {
-        QTextCursor edit(document);
-        edit.beginEditBlock();
-        RtfInterpreter(bytes, document).Run();
-        edit.endEditBlock();
-    }
+    RtfInterpreter(bytes, document).Run();
     document->setUndoRedoEnabled(undo);
 }

@@ -1,0 +1,255 @@
+// RTF load speed and memory: generated files of formatted text (many runs,
+// colour changes, \'hh and \uN characters, a table row now and then) and
+// one that is mostly a large PNG picture, read into a QTextDocument.
+//
+// Speed comes from Google Benchmark (bytes_per_second). Peak memory is
+// measured in a child process per file, so one file's peak cannot hide
+// another's: the table printed at the end gives the growth of the peak
+// resident size while loading, above what the process held with the file's
+// bytes in memory, and the whole process's peak.
+#include "rtfreader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextList>
+#include <QTextTable>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kMegabyte = 1024 * 1024;
+
+QByteArray FormattedHeader()
+{
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
+           "{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss\\fcharset0 Arial;}"
+           "{\\f2\\fswiss\\fcharset204 Arial Cyr;}}"
+           "{\\colortbl;\\red200\\green0\\blue0;\\red0\\green120\\blue0;\\red0\\green0\\blue200;"
+           "\\red120\\green120\\blue0;}\n";
+}
+
+// One paragraph of about 600 bytes with some forty format changes.
+QByteArray FormattedParagraph(int number)
+{
+    QByteArray p = "\\pard\\li360\\sa120\\f0\\fs22 ";
+    p += "Paragraph " + QByteArray::number(number) + ": the party reaches ";
+    p += "{\\b the caf\\'e9 at the crossroads}, where {\\i Gr\\'fcnwald} waits. ";
+    p += "\\cf1 Red text\\cf0 , \\cf2 green text\\cf0 , \\cf3 blue\\cf0  and \\cf4 olive\\cf0 . ";
+    p += "{\\f2 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} and {\\f1\\fs28 Arial} with \\u8364? 12, ";
+    p += "\\u8220?quoted\\u8221? {\\ul underlined}{\\strike gone} x\\super 2\\nosupersub , ";
+    p += "{\\b\\i both} {\\cb4 highlighted} \\emdash  {\\b 1}{\\i 2}{\\b 3}{\\i 4}{\\b 5} ";
+    p += "the dragon rolls {\\b 3d6} and gets {\\cf1\\b 17}.\\par\n";
+    if (number % 40 == 39) {
+        p += "\\trowd\\trgaph108\\cellx2000\\cellx4000\\cellx6000"
+             "\\pard\\intbl Sword\\cell {\\b 1d8}\\cell 15 gp\\cell\\row\\pard\n";
+    }
+    return p;
+}
+
+QByteArray FormattedRtf(qsizetype size)
+{
+    QByteArray rtf = FormattedHeader();
+    rtf.reserve(size + 1024);
+    for (int number = 0; rtf.size() < size; ++number)
+        rtf += FormattedParagraph(number);
+    rtf += "}";
+    return rtf;
+}
+
+// A noise image barely compresses, so its PNG fills most of the file.
+QByteArray PictureRtf(qsizetype size)
+{
+    const int side = int(std::sqrt(double(size) / 2 / 3));
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(42);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    QByteArray rtf = "{\\rtf1\\ansi A picture:\\par{\\pict\\pngblip\\picwgoal7200\\pichgoal7200\n";
+    const QByteArray hex = png.toHex();
+    rtf.reserve(hex.size() + hex.size() / 64 + 256);
+    for (qsizetype i = 0; i < hex.size(); i += 128)
+        rtf += hex.mid(i, 128) + "\r\n";
+    rtf += "}\\par After the picture.\\par}";
+    return rtf;
+}
+
+QByteArray MakeRtf(const QByteArray &kind, qsizetype megabytes)
+{
+    return kind == "picture" ? PictureRtf(megabytes * kMegabyte)
+                             : FormattedRtf(megabytes * kMegabyte);
+}
+
+void LoadRtf(benchmark::State &state, const char *kind)
+{
+    const QByteArray rtf = MakeRtf(kind, state.range(0));
+    for (auto _ : state) {
+        auto *document = new QTextDocument;
+        ReadRtf(rtf, document);
+        benchmark::DoNotOptimize(document->characterCount());
+        state.PauseTiming();
+        delete document;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+    state.counters["file_MB"] = double(rtf.size()) / kMegabyte;
+}
+
+void BM_LoadFormattedRtf(benchmark::State &state)
+{
+    LoadRtf(state, "formatted");
+}
+
+void BM_LoadPictureRtf(benchmark::State &state)
+{
+    LoadRtf(state, "picture");
+}
+
+// The same document's runs and paragraphs inserted again through a
+// QTextCursor, with nothing to read: what Qt's document building alone costs.
+struct Piece
+{
+    bool newBlock = false;
+    QTextBlockFormat blockFormat;
+    QString text;
+    QTextCharFormat charFormat;
+};
+
+std::vector<Piece> PiecesOf(QTextDocument &document)
+{
+    std::vector<Piece> pieces;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.textList() || QTextCursor(block).currentTable())
+            continue;
+        bool first = true;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            pieces.push_back({first, block.blockFormat(), it.fragment().text(),
+                              it.fragment().charFormat()});
+            first = false;
+        }
+    }
+    return pieces;
+}
+
+void BM_QtBuildOnly(benchmark::State &state)
+{
+    const QByteArray rtf = MakeRtf("formatted", state.range(0));
+    QTextDocument source;
+    ReadRtf(rtf, &source);
+    const std::vector<Piece> pieces = PiecesOf(source);
+    for (auto _ : state) {
+        auto *document = new QTextDocument;
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        for (const Piece &piece : pieces) {
+            if (piece.newBlock && &piece != &pieces.front())
+                cursor.insertBlock(piece.blockFormat);
+            cursor.insertText(piece.text, piece.charFormat);
+        }
+        cursor.endEditBlock();
+        state.PauseTiming();
+        delete document;
+        state.ResumeTiming();
+    }
+    // Counted against the RTF's size, to compare with BM_LoadFormattedRtf.
+    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+    state.counters["runs"] = double(pieces.size());
+}
+
+BENCHMARK(BM_LoadFormattedRtf)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPictureRtf)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtBuildOnly)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The high-water mark of this process's resident memory. getrusage's
+// ru_maxrss would do, but Linux carries it over exec from the parent.
+long PeakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// Child process: load one file once and print "file_bytes peak_before peak_after".
+int MeasureOnce(const QByteArray &kind, qsizetype megabytes)
+{
+    const QByteArray rtf = MakeRtf(kind, megabytes);
+    // Making the file has its own peak (a picture is encoded first): reset the
+    // high-water mark to what is resident now, with the file in memory.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    const long before = PeakKilobytes();
+    {
+        QTextDocument document;
+        ReadRtf(rtf, &document);
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    std::printf("%lld %ld %ld\n", static_cast<long long>(rtf.size()), before, PeakKilobytes());
+    return 0;
+}
+
+void ReportPeakMemory(const QString &program)
+{
+    std::printf("\n%-10s %8s %10s %10s %12s\n", "file", "MB", "peak MB", "x file", "(with input)");
+    const std::pair<const char *, int> cases[] = {
+        {"formatted", 1}, {"formatted", 10}, {"formatted", 50}, {"picture", 50}};
+    for (const auto &[kind, megabytes] : cases) {
+        QProcess child;
+        child.start(program, {"--peak-memory", kind, QString::number(megabytes)});
+        child.waitForFinished(-1);
+        const QList<QByteArray> fields = child.readAllStandardOutput().simplified().split(' ');
+        if (fields.size() != 3) {
+            std::printf("%-10s %8d   (measurement failed)\n", kind, megabytes);
+            continue;
+        }
+        const double fileMb = fields[0].toDouble() / kMegabyte;
+        const double deltaMb = (fields[2].toDouble() - fields[1].toDouble()) / 1024;
+        const double totalMb = fields[2].toDouble() / 1024;
+        std::printf("%-10s %8.1f %10.1f %10.1f %9.1f MB\n", kind, fileMb, deltaMb,
+                    deltaMb / fileMb, totalMb);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0)
+        return MeasureOnce(argv[2], QByteArray(argv[3]).toLongLong());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ReportPeakMemory(QCoreApplication::applicationFilePath());
+    return 0;
+}

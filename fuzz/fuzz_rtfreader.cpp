@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes to the RTF reader. Run from the build tree:
+//   fuzz/fuzz_rtfreader -max_total_time=660 -rss_limit_mb=2048 -timeout=10 \
+//       -dict=../../fuzz/rtf.dict corpus-dir ../../fuzz/corpus
+#include "rtfreader.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+QGuiApplication *g_application = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // Pictures in a document need a GUI application; no display is used.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Image decoders complain about every broken picture; keep the output readable.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    g_application = new QGuiApplication(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QTextDocument document;
+    ReadRtf(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)), &document);
+    return 0;
+}
