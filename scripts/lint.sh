@@ -28,11 +28,11 @@ sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E ': (warning|error):'
 
 echo "cppcheck: ${#sources[@]} files"
 mapfile -t includes < <(find app dice notes sheets about -type d -printf '-I%p\n')
-# The first library teaches cppcheck that Qt Test's QVERIFY and QCOMPARE
-# return when they fail; Qt's own comes second so that ours wins.
+# The first library corrects cppcheck's Qt library, which comes second so
+# that ours wins (see the file).
 timeout 300 cppcheck --quiet --std=c++17 -j "$jobs" \
     --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
-    --library=scripts/cppcheck-qtest.cfg --library=qt \
+    --library=scripts/cppcheck-qt.cfg --library=qt \
     "${includes[@]}" "${sources[@]}" || status=1
 
 [ $status -eq 0 ] && echo "lint: no findings"
