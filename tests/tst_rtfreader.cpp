@@ -170,6 +170,7 @@ private slots:
     void tableColumnWidths();
     void picture_data();
     void picture();
+    void wordProcessorFile();
     void replacesWholeDocument();
     void pathological_data();
     void pathological();
@@ -549,6 +550,9 @@ void TestRtfReader::paragraphFormat_data()
     QTest::newRow("indents and spacing in twips")
         << QByteArray("{\\rtf1\\li1440\\ri720\\fi-360\\sb240\\sa120 x\\par}") << "x" << left
         << 96.0 << 48.0 << -24.0 << 16.0 << 8.0;
+    QTest::newRow("paragraph words in list text leave the item's paragraph alone")
+        << QByteArray("{\\rtf1\\qc\\li720{\\listtext\\pard\\plain 1.\\tab}x\\par}") << "x"
+        << int(Qt::AlignHCenter) << 48.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("paragraph format in a group ends with it")
         << QByteArray("{\\rtf1{\\qc a\\par}b}") << "b" << left << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("huge indent is clamped")
@@ -604,6 +608,10 @@ void TestRtfReader::table_data()
         << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl{\\b a}\\cell{\\i b}"
                       "\\cell\\row\\pard}")
         << "x\na\tb\n" << 1 << 2;
+    QTest::newRow("a list item in a cell stays in the cell")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl{\\listtext\\pard"
+                      "\\plain\\'95\\tab}item\\cell b\\cell\\row\\pard}")
+        << QString("x\n\u2022\titem\tb\n") << 1 << 2;
     QTest::newRow("nested table cells are shown flat")
         << QByteArray("{\\rtf1 x\\par\\trowd\\cellx3000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
                       "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
@@ -693,6 +701,51 @@ void TestRtfReader::picture()
     QTEST(QSizeF(found[0].width(), found[0].height()), "size");
     const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(found[0].name()));
     QVERIFY(!resource.value<QImage>().isNull());
+}
+
+// A file as a word processor writes it: revision ids on every run, style and
+// list tables, a theme, a footnote separator, a hyperlink, a bullet list and
+// a table.
+void TestRtfReader::wordProcessorFile()
+{
+    QFile file(QFINDTESTDATA("data/rtf/wordprocessor.rtf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    ReadRtf(file.readAll(), &document);
+    QCOMPARE(DocumentText(document),
+             QString("Session notes\n"
+                     "The party met Renée at the inn “The Boar” – and paid 5€.Дракон\n"
+                     "•\tSword of fire\n"
+                     "•\tShield\n"
+                     "Strength\t16\n"
+                     "Dexterity\t≥12\n"
+                     "End"));
+
+    const QTextCharFormat title = FormatAt(document, "Session");
+    QCOMPARE(StyleOf(title), int(Bold));
+    QCOMPARE(title.fontPointSize(), 16.0);
+    QCOMPARE(title.foreground().color(), QColor(192, 0, 0));
+    QCOMPARE(BlockFormatAt(document, "Session").alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
+
+    const QTextCharFormat name = FormatAt(document, "Renée");
+    QCOMPARE(StyleOf(name), int(Italic));
+    QCOMPARE(name.fontFamilies().toStringList().value(0), "Calibri");
+    QCOMPARE(name.fontPointSize(), 11.0);
+
+    const QTextCharFormat link = FormatAt(document, "of fire");
+    QCOMPARE(StyleOf(link), int(Underline));
+    QCOMPARE(link.foreground().color(), QColor(0, 0, 255));
+    const QTextBlockFormat item = BlockFormatAt(document, "Shield");
+    QCOMPARE(item.leftMargin(), 48.0);
+    QCOMPARE(item.textIndent(), -24.0);
+
+    QTextTable *table = FirstTable(document);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 2);
+    QCOMPARE(StyleOf(FormatAt(document, "Strength")), int(Bold));
+    QCOMPARE(BlockFormatAt(document, "End").alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
 
 void TestRtfReader::replacesWholeDocument()

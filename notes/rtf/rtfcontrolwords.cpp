@@ -39,7 +39,7 @@ constexpr std::string_view kSkippedDestinations[] = {
 
 // Destinations whose text is part of the document.
 constexpr std::string_view kKeptDestinations[] = {
-    "field", "fldrslt", "listtext", "object", "pntext", "result", "shp", "shppict", "shprslt",
+    "field", "fldrslt", "object", "result", "shp", "shppict", "shprslt",
 };
 
 constexpr Entry kWords[] = {
@@ -55,6 +55,8 @@ constexpr Entry kWords[] = {
     {"colortbl", W(RtfWord::ColourTable)},
     {"pict", W(RtfWord::Picture)},
     {"upr", W(RtfWord::AlternateText)},
+    {"listtext", W(RtfWord::ListText)},
+    {"pntext", W(RtfWord::ListText)},
     {"ud", W(RtfWord::UnicodeText)},
     {"f", W(RtfWord::Font)},
     {"fcharset", W(RtfWord::FontCharset)},
@@ -198,6 +200,7 @@ bool IsDestination(RtfWord word)
     case RtfWord::KeepDestination:
     case RtfWord::AlternateText:
     case RtfWord::UnicodeText:
+    case RtfWord::ListText:
         return true;
     default:
         return false;

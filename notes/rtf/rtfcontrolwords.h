@@ -11,7 +11,7 @@ enum class RtfWord : quint8
     Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont, UnicodeSkip, Unicode,
     // destinations
     FontTable, ColourTable, Picture, SkipDestination, KeepDestination, AlternateText,
-    UnicodeText,
+    UnicodeText, ListText,
     // font and colour tables
     Font, FontCharset, FontCodePage, FamilyNil, FamilyRoman, FamilySwiss, FamilyModern,
     FamilyScript, FamilyDecor, FamilyTech, Red, Green, Blue,

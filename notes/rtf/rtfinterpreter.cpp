@@ -188,11 +188,12 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     const int value = token.parameter;
     const bool hasValue = token.hasParameter;
     if (HandleDestinationWord(info.word) || HandleDocumentWord(info.word, value, hasValue)
-        || HandleTableWord(info.word, value, hasValue) || HandleCharWord(info.word, value, hasValue)
-        || HandleParaWord(info.word, value, hasValue) || HandleBodyWord(info, value)) {
+        || HandleCharWord(info.word, value, hasValue) || HandleBodyWord(info, value)
+        || HandlePictureWord(info.word, value) || Top().listText) {
         return;
     }
-    HandlePictureWord(info.word, value);
+    if (!HandleTableWord(info.word, value, hasValue))
+        HandleParaWord(info.word, value, hasValue);
 }
 
 bool RtfInterpreter::HandleDestinationWord(RtfWord word)
@@ -227,6 +228,9 @@ bool RtfInterpreter::HandleDestinationWord(RtfWord word)
         return true;
     case RtfWord::UnicodeText:
         return true; // outside \upr its text is simply text
+    case RtfWord::ListText:
+        state.listText = true;
+        return true;
     default:
         return false;
     }

@@ -34,6 +34,9 @@ private:
         Destination destination = Destination::Body;
         // Inside \upr: where its \ud alternative's text goes.
         Destination unicodeAlternative = Destination::Skip;
+        // A list item's bullet or number: the paragraph words in it describe
+        // how to draw the bullet, not the item's paragraph or table cell.
+        bool listText = false;
     };
 
     struct Picture
