@@ -94,6 +94,12 @@ std::map<QString, QString> ReadMetainfo(const QString &path)
         if (key == QLatin1String("provides")) {
             while (xml.readNextStartElement())
                 elements[QStringLiteral("provides/") + xml.name().toString()] = xml.readElementText();
+        } else if (key == QLatin1String("releases")) {
+            // The newest release comes first.
+            if (xml.readNextStartElement())
+                elements[QStringLiteral("release")] = xml.attributes().value(QLatin1String("version")).toString();
+            xml.skipCurrentElement();
+            xml.skipCurrentElement();
         } else {
             elements[key] = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
         }
@@ -222,6 +228,8 @@ void tst_Install::metainfoDescribesInstalledEntry()
     const QString launchable = component[QStringLiteral("launchable:desktop-id")];
     QCOMPARE(launchable, QFileInfo(DesktopEntryPath()).fileName());
     QCOMPARE(component[QStringLiteral("provides/binary")], QStringLiteral("kestrum"));
+    // A software centre shows this as the version it installs.
+    QCOMPARE(component[QStringLiteral("release")], QStringLiteral(KESTRUM_VERSION));
 
     // The licence the software centre shows is the one that is installed.
     QCOMPARE(component[QStringLiteral("project_license")], QStringLiteral("MIT"));
