@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr qsizetype kMegabyte = 1024 * 1024;
+constexpr qsizetype kMegabyte = qsizetype(1024) * 1024;
 
 QByteArray FormattedHeader()
 {

@@ -163,6 +163,8 @@ private slots:
     void characterFormat();
     void underlineStyle_data();
     void underlineStyle();
+    void raisedText_data();
+    void raisedText();
     void paragraphFormat_data();
     void paragraphFormat();
     void table_data();
@@ -518,6 +520,24 @@ void TestRtfReader::underlineStyle()
     QTextDocument document;
     ReadRtf("{\\rtf1 \\" + word + " x}", &document);
     QTEST(int(FormatAt(document, "x").underlineStyle()), "style");
+}
+
+void TestRtfReader::raisedText_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<qreal>("offset"); // percent of the font's height
+    QTest::newRow("\\up6 at 12 pt") << QByteArray("{\\rtf1\\fs24\\up6 x}") << 25.0;
+    QTest::newRow("\\dn without a number lowers by 3 pt") << QByteArray("{\\rtf1\\fs24\\dn x}")
+                                                        << -25.0;
+    QTest::newRow("\\up0 is the baseline") << QByteArray("{\\rtf1\\up6 a\\up0 x}") << 0.0;
+}
+
+void TestRtfReader::raisedText()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    QTEST(FormatAt(document, "x").baselineOffset(), "offset");
 }
 
 void TestRtfReader::paragraphFormat_data()

@@ -58,9 +58,8 @@ QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
 } // namespace
 
 RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables)
-    : m_document(document), m_tables(tables), m_cursor(document)
+    : m_document(document), m_tables(tables), m_cursor(document), m_blockFormat(RtfParaFormat())
 {
-    m_blockFormat = RtfParaFormat();
     // One edit block for the whole file: a view showing the document lays it
     // out once at the end instead of after every insertion.
     m_cursor.beginEditBlock();

@@ -331,7 +331,7 @@ bool RtfInterpreter::HandleTableWord(RtfWord word, int value, bool hasValue)
         m_sink.DefineRow();
         return true;
     case RtfWord::CellBoundary:
-        m_sink.AddCellBoundary(Clamp(value, 0, 1 << 24));
+        m_sink.AddCellBoundary(Clamp(value, 0, 2 * kMaxIndentTwips));
         return true;
     case RtfWord::Cell:
         if (state.destination == Destination::Body)
