@@ -7,6 +7,7 @@ packages=(
   g++                 # compiler
   cmake               # build system
   ninja-build         # build tool the presets use
+  make                # build tool of a plain `cmake -S . -B build`
   pkg-config
   qt6-base-dev        # Qt 6 Core, Gui, Widgets and Test
   libgl-dev           # OpenGL headers Qt's CMake package insists on
