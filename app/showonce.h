@@ -14,5 +14,5 @@ Window *ShowOnce(QPointer<Window> &slot)
     slot->show();
     slot->raise();
     slot->activateWindow();
-    return slot;
+    return slot.data();
 }

@@ -55,7 +55,7 @@ bool RollIn(QWidget *window)
 
 // Runs `step` from the event loop once `ready` holds, checking again every
 // few milliseconds.
-void When(std::function<bool()> ready, std::function<void()> step)
+void When(const std::function<bool()> &ready, const std::function<void()> &step)
 {
     QTimer::singleShot(5, qApp, [ready, step] {
         if (ready())
@@ -320,7 +320,7 @@ void tst_Lifecycle::exitLeavesSecondaryWindowsRunning()
 
     bool mainDiscarded = false;
     bool secondaryWorked = false;
-    int lastClosedBeforeItsClose = -1;
+    qsizetype lastClosedBeforeItsClose = -1;
     QTimer::singleShot(0, qApp, [this] { choose("exit"); });
     When([this] { return main.isNull(); }, [&] {
         mainDiscarded = true;

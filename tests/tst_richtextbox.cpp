@@ -31,7 +31,7 @@ private:
 
 QString tst_RichTextBox::writeFile(const QByteArray &bytes)
 {
-    const QString name = dir.filePath(QStringLiteral("note.kst"));
+    QString name = dir.filePath(QStringLiteral("note.kst"));
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write the test file");
