@@ -1,15 +1,12 @@
 #include "zarnithroll.h"
 
 #include "randomsource.h"
-
-#include <cmath>
+#include "rolldie.h"
 
 int ZarnithFace(int m, float r)
 {
-    // Under the default rounding mode std::nearbyint sends halfway values to
-    // the even neighbour.
-    const float v = float(m) * r + 1.0f;
-    return int(std::nearbyint(v));
+    // m * R + 1 in single precision is an integer die of m + 1 sides.
+    return IntegerDieFace(DieResult(m + 1), r);
 }
 
 namespace {

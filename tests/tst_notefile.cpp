@@ -1,5 +1,6 @@
 #include "notefile.h"
 #include "richtextbox.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,20 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray ReadAll(const QString &name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-bool WriteAll(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // Runs `work` in a child process (for limits and identities that must not
 // touch this one) and gives its exit code, or -1 when it did not exit.

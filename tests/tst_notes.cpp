@@ -1,6 +1,7 @@
 #include "commondialog.h"
 #include "kestrum.h"
 #include "richtextbox.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,20 +18,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray ReadAll(const QString &name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-bool WriteAll(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // Waits, from inside whatever event loop runs, for a modal window of type T
 // and hands it to `act`, which must close it; so a modal window can never

@@ -23,17 +23,6 @@ bool ToggleValue(int value, bool hasValue)
     return !hasValue || value != 0;
 }
 
-int HexNibble(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
@@ -668,7 +657,7 @@ void RtfInterpreter::AppendPictureHex(QByteArrayView bytes)
     char *out = data.data() + start;
     int pending = m_picture.pendingNibble;
     for (char c : bytes) {
-        const int nibble = HexNibble(c);
+        const int nibble = HexValue(c);
         if (nibble < 0)
             continue;
         if (pending < 0) {

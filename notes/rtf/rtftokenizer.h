@@ -25,6 +25,9 @@ struct RtfToken
     unsigned char hexValue = 0;
 };
 
+// The value of one hexadecimal digit, or -1 when `c` is none.
+int HexValue(char c);
+
 // Splits RTF bytes into tokens without interpreting them. Never reads past
 // the end: a control word, \'h escape or \bin payload cut short by the end of
 // the input yields what is there (or nothing), then End.
