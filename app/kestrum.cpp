@@ -27,8 +27,7 @@ const QStringList kSideCounts = {
     QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("20"), QStringLiteral("100"),
 };
 const QStringList kInitialSides = {
-    QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10"),
-    QStringLiteral("20"),
+    QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("20"),
 };
 
 // Controls are reached with the mouse only: Tab moves no focus between them.
@@ -74,6 +73,19 @@ void NameColumn(int k, QLineEdit *result, QPushButton *roll, QComboBox *die)
     die->setAccessibleName(sides);
     die->setAccessibleDescription(sides);
     die->lineEdit()->setAccessibleName(sides);
+}
+
+QMenu *Menu(QMenuBar *bar, const char *name, const QString &caption)
+{
+    QMenu *menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+template <class Handler>
+void Command(QMenu *menu, const char *name, const QString &caption, Kestrum *window, Handler handler)
+{
+    menu->addAction(caption, window, handler)->setObjectName(QLatin1String(name));
 }
 
 } // namespace
@@ -146,20 +158,17 @@ void Kestrum::createNotes()
 
 void Kestrum::createMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("file"));
-    file->addAction(QStringLiteral("&open"), this, &Kestrum::loadnoteClick)->setObjectName(QStringLiteral("loadnote"));
-    file->addAction(QStringLiteral("&save"), this, &Kestrum::savenoteClick)->setObjectName(QStringLiteral("savenote"));
-    file->addAction(QStringLiteral("&exit"), this, &Kestrum::exitClick)->setObjectName(QStringLiteral("exit"));
+    QMenu *file = Menu(menuBar(), "file", QStringLiteral("&File"));
+    Command(file, "loadnote", QStringLiteral("&open"), this, &Kestrum::loadnoteClick);
+    Command(file, "savenote", QStringLiteral("&save"), this, &Kestrum::savenoteClick);
+    Command(file, "exit", QStringLiteral("&exit"), this, &Kestrum::exitClick);
 
-    QMenu *rollcha = menuBar()->addMenu(QStringLiteral("&Roll"));
-    rollcha->setObjectName(QStringLiteral("rollcha"));
-    rollcha->addAction(QStringLiteral("Dungeons && Dragons"), this, &Kestrum::DDClick)->setObjectName(QStringLiteral("DD"));
-    rollcha->addAction(QStringLiteral("Zarnith"), this, &Kestrum::zarnithClick)->setObjectName(QStringLiteral("zarnith"));
+    QMenu *rollcha = Menu(menuBar(), "rollcha", QStringLiteral("&Roll"));
+    Command(rollcha, "DD", QStringLiteral("Dungeons && Dragons"), this, &Kestrum::DDClick);
+    Command(rollcha, "zarnith", QStringLiteral("Zarnith"), this, &Kestrum::zarnithClick);
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("help"));
-    help->addAction(QStringLiteral("About"), this, &Kestrum::aboutClick)->setObjectName(QStringLiteral("about"));
+    QMenu *help = Menu(menuBar(), "help", QStringLiteral("&Help"));
+    Command(help, "about", QStringLiteral("About"), this, &Kestrum::aboutClick);
 }
 
 void Kestrum::rollDie(int column)
@@ -173,11 +182,30 @@ void Kestrum::rollDie(int column)
     }
 }
 
-void Kestrum::roll1Click() { rollDie(0); }
-void Kestrum::roll2Click() { rollDie(1); }
-void Kestrum::roll3Click() { rollDie(2); }
-void Kestrum::roll4Click() { rollDie(3); }
-void Kestrum::roll5Click() { rollDie(4); }
+void Kestrum::roll1Click()
+{
+    rollDie(0);
+}
+
+void Kestrum::roll2Click()
+{
+    rollDie(1);
+}
+
+void Kestrum::roll3Click()
+{
+    rollDie(2);
+}
+
+void Kestrum::roll4Click()
+{
+    rollDie(3);
+}
+
+void Kestrum::roll5Click()
+{
+    rollDie(4);
+}
 
 void Kestrum::sumallClick()
 {

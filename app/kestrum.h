@@ -44,9 +44,9 @@ private:
     void createMenus();
     void rollDie(int column);
 
-    std::array<QLineEdit *, 5> result{};
-    std::array<QPushButton *, 5> roll{};
-    std::array<QComboBox *, 5> die{};
+    std::array<QLineEdit *, 5> result {};
+    std::array<QPushButton *, 5> roll {};
+    std::array<QComboBox *, 5> die {};
     QPushButton *sumall = nullptr;
     QLineEdit *resultsum = nullptr;
     QPushButton *clearall = nullptr;

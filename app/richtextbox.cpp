@@ -68,7 +68,8 @@ std::optional<QByteArray> ReadWholeFile(const QString &name, QString *reason)
         return std::nullopt;
     }
     if (info.size() > kLargestFile) {
-        *reason = QObject::tr("It is larger than %1 MB, too large for the notes box.").arg(kLargestFile >> 20);
+        *reason
+            = QObject::tr("It is larger than %1 MB, too large for the notes box.").arg(kLargestFile >> 20);
         return std::nullopt;
     }
     QFile file(name);
@@ -88,8 +89,7 @@ std::optional<QByteArray> ReadWholeFile(const QString &name, QString *reason)
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QTextEdit(parent)
-{
-}
+{ }
 
 QString RichTextBox::Text() const
 {

@@ -12,8 +12,8 @@ int TwipsToPixels(int twips, qreal dpi)
 
 QRect TwipsToPixels(const QRect &twips, qreal dpi)
 {
-    return {TwipsToPixels(twips.x(), dpi), TwipsToPixels(twips.y(), dpi),
-            TwipsToPixels(twips.width(), dpi), TwipsToPixels(twips.height(), dpi)};
+    return {TwipsToPixels(twips.x(), dpi), TwipsToPixels(twips.y(), dpi), TwipsToPixels(twips.width(), dpi),
+            TwipsToPixels(twips.height(), dpi)};
 }
 
 qreal LogicalDpi(const QWidget *widget)

@@ -9,7 +9,7 @@ class QWidget;
 struct WindowFrame
 {
     QString title;
-    QRect clientTwips;      // client area: position on screen and size
+    QRect clientTwips; // client area: position on screen and size
     bool minimiseButton = false;
     bool inTaskbar = false;
 };

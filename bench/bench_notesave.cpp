@@ -16,7 +16,8 @@ namespace {
 // About `megabytes` of UTF-8 notes: short lines of mixed scripts.
 QString LargeNotes(int megabytes)
 {
-    const QString line = QStringLiteral("Brin the elf\u00A0ranger: HP 12, gold 340 \u20AC, \u03B1\u03B2\u03B3 \u9F8D\ttab");
+    const QString line
+        = QStringLiteral("Brin the elf\u00A0ranger: HP 12, gold 340 \u20AC, \u03B1\u03B2\u03B3 \u9F8D\ttab");
     const qsizetype lineBytes = line.toUtf8().size() + 2;
     const qsizetype lines = qsizetype(megabytes) * 1024 * 1024 / lineBytes;
     QString text;

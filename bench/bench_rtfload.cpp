@@ -97,8 +97,7 @@ QByteArray PictureRtf(qsizetype size)
 
 QByteArray MakeRtf(const QByteArray &kind, qsizetype megabytes)
 {
-    return kind == "picture" ? PictureRtf(megabytes * kMegabyte)
-                             : FormattedRtf(megabytes * kMegabyte);
+    return kind == "picture" ? PictureRtf(megabytes * kMegabyte) : FormattedRtf(megabytes * kMegabyte);
 }
 
 void LoadRtf(benchmark::State &state, const char *kind)
@@ -144,8 +143,7 @@ std::vector<Piece> PiecesOf(QTextDocument &document)
             continue;
         bool first = true;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            pieces.push_back({first, block.blockFormat(), it.fragment().text(),
-                              it.fragment().charFormat()});
+            pieces.push_back({first, block.blockFormat(), it.fragment().text(), it.fragment().charFormat()});
             first = false;
         }
     }
@@ -219,8 +217,8 @@ int MeasureOnce(const QByteArray &kind, qsizetype megabytes)
 void ReportPeakMemory(const QString &program)
 {
     std::printf("\n%-10s %8s %10s %10s %12s\n", "file", "MB", "peak MB", "x file", "(with input)");
-    const std::pair<const char *, int> cases[] = {
-        {"formatted", 1}, {"formatted", 10}, {"formatted", 50}, {"picture", 50}};
+    const std::pair<const char *, int> cases[]
+        = {{"formatted", 1}, {"formatted", 10}, {"formatted", 50}, {"picture", 50}};
     for (const auto &[kind, megabytes] : cases) {
         QProcess child;
         child.start(program, {"--peak-memory", kind, QString::number(megabytes)});
@@ -233,8 +231,7 @@ void ReportPeakMemory(const QString &program)
         const double fileMb = fields[0].toDouble() / kMegabyte;
         const double deltaMb = (fields[2].toDouble() - fields[1].toDouble()) / 1024;
         const double totalMb = fields[2].toDouble() / 1024;
-        std::printf("%-10s %8.1f %10.1f %10.1f %9.1f MB\n", kind, fileMb, deltaMb,
-                    deltaMb / fileMb, totalMb);
+        std::printf("%-10s %8.1f %10.1f %10.1f %9.1f MB\n", kind, fileMb, deltaMb, deltaMb / fileMb, totalMb);
     }
 }
 

@@ -20,7 +20,7 @@ std::uint64_t Mix(std::uint64_t z)
 std::uint64_t FromEntropy()
 {
     std::random_device device;
-    return (std::uint64_t{device()} << 32) ^ device();
+    return (std::uint64_t {device()} << 32) ^ device();
 }
 
 std::uint64_t state = FromEntropy();
@@ -33,7 +33,7 @@ std::uint64_t SystemClock()
     // The coarse clock is the same time of day at the kernel's tick
     // resolution, read in a few nanoseconds instead of tens. Precision adds
     // nothing here: the state carries the randomness, the clock only stirs it.
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return std::uint64_t(now.tv_sec) * 1000000000ULL + std::uint64_t(now.tv_nsec);
 }

@@ -1,8 +1,8 @@
 #include "abouttext.h"
 #include "dieabout.h"
 
-#include <QtTest>
 #include <QRegularExpression>
+#include <QtTest>
 #include <memory>
 
 namespace {
@@ -51,7 +51,8 @@ void tst_About::eightLines()
         QVERIFY2(lines[0].contains(QLatin1String(part)), qPrintable(lines[0]));
     QVERIFY2(lines[0].contains(QLatin1String(qVersion())), qPrintable(lines[0]));
     QCOMPARE(lines[1], QStringLiteral("I hope to try to revise this program based on user suggestions."));
-    QCOMPARE(lines[2], QStringLiteral("I made this program for a simplified, free Role Playing Game, called"));
+    QCOMPARE(lines[2],
+             QStringLiteral("I made this program for a simplified, free Role Playing Game, called"));
     QVERIFY(lines[3].startsWith(QLatin1String("Zarnith (available at ")));
     QVERIFY(lines[3].endsWith(QLatin1String("), that")));
     QCOMPARE(lines[4], QStringLiteral("I made for people that can't afford the expensive RPG games"));

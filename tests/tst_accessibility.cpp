@@ -119,7 +119,7 @@ void tst_Accessibility::everyControlIsNamed()
     for (const Spoken &control : controls) {
         // A combo box's name is its text; its description must say more.
         const bool named = control.role == QAccessible::ComboBox ? !control.description.isEmpty()
-                                                                  : !control.name.trimmed().isEmpty();
+                                                                 : !control.name.trimmed().isEmpty();
         QVERIFY2(named, qPrintable(QStringLiteral("unnamed: ") + control.path));
     }
 }
@@ -141,8 +141,9 @@ void tst_Accessibility::noTwoControlsSoundAlike()
         for (size_t j = i + 1; j < controls.size(); ++j) {
             const bool alike = controls[i].role == controls[j].role && controls[i].name == controls[j].name
                 && controls[i].description == controls[j].description;
-            QVERIFY2(!alike, qPrintable(QStringLiteral("sound alike (%1): %2 and %3")
-                                            .arg(controls[i].said(), controls[i].path, controls[j].path)));
+            QVERIFY2(!alike,
+                     qPrintable(QStringLiteral("sound alike (%1): %2 and %3")
+                                    .arg(controls[i].said(), controls[i].path, controls[j].path)));
         }
     }
 }
@@ -157,29 +158,30 @@ void tst_Accessibility::controlsSayWhatTheyAre_data()
     const WindowFactory main([] { return new Kestrum; });
     for (int k = 1; k <= 5; ++k) {
         const QString n = QString::number(k);
-        QTest::addRow("result box %d", k) << main << QStringLiteral("result") + n
-                                          << QStringLiteral("Die %1 result").arg(k) << QString();
-        QTest::addRow("Roll button %d", k) << main << QStringLiteral("roll") + n
-                                           << QStringLiteral("Roll die %1").arg(k) << QString();
+        QTest::addRow("result box %d", k)
+            << main << QStringLiteral("result") + n << QStringLiteral("Die %1 result").arg(k) << QString();
+        QTest::addRow("Roll button %d", k)
+            << main << QStringLiteral("roll") + n << QStringLiteral("Roll die %1").arg(k) << QString();
         // Qt on Linux names an editable combo box after its text.
-        QTest::addRow("side-count box %d", k) << main << QStringLiteral("die") + n << QString()
-                                              << QStringLiteral("Die %1 sides").arg(k);
+        QTest::addRow("side-count box %d", k)
+            << main << QStringLiteral("die") + n << QString() << QStringLiteral("Die %1 sides").arg(k);
     }
     QTest::newRow("Sum button") << main << QStringLiteral("sumall") << QStringLiteral("Sum") << QString();
     QTest::newRow("sum box") << main << QStringLiteral("resultsum") << QStringLiteral("Total") << QString();
-    QTest::newRow("Clear All button") << main << QStringLiteral("clearall") << QStringLiteral("Clear all")
-                                      << QString();
+    QTest::newRow("Clear All button")
+        << main << QStringLiteral("clearall") << QStringLiteral("Clear all") << QString();
     QTest::newRow("notes box") << main << QStringLiteral("notes") << QStringLiteral("Notes") << QString();
 
     const WindowFactory dd([] { return new Kestrum2; });
-    QTest::newRow("D&D sheet box") << dd << QStringLiteral("DDsheet") << QStringLiteral("D&D scores") << QString();
-    QTest::newRow("D&D Roll button") << dd << QStringLiteral("Command1") << QStringLiteral("Roll D&D character")
-                                     << QString();
+    QTest::newRow("D&D sheet box") << dd << QStringLiteral("DDsheet") << QStringLiteral("D&D scores")
+                                   << QString();
+    QTest::newRow("D&D Roll button") << dd << QStringLiteral("Command1")
+                                     << QStringLiteral("Roll D&D character") << QString();
     const WindowFactory zarnith([] { return new Kestrum3; });
-    QTest::newRow("Zarnith sheet box") << zarnith << QStringLiteral("zarnithsheet")
-                                       << QStringLiteral("Zarnith scores") << QString();
-    QTest::newRow("Zarnith Roll button") << zarnith << QStringLiteral("Command1")
-                                         << QStringLiteral("Roll Zarnith character") << QString();
+    QTest::newRow("Zarnith sheet box")
+        << zarnith << QStringLiteral("zarnithsheet") << QStringLiteral("Zarnith scores") << QString();
+    QTest::newRow("Zarnith Roll button")
+        << zarnith << QStringLiteral("Command1") << QStringLiteral("Roll Zarnith character") << QString();
 }
 
 void tst_Accessibility::controlsSayWhatTheyAre()
@@ -210,7 +212,8 @@ void tst_Accessibility::aboutTextIsReadable()
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&window);
     QVERIFY(iface);
     const QString description = iface->text(QAccessible::Description);
-    QVERIFY2(description.contains(QLatin1String("I hope to try to revise this program based on user suggestions.")),
+    QVERIFY2(description.contains(
+                 QLatin1String("I hope to try to revise this program based on user suggestions.")),
              qPrintable(description));
     QVERIFY(description.contains(QLatin1String("currently on the market.")));
 }

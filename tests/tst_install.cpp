@@ -97,7 +97,8 @@ std::map<QString, QString> ReadMetainfo(const QString &path)
         } else if (key == QLatin1String("releases")) {
             // The newest release comes first.
             if (xml.readNextStartElement())
-                elements[QStringLiteral("release")] = xml.attributes().value(QLatin1String("version")).toString();
+                elements[QStringLiteral("release")]
+                    = xml.attributes().value(QLatin1String("version")).toString();
             xml.skipCurrentElement();
             xml.skipCurrentElement();
         } else {
@@ -201,12 +202,13 @@ void tst_Install::desktopEntryStartsInstalledProgram()
     QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + exec)).isExecutable());
     QCOMPARE(entry.count(QStringLiteral("MimeType")), size_t(0));
 
-    const QStringList categories = entry[QStringLiteral("Categories")].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList categories
+        = entry[QStringLiteral("Categories")].split(QLatin1Char(';'), Qt::SkipEmptyParts);
     QVERIFY(categories.contains(QStringLiteral("Game")));
     QVERIFY(categories.contains(QStringLiteral("RolePlaying")));
 
-    const QString icon = installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg")
-                                       .arg(entry[QStringLiteral("Icon")]));
+    const QString icon = installed(
+        QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(entry[QStringLiteral("Icon")]));
     QImageReader reader(icon);
     reader.setScaledSize(QSize(48, 48));
     QVERIFY2(!reader.read().isNull(), qPrintable(icon + QStringLiteral(": ") + reader.errorString()));

@@ -2,12 +2,12 @@
 #include "randomsource.h"
 #include "twips.h"
 
-#include <QtTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QtTest>
 
 namespace {
 
@@ -95,9 +95,12 @@ void tst_Kestrum::controlGeometry_data()
     const char *const columns[] = {"1", "2", "3", "4", "5"};
     for (int k = 0; k < 5; ++k) {
         const int left = 120 + 840 * k;
-        QTest::addRow("result%s", columns[k]) << QStringLiteral("result%1").arg(k + 1) << QRect(left + 120, 120, 615, 285);
-        QTest::addRow("roll%s", columns[k]) << QStringLiteral("roll%1").arg(k + 1) << QRect(left, 480, 855, 375);
-        QTest::addRow("die%s", columns[k]) << QStringLiteral("die%1").arg(k + 1) << QRect(left, 840, 855, 315);
+        QTest::addRow("result%s", columns[k])
+            << QStringLiteral("result%1").arg(k + 1) << QRect(left + 120, 120, 615, 285);
+        QTest::addRow("roll%s", columns[k])
+            << QStringLiteral("roll%1").arg(k + 1) << QRect(left, 480, 855, 375);
+        QTest::addRow("die%s", columns[k])
+            << QStringLiteral("die%1").arg(k + 1) << QRect(left, 840, 855, 315);
     }
     QTest::newRow("sumall") << "sumall" << QRect(960, 1320, 735, 255);
     QTest::newRow("resultsum") << "resultsum" << QRect(1800, 1320, 855, 285);
@@ -160,11 +163,14 @@ void tst_Kestrum::menus_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("file") << "file" << "&File" << QStringList{"loadnote", "savenote", "exit"}
-                          << QStringList{"&open", "&save", "&exit"};
-    QTest::newRow("rollcha") << "rollcha" << "&Roll" << QStringList{"DD", "zarnith"}
-                             << QStringList{"Dungeons && Dragons", "Zarnith"};
-    QTest::newRow("help") << "help" << "&Help" << QStringList{"about"} << QStringList{"About"};
+    QTest::newRow("file") << "file"
+                          << "&File" << QStringList {"loadnote", "savenote", "exit"}
+                          << QStringList {"&open", "&save", "&exit"};
+    QTest::newRow("rollcha") << "rollcha"
+                             << "&Roll" << QStringList {"DD", "zarnith"}
+                             << QStringList {"Dungeons && Dragons", "Zarnith"};
+    QTest::newRow("help") << "help"
+                          << "&Help" << QStringList {"about"} << QStringList {"About"};
 }
 
 void tst_Kestrum::menus()
@@ -191,13 +197,15 @@ void tst_Kestrum::menus()
     if (menu == QLatin1String("rollcha"))
         QVERIFY(QKeySequence::mnemonic(actions[0]->text()).isEmpty());
     else
-        QCOMPARE(QKeySequence::mnemonic(caption), QKeySequence(Qt::ALT | Qt::Key(caption.at(1).toUpper().unicode())));
+        QCOMPARE(QKeySequence::mnemonic(caption),
+                 QKeySequence(Qt::ALT | Qt::Key(caption.at(1).toUpper().unicode())));
 }
 
 void tst_Kestrum::noTabStops()
 {
     for (QWidget *w : window->centralWidget()->findChildren<QWidget *>()) {
-        if (w->focusPolicy() != Qt::NoFocus && w->isWindow() == false && w->parentWidget() == window->centralWidget())
+        if (w->focusPolicy() != Qt::NoFocus && w->isWindow() == false
+            && w->parentWidget() == window->centralWidget())
             QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->objectName()));
     }
     window->activateWindow();

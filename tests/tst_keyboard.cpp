@@ -88,8 +88,10 @@ void tst_Keyboard::fileCommandAsksForName_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<CommonDialog::Mode>("mode");
 
-    QTest::newRow("Alt+F then O opens the open dialog") << QStringLiteral("Alt+F, O") << CommonDialog::Mode::Open;
-    QTest::newRow("Alt+F then S opens the save dialog") << QStringLiteral("Alt+F, S") << CommonDialog::Mode::Save;
+    QTest::newRow("Alt+F then O opens the open dialog")
+        << QStringLiteral("Alt+F, O") << CommonDialog::Mode::Open;
+    QTest::newRow("Alt+F then S opens the save dialog")
+        << QStringLiteral("Alt+F, S") << CommonDialog::Mode::Save;
 }
 
 void tst_Keyboard::fileCommandAsksForName()
@@ -116,14 +118,14 @@ void tst_Keyboard::menuCommandOpensWindow_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("opened");
 
-    QTest::newRow("Alt+R then Return opens the D&D sheet") << QStringLiteral("Alt+R, Return")
-                                                           << QStringLiteral("Kestrum2");
-    QTest::newRow("Alt+R, Down, Return opens the Zarnith sheet") << QStringLiteral("Alt+R, Down, Return")
-                                                                 << QStringLiteral("Kestrum3");
+    QTest::newRow("Alt+R then Return opens the D&D sheet")
+        << QStringLiteral("Alt+R, Return") << QStringLiteral("Kestrum2");
+    QTest::newRow("Alt+R, Down, Return opens the Zarnith sheet")
+        << QStringLiteral("Alt+R, Down, Return") << QStringLiteral("Kestrum3");
     QTest::newRow("Alt+R, Down, Up, Return comes back to the D&D sheet")
         << QStringLiteral("Alt+R, Down, Up, Return") << QStringLiteral("Kestrum2");
-    QTest::newRow("Alt+H then Return opens the about window") << QStringLiteral("Alt+H, Return")
-                                                              << QStringLiteral("dieabout");
+    QTest::newRow("Alt+H then Return opens the about window")
+        << QStringLiteral("Alt+H, Return") << QStringLiteral("dieabout");
 }
 
 void tst_Keyboard::menuCommandOpensWindow()
@@ -142,9 +144,12 @@ void tst_Keyboard::commandsWithoutLetter_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("menu");
 
-    QTest::newRow("D in the Roll menu chooses nothing") << QStringLiteral("Alt+R, D") << QStringLiteral("rollcha");
-    QTest::newRow("Z in the Roll menu chooses nothing") << QStringLiteral("Alt+R, Z") << QStringLiteral("rollcha");
-    QTest::newRow("A in the Help menu chooses nothing") << QStringLiteral("Alt+H, A") << QStringLiteral("help");
+    QTest::newRow("D in the Roll menu chooses nothing")
+        << QStringLiteral("Alt+R, D") << QStringLiteral("rollcha");
+    QTest::newRow("Z in the Roll menu chooses nothing")
+        << QStringLiteral("Alt+R, Z") << QStringLiteral("rollcha");
+    QTest::newRow("A in the Help menu chooses nothing")
+        << QStringLiteral("Alt+H, A") << QStringLiteral("help");
 }
 
 void tst_Keyboard::commandsWithoutLetter()

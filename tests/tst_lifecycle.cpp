@@ -2,11 +2,11 @@
 #include "sheetbox.h"
 #include "twips.h"
 
-#include <QtTest>
 #include <QAction>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QtTest>
 #include <functional>
 
 #ifdef KESTRUM_HAVE_XCB
@@ -78,8 +78,8 @@ void AddSecondaryWindows()
 #ifdef KESTRUM_HAVE_XCB
 xcb_atom_t Atom(xcb_connection_t *c, const char *name)
 {
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *reply
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
@@ -109,8 +109,8 @@ bool CanReactivateWindows()
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         xcb_connection_t *c = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const auto cookie =
-            xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
+        const auto cookie
+            = xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
         xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
         const bool managed = reply && xcb_get_property_value_length(reply) == 4;
         free(reply);
@@ -181,13 +181,13 @@ void tst_Lifecycle::windowTable_data()
 
     QTest::newRow("D&D sheet opens with the focus in its box")
         << QByteArray("DD") << QByteArray("Kestrum2") << QStringLiteral("D&D Character")
-        << QRect(1125, 1545, 2160, 2580) << QStringList{"DDsheet", "Command1"};
+        << QRect(1125, 1545, 2160, 2580) << QStringList {"DDsheet", "Command1"};
     QTest::newRow("Zarnith sheet opens with the focus on its button, 105 twips right of the D&D sheet")
         << QByteArray("zarnith") << QByteArray("Kestrum3") << QStringLiteral("Zarnith")
-        << QRect(1125 + 2160 + 105, 1545, 2160, 2580) << QStringList{"Command1", "zarnithsheet"};
+        << QRect(1125 + 2160 + 105, 1545, 2160, 2580) << QStringList {"Command1", "zarnithsheet"};
     QTest::newRow("about window has no controls")
         << QByteArray("about") << QByteArray("dieabout") << QStringLiteral("Form1")
-        << QRect(2670, 1995, 6090, 2670) << QStringList{};
+        << QRect(2670, 1995, 6090, 2670) << QStringList {};
 }
 
 void tst_Lifecycle::windowTable()
@@ -229,8 +229,8 @@ void tst_Lifecycle::windowTable()
         QCOMPARE(sheet->font().pointSizeF(), 9.75);
         const QFontInfo used(sheet->font());
         QVERIFY2(used.fixedPitch(), qPrintable(used.family()));
-        const QStringList allowed = {QStringLiteral("Courier"),
-                                     QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+        const QStringList allowed
+            = {QStringLiteral("Courier"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
         QVERIFY2(allowed.contains(sheet->font().family()), qPrintable(sheet->font().family()));
         QCOMPARE(sheet->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(sheet->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -322,13 +322,15 @@ void tst_Lifecycle::exitLeavesSecondaryWindowsRunning()
     bool secondaryWorked = false;
     qsizetype lastClosedBeforeItsClose = -1;
     QTimer::singleShot(0, qApp, [this] { choose("exit"); });
-    When([this] { return main.isNull(); }, [&] {
-        mainDiscarded = true;
-        secondaryWorked = secondary && secondary->isVisible() && (!SheetOf(secondary) || RollIn(secondary));
-        lastClosedBeforeItsClose = lastClosed.count();
-        if (secondary)
-            secondary->close();
-    });
+    When([this] { return main.isNull(); },
+         [&] {
+             mainDiscarded = true;
+             secondaryWorked
+                 = secondary && secondary->isVisible() && (!SheetOf(secondary) || RollIn(secondary));
+             lastClosedBeforeItsClose = lastClosed.count();
+             if (secondary)
+                 secondary->close();
+         });
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
 
     QCOMPARE(QApplication::exec(), 0);

@@ -81,9 +81,11 @@ void tst_NoteFile::noteBytes_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty notes give no bytes") << QString() << QByteArray();
     QTest::newRow("a six-letter word gives 8 bytes") << QStringLiteral("Dragon") << QByteArray("Dragon\r\n");
-    QTest::newRow("two lines, then CR LF") << QStringLiteral("Orcs\r\nGold") << QByteArray("Orcs\r\nGold\r\n");
+    QTest::newRow("two lines, then CR LF")
+        << QStringLiteral("Orcs\r\nGold") << QByteArray("Orcs\r\nGold\r\n");
     QTest::newRow("UTF-8 without a byte order mark")
-        << QStringLiteral("\u00E9\u00A0\u03B1\U0001F409") << QByteArray("\xC3\xA9\xC2\xA0\xCE\xB1\xF0\x9F\x90\x89\r\n");
+        << QStringLiteral("\u00E9\u00A0\u03B1\U0001F409")
+        << QByteArray("\xC3\xA9\xC2\xA0\xCE\xB1\xF0\x9F\x90\x89\r\n");
     QTest::newRow("a line that is only a break") << QStringLiteral("\r\n") << QByteArray("\r\n\r\n");
 }
 
@@ -109,15 +111,16 @@ void tst_NoteFile::emptyNotesTouchNoFile()
     QVERIFY(WriteAll(existing, "kept\r\n"));
     QVERIFY(SaveNotes(existing, QString()).ok);
     QCOMPARE(ReadAll(existing), QByteArray("kept\r\n"));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("existing.kst")});
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList {QStringLiteral("existing.kst")});
 }
 
 void tst_NoteFile::saveThenOpenKeepsEveryCharacter()
 {
     RichTextBox typed;
     QTextCursor(typed.document())
-        .insertText(QStringLiteral("Caf\u00E9 na\u00EFve \u00C5 \u00DF\n\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC "
-                                   "\u9F8D\u306E\u6D1E\u7A9F\n\U0001F409\U0001F3B2\tHP\t12\u00A0pts\n\nlast \\ { } \u20AC"));
+        .insertText(QStringLiteral(
+            "Caf\u00E9 na\u00EFve \u00C5 \u00DF\n\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC "
+            "\u9F8D\u306E\u6D1E\u7A9F\n\U0001F409\U0001F3B2\tHP\t12\u00A0pts\n\nlast \\ { } \u20AC"));
     const QString name = path(QStringLiteral("round.kst"));
     QVERIFY(SaveNotes(name, typed.Text()).ok);
 
@@ -134,7 +137,8 @@ void tst_NoteFile::saveReplacesTheWholeFile()
     QVERIFY(SaveNotes(name, QStringLiteral("short")).ok);
     QCOMPARE(ReadAll(name), QByteArray("short\r\n"));
     // Nothing of the temporary file is left beside it.
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("note.kst")});
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {QStringLiteral("note.kst")});
 }
 
 void tst_NoteFile::failedSaveKeepsTheOldFile_data()
@@ -156,7 +160,8 @@ void tst_NoteFile::failedSaveKeepsTheOldFile()
     QVERIFY(!saved.reason.isEmpty());
     QCOMPARE(ReadAll(path(QStringLiteral("old.kst"))), QByteArray("old notes\r\n"));
     QVERIFY(QFileInfo(path(QStringLiteral("folder"))).isDir());
-    QCOMPARE(QDir(path(QStringLiteral("folder"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    QCOMPARE(QDir(path(QStringLiteral("folder")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
 }
 
@@ -179,14 +184,15 @@ void tst_NoteFile::fullDiskKeepsTheOldFile()
     const QString text(size, u'n');
     const int result = InChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
+        const rlimit limit {4096, 4096};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 2;
         return SaveExpectingFailure(name, text);
     });
     QCOMPARE(result, kFailedWithReason);
     QCOMPARE(ReadAll(name), old);
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("note.kst")});
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {QStringLiteral("note.kst")});
 }
 
 void tst_NoteFile::readOnlyFolderKeepsTheOldFile()
@@ -198,7 +204,7 @@ void tst_NoteFile::readOnlyFolderKeepsTheOldFile()
     const QString name = folder + QStringLiteral("/note.kst");
     QVERIFY(WriteAll(name, "old\r\n"));
     const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                          | QFile::ReadOther | QFile::ExeOther;
+        | QFile::ReadOther | QFile::ExeOther;
     QVERIFY(QFile::setPermissions(folder, readable));
     QVERIFY(QFile::setPermissions(dir->path(), readable | QFile::WriteOwner));
 
@@ -212,7 +218,7 @@ void tst_NoteFile::readOnlyFolderKeepsTheOldFile()
     QFile::setPermissions(folder, readable | QFile::WriteOwner);
     QCOMPARE(result, kFailedWithReason);
     QCOMPARE(ReadAll(name), QByteArray("old\r\n"));
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("note.kst")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("note.kst")});
 }
 
 void tst_NoteFile::permissionsAreKept()

@@ -51,7 +51,8 @@ private:
 QStringList Contents(const QString &folder)
 {
     QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         found << it.next();
     return found;
@@ -191,7 +192,7 @@ void tst_Notes::cancelChangesNothing()
     QCOMPARE(notes->Text(), QStringLiteral("my notes"));
     QCOMPARE(ReadAll(chosen), QByteArray("in the file\r\n"));
     QCOMPARE(dialog->FileName(), chosen);
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("chosen.kst")});
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList {QStringLiteral("chosen.kst")});
     QCOMPARE(messages.seen, 0);
     QVERIFY(!dialog->ShowOpen());
 }
@@ -216,9 +217,15 @@ void tst_Notes::fileErrorIsReportedAndNotesStay_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("opening a missing file") << "loadnote" << "missing.kst" << "No such file or directory";
-    QTest::newRow("saving onto a folder") << "savenote" << "folder" << "directory";
-    QTest::newRow("saving under a regular file") << "savenote" << "plain.kst/note.kst" << "Not a directory";
+    QTest::newRow("opening a missing file") << "loadnote"
+                                            << "missing.kst"
+                                            << "No such file or directory";
+    QTest::newRow("saving onto a folder") << "savenote"
+                                          << "folder"
+                                          << "directory";
+    QTest::newRow("saving under a regular file") << "savenote"
+                                                 << "plain.kst/note.kst"
+                                                 << "Not a directory";
 }
 
 void tst_Notes::fileErrorIsReportedAndNotesStay()
@@ -276,7 +283,7 @@ void tst_Notes::realDialogShowsTheNoteFilterAndKeepsNoHistory()
 
     trigger("loadnote");
     QCOMPARE(user.seen, 1);
-    QCOMPARE(filters, QStringList{QStringLiteral("Note File(*.kst)")});
+    QCOMPARE(filters, QStringList {QStringLiteral("Note File(*.kst)")});
     QCOMPARE(notes->Text(), QStringLiteral("opened"));
 
     QTest::keyClicks(notes, QStringLiteral("re"));
@@ -284,7 +291,7 @@ void tst_Notes::realDialogShowsTheNoteFilterAndKeepsNoHistory()
     QCOMPARE(user.seen, 2);
     QCOMPARE(lastMode, QFileDialog::AcceptSave);
     QCOMPARE(startFolder, QFileInfo(note).absolutePath());
-    QCOMPARE(startSelection, QStringList{note});
+    QCOMPARE(startSelection, QStringList {note});
     QVERIFY(!asksBeforeReplacing);
     QCOMPARE(suffix, QString());
     QCOMPARE(ReadAll(note), QByteArray("reopened\r\n"));

@@ -111,7 +111,8 @@ void tst_RichTextBox::loadsPlainText_data()
     QTest::newRow("UTF-8 byte order mark is skipped")
         << QByteArray("\xEF\xBB\xBFno mark") << QStringLiteral("no mark");
     QTest::newRow("not UTF-8 reads as Windows-1252")
-        << QByteArray("caf\xE9 \x80 \x93quoted\x94 \x81") << QStringLiteral("caf\u00E9 \u20AC \u201Cquoted\u201D \u0081");
+        << QByteArray("caf\xE9 \x80 \x93quoted\x94 \x81")
+        << QStringLiteral("caf\u00E9 \u20AC \u201Cquoted\u201D \u0081");
     QTest::newRow("UTF-8 cut off at the end reads as Windows-1252")
         << QByteArray("ok\xC3") << QStringLiteral("ok\u00C3");
     QTest::newRow("LF, lone CR and CR LF all break lines")

@@ -273,13 +273,13 @@ void tst_RollDie::sumText_data()
 {
     QTest::addColumn<QStringList>("results");
     QTest::addColumn<QString>("sum");
-    QTest::newRow("all empty shows 0") << QStringList{"", "", "", "", ""} << "0";
-    QTest::newRow("one die") << QStringList{"", "5", "", "", ""} << "5";
-    QTest::newRow("five dice") << QStringList{"4", "6", "8", "10", "20"} << "48";
-    QTest::newRow("negative total has a minus sign") << QStringList{"-4", "1", "", "", "-3"} << "-6";
-    QTest::newRow("zero from opposites shows 0") << QStringList{"-2", "2", "", "", ""} << "0";
-    QTest::newRow("leading number of a text") << QStringList{"12abc", " 3", "x", "", ""} << "15";
-    QTest::newRow("largest results") << QStringList{"32767", "32767", "32767", "32767", "32767"} << "163835";
+    QTest::newRow("all empty shows 0") << QStringList {"", "", "", "", ""} << "0";
+    QTest::newRow("one die") << QStringList {"", "5", "", "", ""} << "5";
+    QTest::newRow("five dice") << QStringList {"4", "6", "8", "10", "20"} << "48";
+    QTest::newRow("negative total has a minus sign") << QStringList {"-4", "1", "", "", "-3"} << "-6";
+    QTest::newRow("zero from opposites shows 0") << QStringList {"-2", "2", "", "", ""} << "0";
+    QTest::newRow("leading number of a text") << QStringList {"12abc", " 3", "x", "", ""} << "15";
+    QTest::newRow("largest results") << QStringList {"32767", "32767", "32767", "32767", "32767"} << "163835";
 }
 
 void tst_RollDie::sumText()

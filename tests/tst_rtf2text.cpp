@@ -25,10 +25,9 @@ void tst_Rtf2Text::printsTheSavedBytes_data()
     QTest::newRow("Windows-1252 text is written as UTF-8 with CR LF")
         << QByteArray("caf\xE9\nna\xEFve") << QByteArray("caf\xC3\xA9\r\nna\xC3\xAFve\r\n");
     QTest::newRow("an empty file prints nothing") << QByteArray() << QByteArray();
-    QTest::newRow("RTF is read as rich text, formatting left out")
-        << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 Hello \\b bold\\b0\\par "
-                      "caf\\'e9}")
-        << QByteArray("Hello bold\r\ncaf\xC3\xA9\r\n");
+    QTest::newRow("RTF is read as rich text, formatting left out") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 Hello \\b bold\\b0\\par "
+        "caf\\'e9}") << QByteArray("Hello bold\r\ncaf\xC3\xA9\r\n");
 }
 
 void tst_Rtf2Text::printsTheSavedBytes()

@@ -12,8 +12,7 @@
 
 namespace {
 
-enum Style
-{
+enum Style {
     Bold = 1,
     Italic = 2,
     Underline = 4,
@@ -203,25 +202,20 @@ void TestRtfReader::text_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("one paragraph") << QByteArray("{\\rtf1 Hello}") << "Hello";
-    QTest::newRow("final \\par shows no empty last line")
-        << QByteArray("{\\rtf1 a\\par b\\par}") << "a\nb";
+    QTest::newRow("final \\par shows no empty last line") << QByteArray("{\\rtf1 a\\par b\\par}") << "a\nb";
     QTest::newRow("two \\par at the end keep one empty paragraph")
         << QByteArray("{\\rtf1 a\\par\\par}") << "a\n";
-    QTest::newRow("empty paragraphs between text") << QByteArray("{\\rtf1 a\\par\\par\\par b}")
-                                                   << "a\n\n\nb";
+    QTest::newRow("empty paragraphs between text") << QByteArray("{\\rtf1 a\\par\\par\\par b}") << "a\n\n\nb";
     QTest::newRow("\\line is a line break inside the paragraph")
         << QByteArray("{\\rtf1 a\\line b}") << QString("a\u2028b");
     QTest::newRow("\\tab") << QByteArray("{\\rtf1 a\\tab b}") << "a\tb";
     QTest::newRow("a raw tab byte is a tab") << QByteArray("{\\rtf1 a\tb}") << "a\tb";
     QTest::newRow("the space after a control word is its delimiter")
         << QByteArray("{\\rtf1 \\b bold\\b0  text}") << "bold text";
-    QTest::newRow("a digit parameter ends at a letter")
-        << QByteArray("{\\rtf1 \\fs24x}") << "x";
+    QTest::newRow("a digit parameter ends at a letter") << QByteArray("{\\rtf1 \\fs24x}") << "x";
     QTest::newRow("escaped braces and backslash") << QByteArray("{\\rtf1 \\{x\\}\\\\}") << "{x}\\";
-    QTest::newRow("line breaks in the file are not text")
-        << QByteArray("{\\rtf1 a\r\nb\rc\nd}") << "abcd";
-    QTest::newRow("backslash before a line break is a paragraph")
-        << QByteArray("{\\rtf1 a\\\nb}") << "a\nb";
+    QTest::newRow("line breaks in the file are not text") << QByteArray("{\\rtf1 a\r\nb\rc\nd}") << "abcd";
+    QTest::newRow("backslash before a line break is a paragraph") << QByteArray("{\\rtf1 a\\\nb}") << "a\nb";
     QTest::newRow("\\sect and \\page end paragraphs")
         << QByteArray("{\\rtf1 a\\sect b\\page c}") << "a\nb\nc";
     QTest::newRow("quotes, dashes and bullet")
@@ -229,11 +223,10 @@ void TestRtfReader::text_data()
         << QString("\u2018\u2019\u201C\u201D\u2014\u2013\u2022");
     QTest::newRow("no-break space, soft hyphen, non-breaking hyphen")
         << QByteArray("{\\rtf1 a\\~b\\-c\\_d}") << QString("a\u00A0b\u00ADc\u2011d");
-    QTest::newRow("typographic spaces") << QByteArray("{\\rtf1 \\emspace\\enspace\\qmspace}")
-                                        << QString("\u2003\u2002\u2005");
+    QTest::newRow("typographic spaces")
+        << QByteArray("{\\rtf1 \\emspace\\enspace\\qmspace}") << QString("\u2003\u2002\u2005");
     QTest::newRow("font and colour tables are not text")
-        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red1\\green2\\blue3;}x}")
-        << "x";
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red1\\green2\\blue3;}x}") << "x";
     QTest::newRow("stylesheet, info, header and footer are skipped")
         << QByteArray("{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}"
                       "{\\header H}{\\footerr F}{\\headerl L}body}")
@@ -260,21 +253,17 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}"
                       "{\\pntxtb (}}item}")
         << "1.\titem";
-    QTest::newRow("hidden text is left out") << QByteArray("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}")
-                                             << "abd";
+    QTest::newRow("hidden text is left out") << QByteArray("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}") << "abd";
     QTest::newRow("\\bin payload is not text") << QByteArray("{\\rtf1 a\\bin3 {}\\b}") << "ab";
     QTest::newRow("object data skipped, result kept")
         << QByteArray("{\\rtf1 {\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}"
                       "{\\result shown}}}")
         << "shown";
-    QTest::newRow("footnote text is not body text")
-        << QByteArray("{\\rtf1 a{\\footnote note}b}") << "ab";
+    QTest::newRow("footnote text is not body text") << QByteArray("{\\rtf1 a{\\footnote note}b}") << "ab";
     QTest::newRow("\\upr shows its Unicode alternative")
         << QByteArray("{\\rtf1 {\\upr{ansi}{\\*\\ud{\\u955?}}}}") << QString("\u03BB");
-    QTest::newRow("what follows the document's group is not text")
-        << QByteArray("{\\rtf1 a}b{c}") << "a";
-    QTest::newRow("a stray '}' before the document is ignored")
-        << QByteArray("}{\\rtf1 a}") << "a";
+    QTest::newRow("what follows the document's group is not text") << QByteArray("{\\rtf1 a}b{c}") << "a";
+    QTest::newRow("a stray '}' before the document is ignored") << QByteArray("}{\\rtf1 a}") << "a";
     QTest::newRow("missing closing braces are closed at the end")
         << QByteArray("{\\rtf1 {\\b a{\\i b") << "ab";
     QTest::newRow("NUL and control bytes are dropped")
@@ -299,9 +288,8 @@ void TestRtfReader::codePages_data()
 
     QTest::newRow("Windows-1252 by default")
         << QByteArray("{\\rtf1\\ansi caf\\'e9 \\'80\\'93x\\'94}") << QString("café €“x”");
-    QTest::newRow("\\ansicpg1251")
-        << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
-        << QString("Привет");
+    QTest::newRow("\\ansicpg1251") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
+                                   << QString("Привет");
     QTest::newRow("font charset 204 inside a Western document")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
                       "\\f1\\'c0\\f0\\'c0}")
@@ -313,8 +301,7 @@ void TestRtfReader::codePages_data()
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'82\\'a0\\'82\\'a2}")
         << QString("あい");
     QTest::newRow("Shift_JIS escaped lead with a raw trail byte")
-        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'83A}")
-        << QString("ア");
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'83A}") << QString("ア");
     QTest::newRow("Shift_JIS through \\ansicpg932")
         << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b}") << QString("日本");
     QTest::newRow("GBK") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0\\'c4\\'e3"
@@ -334,8 +321,7 @@ void TestRtfReader::codePages_data()
                             << QString("ا");
     QTest::newRow("Baltic") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset186 A;}}\\f0\\'e0}")
                             << QString("ą");
-    QTest::newRow("Thai") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset222 A;}}\\f0\\'a1}")
-                          << QString("ก");
+    QTest::newRow("Thai") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset222 A;}}\\f0\\'a1}") << QString("ก");
     QTest::newRow("Central European") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset238 A;}}\\f0"
                                                     "\\'b9\\'9e}")
                                       << QString("ąž");
@@ -366,20 +352,16 @@ void TestRtfReader::unicode_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("\\u skips one fallback character") << QByteArray("{\\rtf1 \\u8364?x}")
-                                                      << QString("€x");
+    QTest::newRow("\\u skips one fallback character") << QByteArray("{\\rtf1 \\u8364?x}") << QString("€x");
     QTest::newRow("\\uc2 skips two fallback bytes")
         << QByteArray("{\\rtf1\\uc2 \\u8364\\'80\\'80x}") << QString("€x");
-    QTest::newRow("\\uc0 skips nothing") << QByteArray("{\\rtf1\\uc0 \\u8364 x}")
-                                         << QString("€x");
+    QTest::newRow("\\uc0 skips nothing") << QByteArray("{\\rtf1\\uc0 \\u8364 x}") << QString("€x");
     QTest::newRow("fallback bytes in a text run: only the first is skipped")
         << QByteArray("{\\rtf1 \\u233 eb}") << QString("éb");
     QTest::newRow("a control word counts as one fallback character")
         << QByteArray("{\\rtf1\\uc2 \\u8364\\'80\\tab x}") << QString("€x");
-    QTest::newRow("negative \\u is above 32767") << QByteArray("{\\rtf1 \\u-200?}")
-                                                 << QString("\uFF38");
-    QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}")
-                                    << QString::fromUtf8("😀");
+    QTest::newRow("negative \\u is above 32767") << QByteArray("{\\rtf1 \\u-200?}") << QString("\uFF38");
+    QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << QString::fromUtf8("😀");
     QTest::newRow("lone high surrogate becomes a replacement character")
         << QByteArray("{\\rtf1 \\u-10179?x}") << QString("\uFFFDx");
     QTest::newRow("lone low surrogate becomes a replacement character")
@@ -416,61 +398,54 @@ void TestRtfReader::characterFormat_data()
     const QColor red(255, 0, 0);
     const QColor blue(0, 0, 255);
 
-    QTest::newRow("bold run") << "{\\rtf1" + tables + " a{\\b bold}c}" << "bold" << int(Bold)
-                              << "Times New Roman" << 12.0 << none << none;
-    QTest::newRow("bold ends with its group")
-        << "{\\rtf1" + tables + " a{\\b bold}c}" << "c" << 0 << "Times New Roman" << 12.0 << none
-        << none;
-    QTest::newRow("\\b0 turns bold off")
-        << "{\\rtf1" + tables + "\\b x\\b0 y}" << "y" << 0 << "Times New Roman" << 12.0 << none
-        << none;
+    QTest::newRow("bold run") << "{\\rtf1" + tables + " a{\\b bold}c}"
+                              << "bold" << int(Bold) << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("bold ends with its group") << "{\\rtf1" + tables + " a{\\b bold}c}"
+                                              << "c" << 0 << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("\\b0 turns bold off") << "{\\rtf1" + tables + "\\b x\\b0 y}"
+                                         << "y" << 0 << "Times New Roman" << 12.0 << none << none;
     QTest::newRow("italic, underline and strike")
-        << "{\\rtf1" + tables + "\\i\\ul\\strike x}" << "x" << int(Italic | Underline | Strike)
-        << "Times New Roman" << 12.0 << none << none;
-    QTest::newRow("\\ulnone ends underline")
-        << "{\\rtf1" + tables + "\\ul a\\ulnone b}" << "b" << 0 << "Times New Roman" << 12.0
-        << none << none;
-    QTest::newRow("\\ul0 ends underline")
-        << "{\\rtf1" + tables + "\\ul a\\ul0 b}" << "b" << 0 << "Times New Roman" << 12.0 << none
-        << none;
+        << "{\\rtf1" + tables + "\\i\\ul\\strike x}"
+        << "x" << int(Italic | Underline | Strike) << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("\\ulnone ends underline") << "{\\rtf1" + tables + "\\ul a\\ulnone b}"
+                                             << "b" << 0 << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("\\ul0 ends underline") << "{\\rtf1" + tables + "\\ul a\\ul0 b}"
+                                          << "b" << 0 << "Times New Roman" << 12.0 << none << none;
     QTest::newRow("\\striked is struck through")
-        << "{\\rtf1" + tables + "\\striked1 x}" << "x" << int(Strike) << "Times New Roman" << 12.0
-        << none << none;
-    QTest::newRow("\\plain resets everything")
-        << "{\\rtf1" + tables + "\\f1\\fs40\\b\\i\\cf1 x\\plain y}" << "y" << 0
-        << "Times New Roman" << 12.0 << none << none;
-    QTest::newRow("font from the table") << "{\\rtf1" + tables + "\\f1 x}" << "x" << 0 << "Arial"
-                                         << 12.0 << none << none;
-    QTest::newRow("\\deff picks the default font")
-        << "{\\rtf1\\deff1" + tables + " x}" << "x" << 0 << "Arial" << 12.0 << none << none;
-    QTest::newRow("\\fs is in half points") << "{\\rtf1" + tables + "\\fs21 x}" << "x" << 0
-                                            << "Times New Roman" << 10.5 << none << none;
-    QTest::newRow("\\cf colour") << "{\\rtf1" + tables + "\\cf2 x}" << "x" << 0
-                                 << "Times New Roman" << 12.0 << blue << none;
-    QTest::newRow("\\cf0 is the automatic colour")
-        << "{\\rtf1" + tables + "\\cf1 a\\cf0 x}" << "x" << 0 << "Times New Roman" << 12.0 << none
-        << none;
-    QTest::newRow("\\cb background") << "{\\rtf1" + tables + "\\cb1 x}" << "x" << 0
-                                     << "Times New Roman" << 12.0 << none << red;
-    QTest::newRow("\\highlight background") << "{\\rtf1" + tables + "\\highlight2 x}" << "x" << 0
-                                            << "Times New Roman" << 12.0 << none << blue;
+        << "{\\rtf1" + tables + "\\striked1 x}"
+        << "x" << int(Strike) << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("\\plain resets everything") << "{\\rtf1" + tables + "\\f1\\fs40\\b\\i\\cf1 x\\plain y}"
+                                               << "y" << 0 << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("font from the table") << "{\\rtf1" + tables + "\\f1 x}"
+                                         << "x" << 0 << "Arial" << 12.0 << none << none;
+    QTest::newRow("\\deff picks the default font") << "{\\rtf1\\deff1" + tables + " x}"
+                                                   << "x" << 0 << "Arial" << 12.0 << none << none;
+    QTest::newRow("\\fs is in half points") << "{\\rtf1" + tables + "\\fs21 x}"
+                                            << "x" << 0 << "Times New Roman" << 10.5 << none << none;
+    QTest::newRow("\\cf colour") << "{\\rtf1" + tables + "\\cf2 x}"
+                                 << "x" << 0 << "Times New Roman" << 12.0 << blue << none;
+    QTest::newRow("\\cf0 is the automatic colour") << "{\\rtf1" + tables + "\\cf1 a\\cf0 x}"
+                                                   << "x" << 0 << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("\\cb background") << "{\\rtf1" + tables + "\\cb1 x}"
+                                     << "x" << 0 << "Times New Roman" << 12.0 << none << red;
+    QTest::newRow("\\highlight background") << "{\\rtf1" + tables + "\\highlight2 x}"
+                                            << "x" << 0 << "Times New Roman" << 12.0 << none << blue;
     QTest::newRow("colour index past the table is automatic")
-        << "{\\rtf1" + tables + "\\cf99 x}" << "x" << 0 << "Times New Roman" << 12.0 << none
-        << none;
-    QTest::newRow("superscript") << "{\\rtf1" + tables + "a\\super 2}" << "2" << int(Super)
-                                 << "Times New Roman" << 12.0 << none << none;
-    QTest::newRow("subscript") << "{\\rtf1" + tables + "H\\sub 2}" << "2" << int(Sub)
-                               << "Times New Roman" << 12.0 << none << none;
-    QTest::newRow("\\nosupersub ends it")
-        << "{\\rtf1" + tables + "\\super a\\nosupersub b}" << "b" << 0 << "Times New Roman"
-        << 12.0 << none << none;
+        << "{\\rtf1" + tables + "\\cf99 x}"
+        << "x" << 0 << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("superscript") << "{\\rtf1" + tables + "a\\super 2}"
+                                 << "2" << int(Super) << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("subscript") << "{\\rtf1" + tables + "H\\sub 2}"
+                               << "2" << int(Sub) << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("\\nosupersub ends it") << "{\\rtf1" + tables + "\\super a\\nosupersub b}"
+                                          << "b" << 0 << "Times New Roman" << 12.0 << none << none;
     QTest::newRow("font name decoded in its own code page")
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}"
                       "\\f0 x}")
         << "x" << 0 << QString("ＭＳ 明朝") << 12.0 << none << none;
     QTest::newRow("font table without groups")
-        << QByteArray("{\\rtf1{\\fonttbl\\f0\\fswiss Helvetica;\\f1\\fmodern Courier;}\\f1 x}")
-        << "x" << 0 << "Courier" << 12.0 << none << none;
+        << QByteArray("{\\rtf1{\\fonttbl\\f0\\fswiss Helvetica;\\f1\\fmodern Courier;}\\f1 x}") << "x" << 0
+        << "Courier" << 12.0 << none << none;
     QTest::newRow("font entry with panose and alternative name")
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\froman{\\*\\panose 02020603050405020304}Times New "
                       "Roman{\\*\\falt Times};}}\\f0 x}")
@@ -527,8 +502,7 @@ void TestRtfReader::raisedText_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<qreal>("offset"); // percent of the font's height
     QTest::newRow("\\up6 at 12 pt") << QByteArray("{\\rtf1\\fs24\\up6 x}") << 25.0;
-    QTest::newRow("\\dn without a number lowers by 3 pt") << QByteArray("{\\rtf1\\fs24\\dn x}")
-                                                        << -25.0;
+    QTest::newRow("\\dn without a number lowers by 3 pt") << QByteArray("{\\rtf1\\fs24\\dn x}") << -25.0;
     QTest::newRow("\\up0 is the baseline") << QByteArray("{\\rtf1\\up6 a\\up0 x}") << 0.0;
 }
 
@@ -552,32 +526,30 @@ void TestRtfReader::paragraphFormat_data()
     QTest::addColumn<qreal>("after");
 
     const int left = Qt::AlignLeft;
-    QTest::newRow("centred") << QByteArray("{\\rtf1\\qc x\\par}") << "x" << int(Qt::AlignHCenter)
-                             << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
-    QTest::newRow("right aligned") << QByteArray("{\\rtf1\\qr x}") << "x" << int(Qt::AlignRight)
-                                   << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
-    QTest::newRow("justified") << QByteArray("{\\rtf1\\qj x}") << "x" << int(Qt::AlignJustify)
-                               << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("centred") << QByteArray("{\\rtf1\\qc x\\par}") << "x" << int(Qt::AlignHCenter) << 0.0
+                             << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("right aligned") << QByteArray("{\\rtf1\\qr x}") << "x" << int(Qt::AlignRight) << 0.0 << 0.0
+                                   << 0.0 << 0.0 << 0.0;
+    QTest::newRow("justified") << QByteArray("{\\rtf1\\qj x}") << "x" << int(Qt::AlignJustify) << 0.0 << 0.0
+                               << 0.0 << 0.0 << 0.0;
     QTest::newRow("\\pard resets the paragraph")
-        << QByteArray("{\\rtf1\\qc\\li720 a\\par\\pard b}") << "b" << left << 0.0 << 0.0 << 0.0
-        << 0.0 << 0.0;
+        << QByteArray("{\\rtf1\\qc\\li720 a\\par\\pard b}") << "b" << left << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("paragraph properties carry over without \\pard")
-        << QByteArray("{\\rtf1\\qc a\\par b}") << "b" << int(Qt::AlignHCenter) << 0.0 << 0.0
-        << 0.0 << 0.0 << 0.0;
+        << QByteArray("{\\rtf1\\qc a\\par b}") << "b" << int(Qt::AlignHCenter) << 0.0 << 0.0 << 0.0 << 0.0
+        << 0.0;
     QTest::newRow("the format at \\par is the paragraph's")
-        << QByteArray("{\\rtf1 a\\qr\\par\\pard b}") << "a" << int(Qt::AlignRight) << 0.0 << 0.0
-        << 0.0 << 0.0 << 0.0;
+        << QByteArray("{\\rtf1 a\\qr\\par\\pard b}") << "a" << int(Qt::AlignRight) << 0.0 << 0.0 << 0.0 << 0.0
+        << 0.0;
     QTest::newRow("indents and spacing in twips")
-        << QByteArray("{\\rtf1\\li1440\\ri720\\fi-360\\sb240\\sa120 x\\par}") << "x" << left
-        << 96.0 << 48.0 << -24.0 << 16.0 << 8.0;
+        << QByteArray("{\\rtf1\\li1440\\ri720\\fi-360\\sb240\\sa120 x\\par}") << "x" << left << 96.0 << 48.0
+        << -24.0 << 16.0 << 8.0;
     QTest::newRow("paragraph words in list text leave the item's paragraph alone")
         << QByteArray("{\\rtf1\\qc\\li720{\\listtext\\pard\\plain 1.\\tab}x\\par}") << "x"
         << int(Qt::AlignHCenter) << 48.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("paragraph format in a group ends with it")
         << QByteArray("{\\rtf1{\\qc a\\par}b}") << "b" << left << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("huge indent is clamped")
-        << QByteArray("{\\rtf1\\li999999999999 x}") << "x" << left << 2112.0 << 0.0 << 0.0 << 0.0
-        << 0.0;
+        << QByteArray("{\\rtf1\\li999999999999 x}") << "x" << left << 2112.0 << 0.0 << 0.0 << 0.0 << 0.0;
 }
 
 void TestRtfReader::paragraphFormat()
@@ -612,22 +584,21 @@ void TestRtfReader::table_data()
                       "\\trowd\\cellx1000\\cellx2000\\intbl c\\cell d\\cell\\row\\pard after\\par}")
         << "before\na\tb\nc\td\nafter" << 2 << 2;
     QTest::newRow("the table ends at a paragraph without \\intbl")
-        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\intbl a\\cell\\row\\pard y\\par}")
-        << "x\na\ny" << 1 << 1;
-    QTest::newRow("a cell holds several paragraphs")
-        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\par b\\cell c\\cell"
-                      "\\row\\pard}")
-        << "x\na\nb\tc\n" << 1 << 2;
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\intbl a\\cell\\row\\pard y\\par}") << "x\na\ny" << 1
+        << 1;
+    QTest::newRow("a cell holds several paragraphs") << QByteArray(
+        "{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\par b\\cell c\\cell"
+        "\\row\\pard}") << "x\na\nb\tc\n" << 1 << 2;
     QTest::newRow("a cell mark outside a table separates text")
-        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\intbl a\\cell\\row\\pard b\\cell c}")
-        << "x\na\nb\tc" << 1 << 1;
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\intbl a\\cell\\row\\pard b\\cell c}") << "x\na\nb\tc"
+        << 1 << 1;
     QTest::newRow("more cells than boundaries add columns")
         << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\intbl a\\cell b\\cell c\\cell\\row\\pard}")
-        << "x\na\tb\tc\n" << 1 << 3;
-    QTest::newRow("cell text keeps its formatting groups")
-        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl{\\b a}\\cell{\\i b}"
-                      "\\cell\\row\\pard}")
-        << "x\na\tb\n" << 1 << 2;
+        << "x\na\tb\tc\n"
+        << 1 << 3;
+    QTest::newRow("cell text keeps its formatting groups") << QByteArray(
+        "{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl{\\b a}\\cell{\\i b}"
+        "\\cell\\row\\pard}") << "x\na\tb\n" << 1 << 2;
     QTest::newRow("a list item in a cell stays in the cell")
         << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl{\\listtext\\pard"
                       "\\plain\\'95\\tab}item\\cell b\\cell\\row\\pard}")
@@ -636,7 +607,8 @@ void TestRtfReader::table_data()
         << QByteArray("{\\rtf1 x\\par\\trowd\\cellx3000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
                       "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
                       "{\\nonesttables\\par}\\itap1 \\cell\\row\\pard}")
-        << "x\na\tb\t\n" << 1 << 1;
+        << "x\na\tb\t\n"
+        << 1 << 1;
 }
 
 void TestRtfReader::table()
@@ -682,20 +654,17 @@ void TestRtfReader::picture_data()
     QTest::newRow("JPEG without a goal size keeps its pixels")
         << "{\\rtf1{\\pict\\jpegblip " + jpeg + "}}" << object << 1 << QSizeF(30, 10);
     QTest::newRow("\\picscalex and \\picscaley scale it")
-        << "{\\rtf1{\\pict\\pngblip\\picscalex50\\picscaley200\\picwgoal1500\\pichgoal750 " + png
-               + "}}"
+        << "{\\rtf1{\\pict\\pngblip\\picscalex50\\picscaley200\\picwgoal1500\\pichgoal750 " + png + "}}"
         << object << 1 << QSizeF(50, 100);
     QTest::newRow("binary picture data")
-        << "{\\rtf1{\\pict\\pngblip\\bin" + QByteArray::number(rawPng.size()) + " " + rawPng
-               + "}x}"
+        << "{\\rtf1{\\pict\\pngblip\\bin" + QByteArray::number(rawPng.size()) + " " + rawPng + "}x}"
         << object + "x" << 1 << QSizeF(40, 20);
     QTest::newRow("the Word picture is kept, its older copy skipped")
         << "{\\rtf1{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn a}{\\sv b}}}\\pngblip " + png
-               + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}}"
+            + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}}"
         << object << 1 << QSizeF(40, 20);
     QTest::newRow("metafile skipped cleanly")
-        << QByteArray("{\\rtf1 a{\\pict\\wmetafile8\\picw10\\pich10 0100090000}b}") << "ab" << 0
-        << QSizeF();
+        << QByteArray("{\\rtf1 a{\\pict\\wmetafile8\\picw10\\pich10 0100090000}b}") << "ab" << 0 << QSizeF();
     QTest::newRow("EMF and Mac pictures skipped cleanly")
         << QByteArray("{\\rtf1 a{\\pict\\emfblip 0100}{\\pict\\macpict 0011}{\\pict\\dibitmap0 "
                       "28000000}b}")
@@ -703,8 +672,8 @@ void TestRtfReader::picture_data()
     QTest::newRow("undecodable PNG data leaves nothing")
         << QByteArray("{\\rtf1 a{\\pict\\pngblip 0011223344}b}") << "ab" << 0 << QSizeF();
     QTest::newRow("picture in a paragraph of its own")
-        << "{\\rtf1 a\\par{\\pict\\pngblip " + png + "}\\par b}" << "a\n" + object + "\nb" << 1
-        << QSizeF(40, 20);
+        << "{\\rtf1 a\\par{\\pict\\pngblip " + png + "}\\par b}"
+        << "a\n" + object + "\nb" << 1 << QSizeF(40, 20);
 }
 
 void TestRtfReader::picture()
@@ -745,8 +714,7 @@ void TestRtfReader::wordProcessorFile()
     QCOMPARE(StyleOf(title), int(Bold));
     QCOMPARE(title.fontPointSize(), 16.0);
     QCOMPARE(title.foreground().color(), QColor(192, 0, 0));
-    QCOMPARE(BlockFormatAt(document, "Session").alignment() & Qt::AlignHorizontal_Mask,
-             Qt::AlignHCenter);
+    QCOMPARE(BlockFormatAt(document, "Session").alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 
     const QTextCharFormat name = FormatAt(document, "Renée");
     QCOMPARE(StyleOf(name), int(Italic));
@@ -794,45 +762,48 @@ void TestRtfReader::pathological_data()
     QTest::newRow("truncated in \\'h") << QByteArray("{\\rtf1 ab\\'4") << "ab";
     QTest::newRow("malformed \\'hh") << QByteArray("{\\rtf1 a\\'zzb}") << "azzb";
     QTest::newRow("\\bin longer than the file") << QByteArray("{\\rtf1 ab\\bin999999 xy") << "ab";
-    QTest::newRow("\\bin with a huge length") << QByteArray("{\\rtf1 ab\\bin99999999999999 xy")
-                                              << "ab";
+    QTest::newRow("\\bin with a huge length") << QByteArray("{\\rtf1 ab\\bin99999999999999 xy") << "ab";
     QTest::newRow("negative \\bin") << QByteArray("{\\rtf1 a\\bin-5 b}") << "ab";
     QTest::newRow("truncated picture")
         << QByteArray("{\\rtf1 ab{\\pict\\pngblip 89504e470d0a1a0a0000") << "ab";
     QTest::newRow("garbage after the header")
         << QByteArray("{\\rtf1\x93\xff\xfe\x01{}}}\\\\\\'\\u\\ucx\\bin\\*}") << "";
-    QTest::newRow("not RTF after the header") << QByteArray("{\\rtf1<html><p>x</p></html>")
-                                              << "<html><p>x</p></html>";
+    QTest::newRow("not RTF after the header")
+        << QByteArray("{\\rtf1<html><p>x</p></html>") << "<html><p>x</p></html>";
     QTest::newRow("huge numbers everywhere")
         << QByteArray("{\\rtf1\\ansicpg99999999999 \\deff-99999999999\\uc99999999999 "
                       "\\fs99999999999 \\u99999999999 \\li-99999999999 \\cf99999999999 "
                       "\\cellx99999999999 \\picw99999999999 {\\pict\\pngblip\\picscalex99999999999 00}"
                       "\\f-2147483648 \\fs-2147483648 x}")
         << "";
-    QTest::newRow("over-long control word")
-        << "{\\rtf1 a\\" + QByteArray(100000, 'b') + " c}" << "ac";
+    QTest::newRow("over-long control word") << "{\\rtf1 a\\" + QByteArray(100000, 'b') + " c}"
+                                            << "ac";
     QTest::newRow("over-long parameter") << "{\\rtf1 a\\fs" + QByteArray(100000, '9') + " c}"
                                          << "ac";
     QTest::newRow("NUL bytes throughout") << QByteArray("{\\rtf1\0a\0{\\b\0b}\0}", 15) << "ab";
     QTest::newRow("a million nested groups")
-        << "{\\rtf1 a" + QByteArray(1000000, '{') + "b" + QByteArray(1000000, '}') + "c}" << "abc";
-    QTest::newRow("a million nested groups never closed")
-        << "{\\rtf1 a" + Repeated("{\\b ", 1000000) + "b" << "ab";
+        << "{\\rtf1 a" + QByteArray(1000000, '{') + "b" + QByteArray(1000000, '}') + "c}"
+        << "abc";
+    QTest::newRow("a million nested groups never closed") << "{\\rtf1 a" + Repeated("{\\b ", 1000000) + "b"
+                                                          << "ab";
     QTest::newRow("a million closing braces") << "{\\rtf1 a" + QByteArray(1000000, '}') << "a";
     QTest::newRow("deep skipped destination")
-        << "{\\rtf1 a{\\*\\x" + QByteArray(100000, '{') + QByteArray(100000, '}') + "}b}" << "ab";
+        << "{\\rtf1 a{\\*\\x" + QByteArray(100000, '{') + QByteArray(100000, '}') + "}b}"
+        << "ab";
     QTest::newRow("a hundred thousand cells in one row")
         << "{\\rtf1 x\\par\\trowd\\cellx100\\intbl " + Repeated("a\\cell ", 100000) + "\\row}"
         << "x";
     QTest::newRow("a hundred thousand cell marks outside any table")
-        << "{\\rtf1 x" + Repeated("a\\cell ", 100000) + "}" << "xa\ta";
+        << "{\\rtf1 x" + Repeated("a\\cell ", 100000) + "}"
+        << "xa\ta";
     QTest::newRow("twenty thousand table rows")
         << "{\\rtf1 x\\par" + Repeated("\\trowd\\cellx100\\intbl a\\cell\\row ", 20000) + "}"
         << "x";
     QTest::newRow("a hundred thousand empty rows") << "{\\rtf1 x" + Repeated("\\row", 100000) + "}"
                                                    << "x";
     QTest::newRow("a hundred thousand fonts")
-        << "{\\rtf1{\\fonttbl" + Repeated("{\\f1 A;}\\f2 B;", 50000) + "}x}" << "x";
+        << "{\\rtf1{\\fonttbl" + Repeated("{\\f1 A;}\\f2 B;", 50000) + "}x}"
+        << "x";
     QTest::newRow("a huge colour table") << "{\\rtf1{\\colortbl" + QByteArray(200000, ';') + "}x}"
                                          << "x";
     QTest::newRow("an unterminated font table swallows the rest")
@@ -840,8 +811,8 @@ void TestRtfReader::pathological_data()
     QTest::newRow("\\* before text") << QByteArray("{\\rtf1 {\\* a}b}") << "b";
     QTest::newRow("\\* before a closing brace") << QByteArray("{\\rtf1 a\\*}") << "a";
     QTest::newRow("dangling \\ud outside \\upr") << QByteArray("{\\rtf1 {\\*\\ud x}}") << "x";
-    QTest::newRow("many alternating formats")
-        << "{\\rtf1" + Repeated("{\\b a}{\\i b}{\\cf1 c}", 30000) + "}" << "abc";
+    QTest::newRow("many alternating formats") << "{\\rtf1" + Repeated("{\\b a}{\\i b}{\\cf1 c}", 30000) + "}"
+                                              << "abc";
 }
 
 void TestRtfReader::pathological()

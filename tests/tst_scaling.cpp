@@ -22,19 +22,23 @@ Layout ProbeLayout(const QString &factor, QString *error)
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(KESTRUM_GEOMETRY_PROBE), QStringList());
-    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
-        *error = QStringLiteral("probe failed at factor %1: %2").arg(factor, QString::fromLocal8Bit(probe.readAllStandardError()));
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0) {
+        *error = QStringLiteral("probe failed at factor %1: %2")
+                     .arg(factor, QString::fromLocal8Bit(probe.readAllStandardError()));
         return {};
     }
     Layout layout;
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QStringList f = line.split(QLatin1Char(' '));
         if (f.size() != 6) {
             *error = QStringLiteral("unreadable probe line: ") + line;
             return {};
         }
-        layout[f[0] + QLatin1Char(' ') + f[1]] = QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
+        layout[f[0] + QLatin1Char(' ') + f[1]]
+            = QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
     }
     return layout;
 }
@@ -112,10 +116,14 @@ void tst_Scaling::controlScalesWithDisplay()
 
     QVERIFY(!unscaledRect.isEmpty());
     const QString message = QStringLiteral("%1,%2 %3x%4 became %5,%6 %7x%8")
-                                .arg(unscaledRect.x()).arg(unscaledRect.y())
-                                .arg(unscaledRect.width()).arg(unscaledRect.height())
-                                .arg(scaledRect.x()).arg(scaledRect.y())
-                                .arg(scaledRect.width()).arg(scaledRect.height());
+                                .arg(unscaledRect.x())
+                                .arg(unscaledRect.y())
+                                .arg(unscaledRect.width())
+                                .arg(unscaledRect.height())
+                                .arg(scaledRect.x())
+                                .arg(scaledRect.y())
+                                .arg(scaledRect.width())
+                                .arg(scaledRect.height());
     QVERIFY2(Near(scaledRect.x(), unscaledRect.x(), factor), qPrintable(message));
     QVERIFY2(Near(scaledRect.y(), unscaledRect.y(), factor), qPrintable(message));
     QVERIFY2(Near(scaledRect.width(), unscaledRect.width(), factor), qPrintable(message));

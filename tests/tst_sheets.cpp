@@ -6,9 +6,9 @@
 #include "sheetbox.h"
 #include "zarnithroll.h"
 
-#include <QtTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QtTest>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -74,7 +74,7 @@ std::vector<double> DieFaces(int n)
 std::vector<double> SumOfDice(int n, int dice)
 {
     const std::vector<double> face = DieFaces(n);
-    std::vector<double> total{1.0};
+    std::vector<double> total {1.0};
     for (int k = 0; k < dice; ++k) {
         std::vector<double> next(total.size() + n, 0.0);
         for (size_t t = 0; t < total.size(); ++t)
@@ -159,11 +159,11 @@ void tst_Sheets::rollListsTheScores_data()
     QTest::addColumn<QList<int>>("highest");
 
     QTest::newRow("D&D: six abilities, label and two spaces, 3..18")
-        << DD << QStringList{"Str  ", "Dex  ", "Int  ", "Wis  ", "Con  ", "Cha  "}
-        << QList<int>{3, 3, 3, 3, 3, 3} << QList<int>{18, 18, 18, 18, 18, 18};
+        << DD << QStringList {"Str  ", "Dex  ", "Int  ", "Wis  ", "Con  ", "Cha  "}
+        << QList<int> {3, 3, 3, 3, 3, 3} << QList<int> {18, 18, 18, 18, 18, 18};
     QTest::newRow("Zarnith: three scores, labels of nine characters")
-        << Zarnith << QStringList{"Str      ", "Agility  ", "Int      "}
-        << QList<int>{10, 55, 55} << QList<int>{20, 100, 100};
+        << Zarnith << QStringList {"Str      ", "Agility  ", "Int      "} << QList<int> {10, 55, 55}
+        << QList<int> {20, 100, 100};
 }
 
 // Every roll replaces the box's text, typed text included, by one line per
@@ -294,7 +294,7 @@ void tst_Sheets::zarnithRollDrawsTwelveWithoutReseeding()
     int intelligence = 50;
     for (int k = 0; k < 5; ++k)
         intelligence += d(9);
-    QCOMPARE(rolled, (QList<int>{str, agility, intelligence}));
+    QCOMPARE(rolled, (QList<int> {str, agility, intelligence}));
     QCOMPARE(following, RandomSource::Draw());
 }
 

@@ -2,8 +2,8 @@
 // main window, asks the window to close the way a window manager's close
 // button does, and expects the program to end cleanly.
 
-#include <QtTest>
 #include <QProcess>
+#include <QtTest>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -51,7 +51,7 @@ QList<xcb_window_t> MappedWindows(xcb_connection_t *c, const QByteArray &title)
 
 void RequestClose(xcb_connection_t *c, xcb_window_t w)
 {
-    xcb_client_message_event_t event{};
+    xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = w;

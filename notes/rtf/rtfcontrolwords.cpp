@@ -23,18 +23,24 @@ constexpr RtfWordInfo C(char16_t character)
 
 // Destinations that carry nothing shown in the body of the document.
 constexpr std::string_view kSkippedDestinations[] = {
-    "aftncn", "aftnsep", "aftnsepc", "annotation", "atnauthor", "atndate", "atnid", "atnparent",
-    "atnref", "atntime", "author", "bkmkend", "bkmkstart", "buptim", "colorschememapping",
-    "comment", "company", "creatim", "datafield", "datastore", "defchp", "defpap", "docvar",
-    "doccomm", "falt", "fchars", "filetbl", "fldinst", "fontemb", "fontfile", "footer",
-    "footerf", "footerl", "footerr", "footnote", "formfield", "ftncn", "ftnsep", "ftnsepc",
-    "generator", "header", "headerf", "headerl", "headerr", "hlinkbase", "info", "keywords",
-    "latentstyles", "lchars", "listoverridetable", "listpicture", "listtable", "mmathPr",
-    "nonesttables", "nonshppict", "objclass", "objdata", "objname", "operator", "panose",
-    "passwordhash", "pgdsctbl", "picprop", "blipuid", "pn", "pnseclvl", "pntxta", "pntxtb",
-    "printim", "private", "protusertbl", "revtbl", "revtim", "rsidtbl", "rxe", "shpinst",
-    "sp", "stylesheet", "subject", "tc", "template", "themedata", "title", "txe",
-    "userprops", "wgrffmtfilter", "xe", "xmlnstbl", "xmlopen", "xmlclose",
+    "aftncn",        "aftnsep",   "aftnsepc",     "annotation",   "atnauthor",
+    "atndate",       "atnid",     "atnparent",    "atnref",       "atntime",
+    "author",        "bkmkend",   "bkmkstart",    "buptim",       "colorschememapping",
+    "comment",       "company",   "creatim",      "datafield",    "datastore",
+    "defchp",        "defpap",    "docvar",       "doccomm",      "falt",
+    "fchars",        "filetbl",   "fldinst",      "fontemb",      "fontfile",
+    "footer",        "footerf",   "footerl",      "footerr",      "footnote",
+    "formfield",     "ftncn",     "ftnsep",       "ftnsepc",      "generator",
+    "header",        "headerf",   "headerl",      "headerr",      "hlinkbase",
+    "info",          "keywords",  "latentstyles", "lchars",       "listoverridetable",
+    "listpicture",   "listtable", "mmathPr",      "nonesttables", "nonshppict",
+    "objclass",      "objdata",   "objname",      "operator",     "panose",
+    "passwordhash",  "pgdsctbl",  "picprop",      "blipuid",      "pn",
+    "pnseclvl",      "pntxta",    "pntxtb",       "printim",      "private",
+    "protusertbl",   "revtbl",    "revtim",       "rsidtbl",      "rxe",
+    "shpinst",       "sp",        "stylesheet",   "subject",      "tc",
+    "template",      "themedata", "title",        "txe",          "userprops",
+    "wgrffmtfilter", "xe",        "xmlnstbl",     "xmlopen",      "xmlclose",
 };
 
 // Destinations whose text is part of the document.
@@ -187,7 +193,7 @@ RtfWordInfo LookupControlWord(QByteArrayView name)
 {
     static const WordMap map = BuildWordMap();
     const auto found = map.find(std::string_view(name.data(), size_t(name.size())));
-    return found == map.end() ? RtfWordInfo{} : found->second;
+    return found == map.end() ? RtfWordInfo {} : found->second;
 }
 
 bool IsDestination(RtfWord word)

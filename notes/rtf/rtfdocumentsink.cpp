@@ -44,13 +44,20 @@ void ReplaceLoneSurrogates(QString &text)
 QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
 {
     switch (underline) {
-    case RtfCharFormat::Underline::None: return QTextCharFormat::NoUnderline;
-    case RtfCharFormat::Underline::Single: return QTextCharFormat::SingleUnderline;
-    case RtfCharFormat::Underline::Dotted: return QTextCharFormat::DotLine;
-    case RtfCharFormat::Underline::Dashed: return QTextCharFormat::DashUnderline;
-    case RtfCharFormat::Underline::DashDot: return QTextCharFormat::DashDotLine;
-    case RtfCharFormat::Underline::DashDotDot: return QTextCharFormat::DashDotDotLine;
-    case RtfCharFormat::Underline::Wave: return QTextCharFormat::WaveUnderline;
+    case RtfCharFormat::Underline::None:
+        return QTextCharFormat::NoUnderline;
+    case RtfCharFormat::Underline::Single:
+        return QTextCharFormat::SingleUnderline;
+    case RtfCharFormat::Underline::Dotted:
+        return QTextCharFormat::DotLine;
+    case RtfCharFormat::Underline::Dashed:
+        return QTextCharFormat::DashUnderline;
+    case RtfCharFormat::Underline::DashDot:
+        return QTextCharFormat::DashDotLine;
+    case RtfCharFormat::Underline::DashDotDot:
+        return QTextCharFormat::DashDotDotLine;
+    case RtfCharFormat::Underline::Wave:
+        return QTextCharFormat::WaveUnderline;
     }
     return QTextCharFormat::NoUnderline;
 }
@@ -58,7 +65,10 @@ QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
 } // namespace
 
 RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables)
-    : m_document(document), m_tables(tables), m_cursor(document), m_blockFormat(RtfParaFormat())
+    : m_document(document)
+    , m_tables(tables)
+    , m_cursor(document)
+    , m_blockFormat(RtfParaFormat())
 {
     // One edit block for the whole file: a view showing the document lays it
     // out once at the end instead of after every insertion.
@@ -95,8 +105,7 @@ void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfC
         FlushRun();
 }
 
-void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr,
-                                 const RtfParaFormat &para)
+void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para)
 {
     PrepareContent(para);
     if (chr != m_runFormat) {
@@ -109,8 +118,7 @@ void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr,
         FlushRun();
 }
 
-void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size,
-                                  const RtfParaFormat &para)
+void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para)
 {
     PrepareContent(para);
     FlushRun();
@@ -223,8 +231,7 @@ void RtfDocumentSink::EnterTable()
     QList<QTextLength> widths;
     int left = 0;
     for (int boundary : m_rowBoundaries) {
-        widths.append(QTextLength(QTextLength::FixedLength,
-                                  TwipsToDocumentPixels(qMax(boundary - left, 0))));
+        widths.append(QTextLength(QTextLength::FixedLength, TwipsToDocumentPixels(qMax(boundary - left, 0))));
         left = qMax(boundary, left);
     }
     if (!widths.isEmpty())
@@ -310,7 +317,7 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
 
     QTextCharFormat format;
     if (const RtfFont *font = m_tables.Font(rtf.font); font && !font->family.isEmpty()) {
-        format.setFontFamilies(QStringList{font->family});
+        format.setFontFamilies(QStringList {font->family});
         if (font->hint != QFont::AnyStyle)
             format.setFontStyleHint(font->hint);
     }

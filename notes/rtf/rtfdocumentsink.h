@@ -33,8 +33,7 @@ public:
     ~RtfDocumentSink();
     Q_DISABLE_COPY_MOVE(RtfDocumentSink)
 
-    void AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr,
-                     const RtfParaFormat &para);
+    void AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr, const RtfParaFormat &para);
     void AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para);
     void InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
     void EndParagraph(const RtfParaFormat &para);

@@ -6,14 +6,14 @@ namespace {
 
 auto Fields(const RtfCharFormat &f)
 {
-    return std::tie(f.font, f.halfPoints, f.foreground, f.background, f.raiseHalfPoints, f.bold,
-                    f.italic, f.strike, f.hidden, f.underline, f.script, f.caps);
+    return std::tie(f.font, f.halfPoints, f.foreground, f.background, f.raiseHalfPoints, f.bold, f.italic,
+                    f.strike, f.hidden, f.underline, f.script, f.caps);
 }
 
 auto Fields(const RtfParaFormat &f)
 {
-    return std::tie(f.leftIndent, f.rightIndent, f.firstIndent, f.spaceBefore, f.spaceAfter,
-                    f.lineSpacing, f.lineMultiple, f.inTable, f.align);
+    return std::tie(f.leftIndent, f.rightIndent, f.firstIndent, f.spaceBefore, f.spaceAfter, f.lineSpacing,
+                    f.lineMultiple, f.inTable, f.align);
 }
 
 } // namespace
@@ -25,11 +25,9 @@ bool RtfCharFormat::operator==(const RtfCharFormat &other) const
 
 size_t qHash(const RtfCharFormat &f, size_t seed)
 {
-    const uint flags = uint(f.bold) | uint(f.italic) << 1 | uint(f.strike) << 2
-                       | uint(f.hidden) << 3 | uint(f.underline) << 4 | uint(f.script) << 8
-                       | uint(f.caps) << 10;
-    return qHashMulti(seed, f.font, f.halfPoints, f.foreground, f.background, f.raiseHalfPoints,
-                      flags);
+    const uint flags = uint(f.bold) | uint(f.italic) << 1 | uint(f.strike) << 2 | uint(f.hidden) << 3
+        | uint(f.underline) << 4 | uint(f.script) << 8 | uint(f.caps) << 10;
+    return qHashMulti(seed, f.font, f.halfPoints, f.foreground, f.background, f.raiseHalfPoints, flags);
 }
 
 bool RtfParaFormat::operator==(const RtfParaFormat &other) const

@@ -15,9 +15,9 @@ struct RtfCharFormat
     enum class Script : quint8 { Normal, Super, Sub };
     enum class Caps : quint8 { Normal, All, Small };
 
-    int font = -1;        // -1: the document's default font
-    int halfPoints = 24;  // RTF's default size is 12 pt
-    int foreground = -1;  // colour table index; -1 is the automatic colour
+    int font = -1; // -1: the document's default font
+    int halfPoints = 24; // RTF's default size is 12 pt
+    int foreground = -1; // colour table index; -1 is the automatic colour
     int background = -1;
     int raiseHalfPoints = 0;
     bool bold = false;
@@ -44,7 +44,7 @@ struct RtfParaFormat
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
-    int lineSpacing = 0;  // \sl: 0 automatic, >0 at least, <0 exactly
+    int lineSpacing = 0; // \sl: 0 automatic, >0 at least, <0 exactly
     bool lineMultiple = false;
     bool inTable = false;
     Align align = Align::Left;
@@ -69,7 +69,7 @@ struct RtfTables
     QHash<int, RtfFont> fonts;
     std::vector<QColor> colours; // an invalid colour is "automatic"
     int defaultFont = 0;
-    int codePage = 1252;         // \ansicpg, \mac, \pc, \pca
+    int codePage = 1252; // \ansicpg, \mac, \pc, \pca
 
     const RtfFont *Font(int index) const;
     int CodePageOf(const RtfCharFormat &format) const;

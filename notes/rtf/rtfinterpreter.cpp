@@ -26,7 +26,8 @@ bool ToggleValue(int value, bool hasValue)
 } // namespace
 
 RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
-    : m_tokens(input), m_sink(document, m_tables)
+    : m_tokens(input)
+    , m_sink(document, m_tables)
 {
     m_stack.reserve(64);
     m_stack.emplace_back();
@@ -60,8 +61,8 @@ bool RtfInterpreter::Handle(RtfToken token)
     GroupState &state = Top();
     if (state.destination == Destination::Skip) {
         // Only \upr's Unicode alternative leads out of a skipped group.
-        if (token.kind == RtfToken::Kind::ControlWord
-            && state.unicodeAlternative != Destination::Skip && token.bytes == "ud") {
+        if (token.kind == RtfToken::Kind::ControlWord && state.unicodeAlternative != Destination::Skip
+            && token.bytes == "ud") {
             state.destination = state.unicodeAlternative;
             state.unicodeAlternative = Destination::Skip;
         }
@@ -688,8 +689,7 @@ void RtfInterpreter::FinishPicture()
     picture.data = QByteArray();
     // The intended size is in twips; the image's own pixels are the fallback.
     qreal width = picture.goalWidth > 0 ? TwipsToDocumentPixels(picture.goalWidth) : image.width();
-    qreal height = picture.goalHeight > 0 ? TwipsToDocumentPixels(picture.goalHeight)
-                                          : image.height();
+    qreal height = picture.goalHeight > 0 ? TwipsToDocumentPixels(picture.goalHeight) : image.height();
     width = qBound<qreal>(1, width * picture.scaleX / 100.0, kMaxPicturePixels);
     height = qBound<qreal>(1, height * picture.scaleY / 100.0, kMaxPicturePixels);
     m_sink.InsertImage(image, QSizeF(width, height), state.para);

@@ -14,7 +14,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-
 // Bytes that end a run of literal text.
 struct TextStops
 {
@@ -50,7 +49,9 @@ int HexValue(char c)
     return -1;
 }
 
-RtfTokenizer::RtfTokenizer(QByteArrayView input) : m_input(input) {}
+RtfTokenizer::RtfTokenizer(QByteArrayView input)
+    : m_input(input)
+{ }
 
 RtfToken RtfTokenizer::Next()
 {

@@ -5,16 +5,15 @@
 // One lexical unit of an RTF stream. Views point into the tokenizer's input.
 struct RtfToken
 {
-    enum class Kind
-    {
+    enum class Kind {
         End,
         GroupOpen,
         GroupClose,
-        ControlWord,   // name, optional numeric parameter
+        ControlWord, // name, optional numeric parameter
         ControlSymbol, // backslash and one non-letter
-        Text,          // a run of literal bytes without CR or LF; may be empty
-        HexByte,       // \'hh
-        Binary,        // the payload of \binN
+        Text, // a run of literal bytes without CR or LF; may be empty
+        HexByte, // \'hh
+        Binary, // the payload of \binN
     };
 
     Kind kind = Kind::End;
