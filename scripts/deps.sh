@@ -27,6 +27,7 @@ if [ "${1:-}" = "--dev" ]; then
     x11-utils           # xprop: the package check reads the window's icon and class
     clang-tidy          # lint: clang-tidy and run-clang-tidy
     cppcheck            # lint: a second static analyser
+    clang-format        # lint: the committed code style
   )
 fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (.clang-tidy) and cppcheck on the program's own sources;
-# any finding fails. Qt's moc and rcc output is not looked at.
+# Runs clang-tidy (.clang-tidy), cppcheck and a clang-format check on the
+# program's own sources; any finding fails. Qt's moc and rcc output is not
+# looked at.
 # Usage: scripts/lint.sh [BUILD-DIR]   (default build/asan, already built, so
 # that its compile_commands.json and generated .moc files exist)
 set -euo pipefail
@@ -34,6 +35,10 @@ timeout 300 cppcheck --quiet --std=c++17 -j "$jobs" \
     --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
     --library=scripts/cppcheck-qt.cfg --library=qt \
     "${includes[@]}" "${sources[@]}" || status=1
+
+echo "clang-format"
+# Every source keeps the committed style.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror || status=1
 
 [ $status -eq 0 ] && echo "lint: no findings"
 exit $status
