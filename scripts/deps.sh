@@ -25,6 +25,7 @@ if [ "${1:-}" = "--dev" ]; then
     file                # tells dpkg-shlibdeps which installed files are programs
     xdotool             # the package check chooses File > exit from the keyboard
     x11-utils           # xprop: the package check reads the window's icon and class
+    openbox             # a window manager for the X11 window tests
     clang-tidy          # lint: clang-tidy and run-clang-tidy
     cppcheck            # lint: a second static analyser
     clang-format        # lint: the committed code style
