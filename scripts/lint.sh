@@ -38,7 +38,7 @@ timeout 300 cppcheck --quiet --std=c++17 -j "$jobs" \
 
 echo "clang-format"
 # Every source keeps the committed style.
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror || status=1
+find "${existing[@]}" -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run --Werror || status=1
 
 [ $status -eq 0 ] && echo "lint: no findings"
 exit $status
