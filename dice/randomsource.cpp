@@ -23,11 +23,6 @@ std::uint64_t FromEntropy()
     return (std::uint64_t {device()} << 32) ^ device();
 }
 
-std::uint64_t state = FromEntropy();
-Clock clock = &SystemClock;
-
-} // namespace
-
 std::uint64_t SystemClock()
 {
     // The coarse clock is the same time of day at the kernel's tick
@@ -37,6 +32,11 @@ std::uint64_t SystemClock()
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return std::uint64_t(now.tv_sec) * 1000000000ULL + std::uint64_t(now.tv_nsec);
 }
+
+std::uint64_t state = FromEntropy();
+Clock clock = &SystemClock;
+
+} // namespace
 
 float Draw()
 {

@@ -17,6 +17,5 @@ void Reseed();
 using Clock = std::uint64_t (*)();
 void Seed(std::uint64_t state);
 void SetClock(Clock clock); // nullptr restores the system clock
-std::uint64_t SystemClock(); // the real-time clock in nanoseconds
 
 } // namespace RandomSource

@@ -5,17 +5,14 @@
 #include <QImage>
 #include <QSizeF>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxIndentTwips = 31680; // 22 inches, the widest page word processors allow
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxFontNameBytes = 256;
 constexpr int kMaxPicturePixels = 20000;
-
-int Clamp(int value, int low, int high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
 
 // A toggle like \b is on without a parameter and off with \b0.
 bool ToggleValue(int value, bool hasValue)
@@ -250,7 +247,7 @@ bool RtfInterpreter::HandleDocumentWord(RtfWord word, int value, bool hasValue)
         m_tables.defaultFont = value;
         return true;
     case RtfWord::UnicodeSkip:
-        state.unicodeSkip = Clamp(value, 0, 255);
+        state.unicodeSkip = std::clamp(value, 0, 255);
         return true;
     case RtfWord::Unicode:
         HandleUnicode(value);
@@ -290,15 +287,15 @@ bool RtfInterpreter::HandleDocumentWord(RtfWord word, int value, bool hasValue)
         m_font.hint = QFont::AnyStyle;
         return true;
     case RtfWord::Red:
-        m_red = Clamp(value, 0, 255);
+        m_red = std::clamp(value, 0, 255);
         m_colourGiven = true;
         return true;
     case RtfWord::Green:
-        m_green = Clamp(value, 0, 255);
+        m_green = std::clamp(value, 0, 255);
         m_colourGiven = true;
         return true;
     case RtfWord::Blue:
-        m_blue = Clamp(value, 0, 255);
+        m_blue = std::clamp(value, 0, 255);
         m_colourGiven = true;
         return true;
     default:
@@ -321,7 +318,7 @@ bool RtfInterpreter::HandleTableWord(RtfWord word, int value, bool hasValue)
         m_sink.DefineRow();
         return true;
     case RtfWord::CellBoundary:
-        m_sink.AddCellBoundary(Clamp(value, 0, 2 * kMaxIndentTwips));
+        m_sink.AddCellBoundary(std::clamp(value, 0, 2 * kMaxIndentTwips));
         return true;
     case RtfWord::Cell:
         if (state.destination == Destination::Body)
@@ -394,19 +391,19 @@ bool RtfInterpreter::HandleCharWord(RtfWord word, int value, bool hasValue)
         chr.script = RtfCharFormat::Script::Normal;
         return true;
     case RtfWord::Up:
-        chr.raiseHalfPoints = hasValue ? Clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : 6;
+        chr.raiseHalfPoints = hasValue ? std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : 6;
         return true;
     case RtfWord::Down:
-        chr.raiseHalfPoints = hasValue ? -Clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : -6;
+        chr.raiseHalfPoints = hasValue ? -std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : -6;
         return true;
     case RtfWord::FontSize:
-        chr.halfPoints = hasValue && value > 0 ? Clamp(value, 2, kMaxHalfPoints) : 24;
+        chr.halfPoints = hasValue && value > 0 ? std::clamp(value, 2, kMaxHalfPoints) : 24;
         return true;
     case RtfWord::Foreground:
-        chr.foreground = Clamp(value, -1, RtfTables::kMaxColours);
+        chr.foreground = std::clamp(value, -1, RtfTables::kMaxColours);
         return true;
     case RtfWord::Background:
-        chr.background = Clamp(value, -1, RtfTables::kMaxColours);
+        chr.background = std::clamp(value, -1, RtfTables::kMaxColours);
         return true;
     case RtfWord::Caps:
         chr.caps = on ? RtfCharFormat::Caps::All : RtfCharFormat::Caps::Normal;
@@ -422,8 +419,8 @@ bool RtfInterpreter::HandleCharWord(RtfWord word, int value, bool hasValue)
 bool RtfInterpreter::HandleParaWord(RtfWord word, int value, bool hasValue)
 {
     RtfParaFormat &para = Top().para;
-    const int indent = Clamp(value, -kMaxIndentTwips, kMaxIndentTwips);
-    const int space = Clamp(value, 0, kMaxIndentTwips);
+    const int indent = std::clamp(value, -kMaxIndentTwips, kMaxIndentTwips);
+    const int space = std::clamp(value, 0, kMaxIndentTwips);
     switch (word) {
     case RtfWord::Pard:
         para = RtfParaFormat();
@@ -493,7 +490,7 @@ bool RtfInterpreter::HandlePictureWord(RtfWord word, int value)
 {
     if (Top().destination != Destination::Picture)
         return false;
-    const int length = Clamp(value, 0, 1 << 24);
+    const int length = std::clamp(value, 0, 1 << 24);
     switch (word) {
     case RtfWord::PngBlip:
         m_picture.kind = Picture::Kind::Png;
@@ -518,10 +515,10 @@ bool RtfInterpreter::HandlePictureWord(RtfWord word, int value)
         m_picture.goalHeight = length;
         return true;
     case RtfWord::PictureScaleX:
-        m_picture.scaleX = Clamp(value, 1, 10000);
+        m_picture.scaleX = std::clamp(value, 1, 10000);
         return true;
     case RtfWord::PictureScaleY:
-        m_picture.scaleY = Clamp(value, 1, 10000);
+        m_picture.scaleY = std::clamp(value, 1, 10000);
         return true;
     default:
         return false;
