@@ -1,7 +1,7 @@
-#include "dieabout.h"
+#include "about/dieabout.h"
 
-#include "abouttext.h"
-#include "windowframe.h"
+#include "about/abouttext.h"
+#include "app/windowframe.h"
 
 #include <QEvent>
 #include <QPainter>

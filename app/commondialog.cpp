@@ -1,4 +1,4 @@
-#include "commondialog.h"
+#include "app/commondialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

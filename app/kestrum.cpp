@@ -1,14 +1,14 @@
-#include "kestrum.h"
+#include "app/kestrum.h"
 
-#include "commondialog.h"
-#include "dicepanel.h"
-#include "dieabout.h"
-#include "kestrum2.h"
-#include "kestrum3.h"
-#include "richtextbox.h"
-#include "showonce.h"
-#include "twips.h"
-#include "windowframe.h"
+#include "about/dieabout.h"
+#include "app/commondialog.h"
+#include "app/richtextbox.h"
+#include "app/showonce.h"
+#include "app/twips.h"
+#include "app/windowframe.h"
+#include "dice/dicepanel.h"
+#include "sheets/kestrum2.h"
+#include "sheets/kestrum3.h"
 
 #include <QApplication>
 #include <QComboBox>

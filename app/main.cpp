@@ -1,5 +1,5 @@
-#include "kestrum.h"
-#include "windowframe.h"
+#include "app/kestrum.h"
+#include "app/windowframe.h"
 
 #include <QApplication>
 

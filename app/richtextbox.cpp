@@ -1,7 +1,7 @@
-#include "richtextbox.h"
+#include "app/richtextbox.h"
 
-#include "plaintext.h"
-#include "rtfreader.h"
+#include "notes/plaintext.h"
+#include "notes/rtf/rtfreader.h"
 
 #include <QFile>
 #include <QFileInfo>

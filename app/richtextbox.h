@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notefile.h"
+#include "notes/notefile.h"
 
 #include <QTextEdit>
 

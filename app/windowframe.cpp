@@ -1,7 +1,7 @@
-#include "windowframe.h"
+#include "app/windowframe.h"
 
-#include "taskbar.h"
-#include "twips.h"
+#include "app/taskbar.h"
+#include "app/twips.h"
 
 #include <QIcon>
 #include <QWidget>

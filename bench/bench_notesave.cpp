@@ -3,8 +3,8 @@
 // Opening a large plain-text note is measured too. Figures are MB/s of the
 // note file's size.
 
-#include "notefile.h"
-#include "richtextbox.h"
+#include "app/richtextbox.h"
+#include "notes/notefile.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Cost of one die roll as the program makes it: reseed from the real clock,
 // read the side count, draw, round.
 
-#include "rolldie.h"
+#include "dice/rolldie.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>

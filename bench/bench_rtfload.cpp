@@ -7,7 +7,7 @@
 // another's: the table printed at the end gives the growth of the peak
 // resident size while loading, above what the process held with the file's
 // bytes in memory, and the whole process's peak.
-#include "rtfreader.h"
+#include "notes/rtf/rtfreader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // A bare Qt program with the main window's widgets and nothing else: the
 // yardstick for what the program itself adds to start-up.
 
-#include "startupprobe.h"
+#include "bench/startupprobe.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The program's own start-up, with a probe at the first paint.
 
-#include "kestrum.h"
-#include "startupprobe.h"
-#include "windowframe.h"
+#include "app/kestrum.h"
+#include "app/windowframe.h"
+#include "bench/startupprobe.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "dicepanel.h"
+#include "dice/dicepanel.h"
 
-#include "number.h"
-#include "rolldie.h"
+#include "dice/number.h"
+#include "dice/rolldie.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "number.h"
+#include "dice/number.h"
 
 #include <QByteArray>
 #include <charconv>

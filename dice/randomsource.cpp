@@ -1,4 +1,4 @@
-#include "randomsource.h"
+#include "dice/randomsource.h"
 
 #include <ctime>
 #include <random>

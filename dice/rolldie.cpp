@@ -1,7 +1,7 @@
-#include "rolldie.h"
+#include "dice/rolldie.h"
 
-#include "number.h"
-#include "randomsource.h"
+#include "dice/number.h"
+#include "dice/randomsource.h"
 
 #include <cmath>
 #include <limits>

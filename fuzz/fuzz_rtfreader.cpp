@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the RTF reader. Run from the build tree:
 //   fuzz/fuzz_rtfreader -max_total_time=660 -rss_limit_mb=2048 -timeout=10 \
 //       -dict=../../fuzz/rtf.dict corpus-dir ../../fuzz/corpus
-#include "rtfreader.h"
+#include "notes/rtf/rtfreader.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "notefile.h"
+#include "notes/notefile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

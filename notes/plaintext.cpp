@@ -1,4 +1,4 @@
-#include "plaintext.h"
+#include "notes/plaintext.h"
 
 #include <QStringDecoder>
 

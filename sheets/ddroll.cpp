@@ -1,6 +1,6 @@
-#include "ddroll.h"
+#include "sheets/ddroll.h"
 
-#include "rolldie.h"
+#include "dice/rolldie.h"
 
 namespace {
 

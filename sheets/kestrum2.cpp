@@ -1,10 +1,10 @@
-#include "kestrum2.h"
+#include "sheets/kestrum2.h"
 
-#include "ddroll.h"
-#include "sheetbox.h"
-#include "sheettext.h"
-#include "twips.h"
-#include "windowframe.h"
+#include "app/twips.h"
+#include "app/windowframe.h"
+#include "sheets/ddroll.h"
+#include "sheets/sheetbox.h"
+#include "sheets/sheettext.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

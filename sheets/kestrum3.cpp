@@ -1,10 +1,10 @@
-#include "kestrum3.h"
+#include "sheets/kestrum3.h"
 
-#include "sheetbox.h"
-#include "sheettext.h"
-#include "twips.h"
-#include "windowframe.h"
-#include "zarnithroll.h"
+#include "app/twips.h"
+#include "app/windowframe.h"
+#include "sheets/sheetbox.h"
+#include "sheets/sheettext.h"
+#include "sheets/zarnithroll.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "sheetbox.h"
+#include "sheets/sheetbox.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "sheettext.h"
+#include "sheets/sheettext.h"
 
 QString SheetText(const QStringList &lines)
 {

@@ -1,7 +1,7 @@
-#include "zarnithroll.h"
+#include "sheets/zarnithroll.h"
 
-#include "randomsource.h"
-#include "rolldie.h"
+#include "dice/randomsource.h"
+#include "dice/rolldie.h"
 
 int ZarnithFace(int m, float r)
 {

@@ -2,10 +2,10 @@
 // one line each: "window control x y width height". tst_scaling runs it
 // under different QT_SCALE_FACTOR values and compares the figures.
 
-#include "dieabout.h"
-#include "kestrum.h"
-#include "kestrum2.h"
-#include "kestrum3.h"
+#include "about/dieabout.h"
+#include "app/kestrum.h"
+#include "sheets/kestrum2.h"
+#include "sheets/kestrum3.h"
 
 #include <QApplication>
 #include <QTextStream>

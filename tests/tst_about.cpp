@@ -1,5 +1,5 @@
-#include "abouttext.h"
-#include "dieabout.h"
+#include "about/abouttext.h"
+#include "about/dieabout.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -2,10 +2,10 @@
 // editable combo box, which Qt on Linux names after its text, a description)
 // and no two controls of a window sound alike.
 
-#include "dieabout.h"
-#include "kestrum.h"
-#include "kestrum2.h"
-#include "kestrum3.h"
+#include "about/dieabout.h"
+#include "app/kestrum.h"
+#include "sheets/kestrum2.h"
+#include "sheets/kestrum3.h"
 
 #include <QAccessible>
 #include <QComboBox>

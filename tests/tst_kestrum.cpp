@@ -1,6 +1,6 @@
-#include "kestrum.h"
-#include "randomsource.h"
-#include "twips.h"
+#include "app/kestrum.h"
+#include "app/twips.h"
+#include "dice/randomsource.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 // and Help commands, which have no letter, are chosen with the arrow keys and
 // Return.
 
-#include "commondialog.h"
-#include "kestrum.h"
+#include "app/commondialog.h"
+#include "app/kestrum.h"
 
 #include <QApplication>
 #include <QKeySequence>

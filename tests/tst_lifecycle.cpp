@@ -1,6 +1,6 @@
-#include "kestrum.h"
-#include "sheetbox.h"
-#include "twips.h"
+#include "app/kestrum.h"
+#include "app/twips.h"
+#include "sheets/sheetbox.h"
 
 #include <QAction>
 #include <QFontDatabase>

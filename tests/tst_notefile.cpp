@@ -1,5 +1,5 @@
-#include "notefile.h"
-#include "richtextbox.h"
+#include "app/richtextbox.h"
+#include "notes/notefile.h"
 #include "testfiles.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "commondialog.h"
-#include "kestrum.h"
-#include "richtextbox.h"
+#include "app/commondialog.h"
+#include "app/kestrum.h"
+#include "app/richtextbox.h"
 #include "testfiles.h"
 
 #include <QApplication>

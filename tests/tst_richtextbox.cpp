@@ -1,4 +1,4 @@
-#include "richtextbox.h"
+#include "app/richtextbox.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "dicepanel.h"
-#include "number.h"
-#include "randomsource.h"
-#include "rolldie.h"
+#include "dice/dicepanel.h"
+#include "dice/number.h"
+#include "dice/randomsource.h"
+#include "dice/rolldie.h"
 
 #include <QtTest>
 #include <array>

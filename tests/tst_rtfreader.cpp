@@ -1,4 +1,4 @@
-#include "rtfreader.h"
+#include "notes/rtf/rtfreader.h"
 
 #include <QBuffer>
 #include <QImage>

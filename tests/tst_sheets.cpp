@@ -1,10 +1,10 @@
-#include "ddroll.h"
-#include "kestrum2.h"
-#include "kestrum3.h"
-#include "randomsource.h"
-#include "rolldie.h"
-#include "sheetbox.h"
-#include "zarnithroll.h"
+#include "dice/randomsource.h"
+#include "dice/rolldie.h"
+#include "sheets/ddroll.h"
+#include "sheets/kestrum2.h"
+#include "sheets/kestrum3.h"
+#include "sheets/sheetbox.h"
+#include "sheets/zarnithroll.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

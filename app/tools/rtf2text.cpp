@@ -2,8 +2,8 @@
 // and writes to standard output the bytes that File > save would then write.
 // The exit code is non-zero only when FILE cannot be read.
 
-#include "notefile.h"
-#include "richtextbox.h"
+#include "app/richtextbox.h"
+#include "notes/notefile.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "rtfcodepage.h"
+#include "notes/rtf/rtfcodepage.h"
 
 #include <QStringDecoder>
 

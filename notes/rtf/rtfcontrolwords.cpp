@@ -1,4 +1,4 @@
-#include "rtfcontrolwords.h"
+#include "notes/rtf/rtfcontrolwords.h"
 
 #include <string_view>
 #include <unordered_map>

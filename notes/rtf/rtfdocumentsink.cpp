@@ -1,4 +1,4 @@
-#include "rtfdocumentsink.h"
+#include "notes/rtf/rtfdocumentsink.h"
 
 #include <QImage>
 #include <QSizeF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rtfcodepage.h"
-#include "rtfformat.h"
+#include "notes/rtf/rtfcodepage.h"
+#include "notes/rtf/rtfformat.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "rtfformat.h"
+#include "notes/rtf/rtfformat.h"
 
 #include <tuple>
 

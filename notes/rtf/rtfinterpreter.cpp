@@ -1,6 +1,6 @@
-#include "rtfinterpreter.h"
+#include "notes/rtf/rtfinterpreter.h"
 
-#include "rtfcodepage.h"
+#include "notes/rtf/rtfcodepage.h"
 
 #include <QImage>
 #include <QSizeF>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "rtfcontrolwords.h"
-#include "rtfdocumentsink.h"
-#include "rtfformat.h"
-#include "rtftokenizer.h"
+#include "notes/rtf/rtfcontrolwords.h"
+#include "notes/rtf/rtfdocumentsink.h"
+#include "notes/rtf/rtfformat.h"
+#include "notes/rtf/rtftokenizer.h"
 
 #include <QByteArray>
 

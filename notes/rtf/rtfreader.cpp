@@ -1,6 +1,6 @@
-#include "rtfreader.h"
+#include "notes/rtf/rtfreader.h"
 
-#include "rtfinterpreter.h"
+#include "notes/rtf/rtfinterpreter.h"
 
 #include <QTextDocument>
 

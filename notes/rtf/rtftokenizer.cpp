@@ -1,4 +1,4 @@
-#include "rtftokenizer.h"
+#include "notes/rtf/rtftokenizer.h"
 
 #include <climits>
 
