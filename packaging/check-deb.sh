@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the .deb from an optimised build and checks it as a user would meet
-# it: apt can bring in everything it needs on a system that has nothing yet,
-# it holds the menu entry, icon and software-centre entry, and the program its
+# Builds the .deb from an optimised build and checks it as Debian and a user
+# would meet it: lintian finds nothing at its pedantic level, the program is
+# hardened as Debian's own are, a second package build gives the same bytes,
+# apt can bring in everything it needs on a system that has nothing yet, it
+# holds the menu entry, icon and software-centre entry, and the program its
 # menu entry starts opens its main window, with its icon, on an X server and
 # ends with status 0 when the File menu's exit command is chosen.
 #
@@ -11,16 +13,32 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/release
+fail() { echo "check-deb: $*" >&2; exit 1; }
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/deps.sh --dev installs it)"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-deb.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target kestrum kestrum_icons
+cmake --build --preset release
+# cpack takes the packed files' permissions from the disk, as the umask made them.
+umask 022
 rm -f "$build"/kestrum_*.deb
 (cd "$build" && timeout 120 cpack -G DEB >/dev/null)
 deb=$(echo "$build"/kestrum_*.deb)
-[ -f "$deb" ] || { echo "cpack made no package" >&2; exit 1; }
+[ -f "$deb" ] || fail "cpack made no package"
 echo "Checking $deb"
 
-fail() { echo "check-deb: $*" >&2; exit 1; }
+# Lintian's errors, warnings and pedantic remarks all fail the check; its
+# informational tags are shown.
+lintian --pedantic --display-info --fail-on error,warning,pedantic "$deb" \
+    || fail "lintian found the problems above"
+
+# The same build, packed once more elsewhere, gives the same bytes.
+(cd "$build" && timeout 120 cpack -G DEB -B "$scratch/again" >/dev/null)
+again=$(echo "$scratch"/again/kestrum_*.deb)
+sha256sum "$deb" "$again"
+cmp -s "$deb" "$again" || fail "two package builds of the same tree differ"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libqt6gui6 libqt6svg6; do
@@ -28,13 +46,46 @@ for lib in libqt6widgets6 libqt6gui6 libqt6svg6; do
 done
 
 contents=$(dpkg-deb -c "$deb")
+not_root=$(awk '$2 != "root/root"' <<<"$contents")
+[ -z "$not_root" ] || fail "files not owned by root:"$'\n'"$not_root"
 desktop_entry=$(grep -o 'usr/share/applications/[^/]*\.desktop$' <<<"$contents") || fail "package has no menu entry"
 app_id=$(basename "$desktop_entry" .desktop)
-for path in usr/bin/kestrum "$desktop_entry" \
+for path in usr/games/kestrum "$desktop_entry" \
             usr/share/icons/hicolor/scalable/apps/kestrum.svg usr/share/icons/hicolor/48x48/apps/kestrum.png \
-            usr/share/metainfo/$app_id.metainfo.xml; do
+            usr/share/metainfo/$app_id.metainfo.xml usr/share/man/man6/kestrum.6.gz \
+            usr/share/doc/kestrum/changelog.gz usr/share/doc/kestrum/copyright; do
     grep -q "\./$path\$" <<<"$contents" || fail "package lacks /$path"
 done
+
+mkdir -p "$scratch/root" "$scratch/home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+dpkg -x "$deb" "$scratch/root"
+program="$scratch/root/usr/games/kestrum"
+
+# Hardened as dpkg-buildflags hardens Debian's packages: a position-independent
+# program whose relocations are resolved at start and then made read-only,
+# with stack protection, and no build folder left in it.
+# (Each readelf output is read whole: grep -q would stop readelf mid-write.)
+header=$(readelf --file-header "$program")
+segments=$(readelf --program-headers "$program")
+dynamic=$(readelf --dynamic "$program")
+symbols=$(readelf --dyn-syms --wide "$program")
+sections=$(readelf --section-headers --wide "$program")
+[[ "$header" == *"Position-Independent Executable"* ]] || fail "the program is not PIE"
+[[ "$segments" == *GNU_RELRO* ]] || fail "the program has no RELRO segment"
+[[ "$dynamic" == *BIND_NOW* ]] || fail "the program is not linked with BIND_NOW"
+[[ "$symbols" == *" __stack_chk_fail@"* ]] || fail "the program has no stack protector"
+! grep -qE '\] \.(comment|note) ' <<<"$sections" || fail "the program keeps its .comment or .note section"
+! grep -qaF "$PWD" "$program" || fail "the program holds the build folder's path $PWD"
+# Whether glibc's checked functions are called depends on the code, so the
+# compiler flags are checked where they are set.
+commands=$(grep -c '"command"' "$build/compile_commands.json")
+for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -Werror=format-security; do
+    [ "$(grep -c -- "\"command\".* $flag " "$build/compile_commands.json")" -eq "$commands" ] \
+        || fail "not every source is compiled with $flag"
+done
+echo "check-deb: PIE, RELRO, BIND_NOW, stack protector, _FORTIFY_SOURCE=2 and format checks in place;" \
+     "$(grep -c '_chk@' <<<"$symbols" || true) checked glibc functions called"
 
 # apt resolves the whole dependency tree as for an empty system: an empty
 # status file makes it believe nothing is installed yet.
@@ -48,18 +99,12 @@ else
     echo "No apt package lists (apt-get update has not run): dependency resolution not checked"
 fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-deb.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/root" "$scratch/home" "$scratch/runtime"
-chmod 700 "$scratch/runtime"
-dpkg -x "$deb" "$scratch/root"
-
-# The menu entry's Exec line names the program to start.
+# The menu entry's Exec line names the installed program by its path.
 exec_line=$(sed -n 's/^Exec=//p' "$scratch/root/$desktop_entry")
-program="$scratch/root/usr/bin/$exec_line"
-[ -x "$program" ] || fail "Exec=$exec_line does not name the installed program"
+[ "$exec_line" = /usr/games/kestrum ] || fail "Exec=$exec_line does not name the installed program"
 
 # A user's session: nothing of this shell's environment but the search path.
 timeout 60 env -i PATH="$PATH" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" LANG=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" packaging/start-and-exit.sh "$program" "$scratch/root/$desktop_entry"
-echo "check-deb: the package installs, starts and exits cleanly"
+    xvfb-run -a -s "-screen 0 1280x1024x24" packaging/start-and-exit.sh "$scratch/root$exec_line" \
+    "$scratch/root/$desktop_entry"
+echo "check-deb: the package passes lintian, is hardened and reproducible, installs, starts and exits cleanly"

@@ -22,6 +22,7 @@ if [ "${1:-}" = "--dev" ]; then
     desktop-file-utils  # desktop-file-validate checks the menu entry
     appstream           # appstreamcli checks the software-centre entry
     dpkg-dev            # dpkg-shlibdeps: the .deb's dependencies from the program's libraries
+    lintian             # the package check: Debian's own checks of the .deb, at their pedantic level
     file                # tells dpkg-shlibdeps which installed files are programs
     xdotool             # the package check chooses File > exit from the keyboard
     x11-utils           # xprop: the package check reads the window's icon and class
