@@ -149,34 +149,41 @@ void AskToActivate(xcb_connection_t *c, QWidget *window)
 }
 #endif
 
-// True when, within a few seconds, the window is the active one both for
-// Qt and, on X11, for the window manager.
+// True when the window is the active one both for Qt and, on X11, for the
+// window manager.
+bool IsActive(QWidget *window)
+{
+    if (!window || !window->isActiveWindow())
+        return false;
+#ifdef KESTRUM_HAVE_XCB
+    if (xcb_connection_t *c = X11Connection())
+        return ActiveOnServer(c) == xcb_window_t(window->winId());
+#endif
+    return true;
+}
+
+// True when, within a few seconds, the window is the active one.
 bool BecomesActive(QWidget *window)
 {
-    return QTest::qWaitFor(
-        [window] {
-            if (!window || !window->isActiveWindow())
-                return false;
-#ifdef KESTRUM_HAVE_XCB
-            if (xcb_connection_t *c = X11Connection())
-                return ActiveOnServer(c) == xcb_window_t(window->winId());
-#endif
-            return true;
-        },
-        5000);
+    return QTest::qWaitFor([window] { return IsActive(window); }, 5000);
 }
 
 // Makes the window the active one, the way the user would by clicking it in
-// the taskbar.
-void Activate(QWidget *window)
+// the taskbar, asking again each second in case a request of the program's
+// own was still on its way; true once it is active, within five seconds.
+bool Activate(QWidget *window)
 {
+    for (int attempt = 0; attempt < 5; ++attempt) {
 #ifdef KESTRUM_HAVE_XCB
-    if (xcb_connection_t *c = X11Connection()) {
-        AskToActivate(c, window);
-        return;
-    }
+        if (xcb_connection_t *c = X11Connection())
+            AskToActivate(c, window);
+        else
 #endif
-    window->activateWindow();
+            window->activateWindow();
+        if (QTest::qWaitFor([window] { return IsActive(window); }, 1000))
+            return true;
+    }
+    return false;
 }
 
 // A bare X server has no one to honour an activation request; a window
@@ -341,8 +348,10 @@ void tst_Lifecycle::commandTwiceKeepsOneWindow()
     }
     if (!CanReactivateWindows())
         QSKIP("needs a window manager to activate the main window again");
-    Activate(main);
-    QVERIFY2(BecomesActive(main), "the main window to become active again");
+    // The new window is activated once it is on screen; only after that does
+    // the main window's activation have the last word.
+    QVERIFY2(BecomesActive(first), "the new window to become active");
+    QVERIFY2(Activate(main), "the main window to become active again");
 
     choose(command);
     QCOMPARE(OpenWindow(className), first.data());

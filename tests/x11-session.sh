@@ -32,24 +32,38 @@ within_5s() {
     done
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$session/display" >"$session/server.log" 2>&1 &
-server=$!
-display_known() { [ -s "$session/display" ] && grep -q '^[0-9]' "$session/display"; }
-if ! within_5s display_known; then
-    echo "x11-session: the X server did not report its display within 5 s" >&2
+# Starts the server and sets DISPLAY once the server answers a client.
+start_server() {
+    : >"$session/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$session/display" >"$session/server.log" 2>&1 &
+    server=$!
+    display_known() { [ -s "$session/display" ] && grep -q '^[0-9][0-9]*$' "$session/display"; }
+    within_5s display_known || return 1
+    DISPLAY=:$(head -n 1 "$session/display")
+    export DISPLAY
+    ! command -v xprop >/dev/null 2>&1 || within_5s eval 'xprop -root >/dev/null 2>&1'
+}
+
+# A server that does not come up is replaced, twice at most, with its log shown.
+attempt=1
+until start_server; do
+    echo "x11-session: the X server (try $attempt) did not answer within 5 s; its log:" >&2
     cat "$session/server.log" >&2
-    exit 1
-fi
-DISPLAY=:$(head -n 1 "$session/display")
-export DISPLAY
+    kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    server=
+    attempt=$((attempt + 1))
+    [ $attempt -le 3 ] || exit 1
+done
 
 if [ -n "$wm" ] && command -v openbox >/dev/null 2>&1; then
     openbox --sm-disable >"$session/wm.log" 2>&1 &
     manager=$!
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     if command -v xprop >/dev/null 2>&1 && ! within_5s wm_running; then
-        echo "x11-session: openbox did not take over the display within 5 s" >&2
+        echo "x11-session: openbox did not take over the display $DISPLAY within 5 s" >&2
         cat "$session/wm.log" >&2
+        echo "the X server's log:" >&2
+        cat "$session/server.log" >&2
         exit 1
     fi
 fi
