@@ -32,10 +32,12 @@ within_5s() {
     done
 }
 
-# Starts the server and sets DISPLAY once the server answers a client.
+# Starts the server and sets DISPLAY once the server answers a client. The
+# server must not reset when its last client leaves (as the probe here
+# does): a client that connects during the reset is turned away.
 start_server() {
     : >"$session/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$session/display" >"$session/server.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$session/display" >"$session/server.log" 2>&1 &
     server=$!
     display_known() { [ -s "$session/display" ] && grep -q '^[0-9][0-9]*$' "$session/display"; }
     within_5s display_known || return 1
