@@ -3,8 +3,7 @@
 QStringList AboutLines()
 {
     return {
-        QStringLiteral("Written in C++ with Qt %1 for Linux and Windows desktops.")
-            .arg(QLatin1String(qVersion())),
+        QStringLiteral("Written in C++ with Qt %1 for Linux desktops.").arg(QLatin1String(qVersion())),
         QStringLiteral("I hope to try to revise this program based on user suggestions."),
         QStringLiteral("I made this program for a simplified, free Role Playing Game, called"),
         QStringLiteral("Zarnith (available at https://zarnith.example.org/), that"),

@@ -13,6 +13,7 @@ packages=(
   libgl-dev           # OpenGL headers Qt's CMake package insists on
   libxcb1-dev         # X11 window state (kept out of the taskbar)
   libqt6svg6          # SVG image plugin: without it the window icon is blank
+  qt6-wayland         # Qt's Wayland plugin: runs natively on a Wayland desktop
   fonts-dejavu-core   # a font, so offscreen text has metrics
   xvfb xauth          # an X server for the X11-only tests
 )
@@ -27,6 +28,7 @@ if [ "${1:-}" = "--dev" ]; then
     xdotool             # the package check chooses File > exit from the keyboard
     x11-utils           # xprop: the package check reads the window's icon and class
     openbox             # a window manager for the X11 window tests
+    weston              # a headless Wayland compositor for the Wayland test
     clang-tidy          # lint: clang-tidy and run-clang-tidy
     cppcheck            # lint: a second static analyser
     clang-format        # lint: the committed code style
@@ -41,6 +43,19 @@ done
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# sudo drops the caller's environment: the front end is set on its far side.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
+log=$(mktemp "${TMPDIR:-/tmp}/kestrum-deps.XXXXXX")
+echo "Installing ${missing[*]} (apt's output: $log)"
+echo "  updating the package lists"
+"${apt[@]}" update -qq >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+# One line of progress per twenty packages instead of dpkg's thousand lines.
+if ! "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}" 2>&1 | tee -a "$log" \
+    | awk '/^Get:/ { if (++got % 20 == 0) { printf "  downloaded %d packages\n", got; fflush() } }
+           /^Setting up / { if (++setup % 20 == 0) { printf "  set up %d packages\n", setup; fflush() } }
+           END { printf "  %d packages downloaded, %d set up\n", got + 0, setup + 0 }'; then
+    echo "apt-get could not install the packages; the end of its output:" >&2
+    tail -n 30 "$log" >&2
+    exit 1
+fi
+rm -f "$log"

@@ -18,11 +18,21 @@ dirs_regex=$(IFS='|'; echo "${existing[*]}")
 status=0
 jobs=$(nproc)
 
-echo "clang-tidy"
+# Turns a tool's line per file checked into "TOOL: K of N files" every
+# tenth file and at the last, so a long run shows how far it has gone.
+progress() {
+    awk -v tool="$1" -v total="$2" -v pattern="$3" \
+        '$0 ~ pattern { if (++k % 10 == 0 || k == total) { printf "%s: %d of %d files\n", tool, k, total; fflush() } }'
+}
+
 # Only the files the build compiles: a fuzz target outside the fuzz preset has
 # no compile command to check it with.
-timeout 600 run-clang-tidy -p "$build" -j "$jobs" -quiet "^$PWD/($dirs_regex)/.*\\.cpp\$" >"$build/clang-tidy.log" 2>&1 \
-    || status=1
+tidy_files=$(grep -oE "\"file\": \"$PWD/($dirs_regex)/[^\"]*\\.cpp\"" "$build/compile_commands.json" | sort -u | wc -l)
+echo "clang-tidy: $tidy_files files"
+# run-clang-tidy names each file as it finishes it.
+{ timeout 600 run-clang-tidy -p "$build" -j "$jobs" -quiet "^$PWD/($dirs_regex)/.*\\.cpp\$" 2>&1 || echo "lint: clang-tidy failed"; } \
+    | tee "$build/clang-tidy.log" | progress clang-tidy "$tidy_files" '^clang-tidy.* -quiet /'
+grep -q '^lint: clang-tidy failed' "$build/clang-tidy.log" && status=1
 # run-clang-tidy repeats each finding once per file that includes the header.
 sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E ': (warning|error):' | sort -u || true
 [ $status -eq 0 ] || echo "clang-tidy: findings above (whole log: $build/clang-tidy.log)"
@@ -30,11 +40,14 @@ sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E ': (warning|error):'
 echo "cppcheck: ${#sources[@]} files"
 mapfile -t includes < <(find app dice notes sheets about -type d -printf '-I%p\n')
 # The first library corrects cppcheck's Qt library, which comes second so
-# that ours wins (see the file).
-timeout 300 cppcheck --quiet --std=c++17 -j "$jobs" \
+# that ours wins (see the file). Its findings go to the error stream; its
+# count of files checked becomes the progress.
+{ timeout 300 cppcheck --std=c++17 -j "$jobs" \
     --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
     --library=scripts/cppcheck-qt.cfg --library=qt \
-    "${includes[@]}" "${sources[@]}" || status=1
+    "${includes[@]}" "${sources[@]}" || echo "lint: cppcheck failed"; } \
+    | tee "$build/cppcheck.log" | progress cppcheck "${#sources[@]}" '^[0-9]+/[0-9]+ files checked'
+grep -q '^lint: cppcheck failed' "$build/cppcheck.log" && status=1
 
 echo "clang-format"
 # Every source keeps the committed style.

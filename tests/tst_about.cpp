@@ -47,8 +47,11 @@ void tst_About::eightLines()
 {
     const QStringList lines = AboutLines();
     QCOMPARE(lines.size(), 8);
-    for (const char *part : {"C++", "Qt", "Linux", "Windows"})
+    // The tool and the one system the program is built and tested for.
+    for (const char *part : {"C++", "Qt", "Linux"})
         QVERIFY2(lines[0].contains(QLatin1String(part)), qPrintable(lines[0]));
+    for (const char *never : {"Windows", "macOS"})
+        QVERIFY2(!lines[0].contains(QLatin1String(never)), qPrintable(lines[0]));
     QVERIFY2(lines[0].contains(QLatin1String(qVersion())), qPrintable(lines[0]));
     QCOMPARE(lines[1], QStringLiteral("I hope to try to revise this program based on user suggestions."));
     QCOMPARE(lines[2],

@@ -6,6 +6,7 @@
 #include "app/commondialog.h"
 #include "app/kestrum.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -157,8 +158,14 @@ void tst_Keyboard::commandsWithoutLetter()
     QFETCH(QString, keys);
     QFETCH(QString, menu);
 
+    // A command chosen by mistake would trigger one of the window's actions,
+    // perhaps from the event loop: wait a while for that to happen.
+    int chosen = 0;
+    QObject watching; // ends the connections with this test
+    for (QAction *action : window->findChildren<QAction *>())
+        connect(action, &QAction::triggered, &watching, [&chosen] { ++chosen; });
     press(keys);
-    QTest::qWait(50);
+    QVERIFY2(!QTest::qWaitFor([&chosen] { return chosen > 0; }, 300), "no command was to be chosen");
     QVERIFY(!topLevel(QStringLiteral("Kestrum2")));
     QVERIFY(!topLevel(QStringLiteral("Kestrum3")));
     QVERIFY(!topLevel(QStringLiteral("dieabout")));

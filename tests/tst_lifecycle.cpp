@@ -54,14 +54,16 @@ bool RollIn(QWidget *window)
 }
 
 // Runs `step` from the event loop once `ready` holds, checking again every
-// few milliseconds.
-void When(const std::function<bool()> &ready, const std::function<void()> &step)
+// few milliseconds; gives up once `deadline` has passed. The timers belong
+// to `owner`, so none outlives the test that set it.
+void When(QObject *owner, const QDeadlineTimer &deadline, const std::function<bool()> &ready,
+          const std::function<void()> &step)
 {
-    QTimer::singleShot(5, qApp, [ready, step] {
+    QTimer::singleShot(5, owner, [=] {
         if (ready())
             step();
-        else
-            When(ready, step);
+        else if (!deadline.hasExpired())
+            When(owner, deadline, ready, step);
     });
 }
 
@@ -101,16 +103,97 @@ QList<xcb_atom_t> NetWmState(xcb_connection_t *c, QWidget *window)
 }
 #endif
 
-// A bare X server hands the focus back to an already mapped window only
-// now and then; a window manager does it reliably.
+#ifdef KESTRUM_HAVE_XCB
+xcb_connection_t *X11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t RootWindow(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// The window the window manager has made active, from the root window's
+// _NET_ACTIVE_WINDOW; 0 when there is none.
+xcb_window_t ActiveOnServer(xcb_connection_t *c)
+{
+    const auto cookie
+        = xcb_get_property(c, 0, RootWindow(c), Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    xcb_window_t active = 0;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+        active = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    free(reply);
+    return active;
+}
+
+// Asks the window manager to activate the window as a pager or taskbar
+// does, on the user's behalf: a request it grants without the focus-stealing
+// checks it applies to a program's own requests.
+void AskToActivate(xcb_connection_t *c, QWidget *window)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = Atom(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2; // source: a pager
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, RootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+#endif
+
+// True when the window is the active one both for Qt and, on X11, for the
+// window manager.
+bool IsActive(QWidget *window)
+{
+    if (!window || !window->isActiveWindow())
+        return false;
+#ifdef KESTRUM_HAVE_XCB
+    if (xcb_connection_t *c = X11Connection())
+        return ActiveOnServer(c) == xcb_window_t(window->winId());
+#endif
+    return true;
+}
+
+// True when, within a few seconds, the window is the active one.
+bool BecomesActive(QWidget *window)
+{
+    return QTest::qWaitFor([window] { return IsActive(window); }, 5000);
+}
+
+// Makes the window the active one, the way the user would by clicking it in
+// the taskbar, asking again each second in case a request of the program's
+// own was still on its way; true once it is active, within five seconds.
+bool Activate(QWidget *window)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+#ifdef KESTRUM_HAVE_XCB
+        if (xcb_connection_t *c = X11Connection())
+            AskToActivate(c, window);
+        else
+#endif
+            window->activateWindow();
+        if (QTest::qWaitFor([window] { return IsActive(window); }, 1000))
+            return true;
+    }
+    return false;
+}
+
+// A bare X server has no one to honour an activation request; a window
+// manager does.
 bool CanReactivateWindows()
 {
 #ifdef KESTRUM_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        xcb_connection_t *c = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const auto cookie
-            = xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
+    if (xcb_connection_t *c = X11Connection()) {
+        const auto cookie = xcb_get_property(c, 0, RootWindow(c), Atom(c, "_NET_SUPPORTING_WM_CHECK"),
+                                             XCB_ATOM_WINDOW, 0, 1);
         xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
         const bool managed = reply && xcb_get_property_value_length(reply) == 4;
         free(reply);
@@ -201,7 +284,7 @@ void tst_Lifecycle::windowTable()
     choose(command);
     QWidget *window = OpenWindow(className);
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY2(BecomesActive(window), "the new window to become active");
 
     QCOMPARE(window->windowTitle(), title);
     QCOMPARE(window->geometry(), Pixels(clientTwips, window));
@@ -265,12 +348,14 @@ void tst_Lifecycle::commandTwiceKeepsOneWindow()
     }
     if (!CanReactivateWindows())
         QSKIP("needs a window manager to activate the main window again");
-    main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main));
+    // The new window is activated once it is on screen; only after that does
+    // the main window's activation have the last word.
+    QVERIFY2(BecomesActive(first), "the new window to become active");
+    QVERIFY2(Activate(main), "the main window to become active again");
 
     choose(command);
     QCOMPARE(OpenWindow(className), first.data());
-    QVERIFY(QTest::qWaitForWindowActive(first));
+    QVERIFY2(BecomesActive(first), "the open window to become active");
     if (SheetOf(first))
         QCOMPARE(SheetBoxText(SheetOf(first)), text);
 }
@@ -321,17 +406,20 @@ void tst_Lifecycle::exitLeavesSecondaryWindowsRunning()
     bool mainDiscarded = false;
     bool secondaryWorked = false;
     qsizetype lastClosedBeforeItsClose = -1;
-    QTimer::singleShot(0, qApp, [this] { choose("exit"); });
-    When([this] { return main.isNull(); },
-         [&] {
-             mainDiscarded = true;
-             secondaryWorked
-                 = secondary && secondary->isVisible() && (!SheetOf(secondary) || RollIn(secondary));
-             lastClosedBeforeItsClose = lastClosed.count();
-             if (secondary)
-                 secondary->close();
-         });
-    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    QObject timers;
+    QTimer::singleShot(0, &timers, [this] { choose("exit"); });
+    When(
+        &timers, QDeadlineTimer(10000), [this] { return main.isNull(); },
+        [&] {
+            mainDiscarded = true;
+            secondaryWorked
+                = secondary && secondary->isVisible() && (!SheetOf(secondary) || RollIn(secondary));
+            lastClosedBeforeItsClose = lastClosed.count();
+            if (secondary)
+                secondary->close();
+        });
+    // Past the limit the loop is ended, and the checks below say what failed.
+    QTimer::singleShot(10000, &timers, [] { QCoreApplication::exit(1); });
 
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(mainDiscarded);

@@ -3,10 +3,14 @@
 #include "app/richtextbox.h"
 #include "testfiles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -14,14 +18,17 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace {
 
-// Waits, from inside whatever event loop runs, for a modal window of type T
-// and hands it to `act`, which must close it; so a modal window can never
-// hang a test. `seen` counts the windows handled.
+// Waits, from inside whatever event loop runs, for a modal dialog of type T
+// and hands it to `act`, which must close it. A dialog still open some
+// seconds after `act` answered it is rejected, so that the test goes on and
+// fails with `stuck` naming it, instead of waiting for ever in exec().
+// `seen` counts the dialogs handled.
 template <class T>
 class ModalHandler
 {
@@ -34,17 +41,32 @@ public:
         timer.start();
     }
     int seen = 0;
+    QString stuck;
 
 private:
+    static constexpr int kCloseLimitMs = 10000;
+
     void poll()
     {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        if (window != answered) {
+            answered = window;
+            sinceAnswer.start();
             ++seen;
             act(window);
+        } else if (sinceAnswer.elapsed() > kCloseLimitMs) {
+            stuck = QStringLiteral("%1 \"%2\" was still open %3 ms after it was answered")
+                        .arg(QLatin1String(T::staticMetaObject.className()), window->windowTitle())
+                        .arg(kCloseLimitMs);
+            window->reject();
         }
     }
     std::function<void(T *)> act;
     QTimer timer;
+    QPointer<T> answered;
+    QElapsedTimer sinceAnswer;
 };
 
 // Everything under a folder, so a test can show what was left there.
@@ -246,6 +268,7 @@ void tst_Notes::fileErrorIsReportedAndNotesStay()
     });
 
     trigger(action.toLatin1().constData());
+    QVERIFY2(messages.stuck.isEmpty(), qPrintable(messages.stuck));
     QCOMPARE(messages.seen, 1);
     QVERIFY2(text.contains(path(name)), qPrintable(text));
     QVERIFY2(details.contains(reason, Qt::CaseInsensitive), qPrintable(details));
@@ -277,17 +300,32 @@ void tst_Notes::realDialogShowsTheNoteFilterAndKeepsNoHistory()
         lastMode = shown->acceptMode();
         asksBeforeReplacing = !shown->testOption(QFileDialog::DontConfirmOverwrite);
         suffix = shown->defaultSuffix();
-        shown->selectFile(note);
-        QMetaObject::invokeMethod(shown, "accept");
+        // As a user does: put the name into the file-name field, then press
+        // the dialog's Open or Save button once the dialog allows it.
+        auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = shown->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QVERIFY(name && buttons);
+        const QList<QAbstractButton *> accepting = buttons->buttons();
+        const auto accept = std::find_if(accepting.begin(), accepting.end(), [buttons](QAbstractButton *b) {
+            return buttons->buttonRole(b) == QDialogButtonBox::AcceptRole;
+        });
+        QVERIFY(accept != accepting.end());
+        name->selectAll();
+        name->insert(note);
+        QVERIFY2(QTest::qWaitFor([accept] { return (*accept)->isEnabled(); }, 5000),
+                 "the dialog's accept button to be enabled");
+        (*accept)->click();
     });
 
     trigger("loadnote");
+    QVERIFY2(user.stuck.isEmpty(), qPrintable(user.stuck));
     QCOMPARE(user.seen, 1);
     QCOMPARE(filters, QStringList {QStringLiteral("Note File(*.kst)")});
     QCOMPARE(notes->Text(), QStringLiteral("opened"));
 
     QTest::keyClicks(notes, QStringLiteral("re"));
     trigger("savenote");
+    QVERIFY2(user.stuck.isEmpty(), qPrintable(user.stuck));
     QCOMPARE(user.seen, 2);
     QCOMPARE(lastMode, QFileDialog::AcceptSave);
     QCOMPARE(startFolder, QFileInfo(note).absolutePath());

@@ -15,6 +15,14 @@ std::uint64_t FrozenClock()
     return 1234567890123ULL;
 }
 
+// A clock that moves on by a coarse clock's tick at every reading, as when
+// the user rolls now and then.
+std::uint64_t TickingClock()
+{
+    static std::uint64_t now = 1234567890123ULL;
+    return now += 4000000;
+}
+
 const float kHighestDraw = 1.0f - 1.0f / 16777216.0f;
 
 // Pearson's chi-square statistic of the faces 1..n against the die rule:
@@ -51,6 +59,7 @@ private slots:
     void endValuesHalfAsLikely_data();
     void endValuesHalfAsLikely();
     void frozenClockStillVaries();
+    void realClockStirsTheState();
     void reseedKeepsTheOldState();
     void drawStaysInUnitInterval();
 
@@ -199,16 +208,18 @@ void tst_RollDie::endValuesHalfAsLikely_data()
 {
     QTest::addColumn<QString>("sides");
     QTest::addColumn<bool>("frozenClock");
-    QTest::newRow("text d6, real clock") << "6" << false;
+    QTest::newRow("text d6, ticking clock") << "6" << false;
     QTest::newRow("text d20, frozen clock") << "20" << true;
     QTest::newRow("integer d6, frozen clock") << "" << true;
 }
 
+// From a known state and a known clock, so that the outcome is the same on
+// every run.
 void tst_RollDie::endValuesHalfAsLikely()
 {
     QFETCH(QString, sides);
     QFETCH(bool, frozenClock);
-    RandomSource::SetClock(frozenClock ? &FrozenClock : nullptr);
+    RandomSource::SetClock(frozenClock ? &FrozenClock : &TickingClock);
 
     const int n = sides.isEmpty() ? 6 : sides.toInt();
     const int rolls = 200000;
@@ -240,6 +251,25 @@ void tst_RollDie::frozenClockStillVaries()
     for (size_t i = 1; i < sequence.size(); ++i)
         repeats += sequence[i] == sequence[i - 1];
     QVERIFY(repeats < 12);
+}
+
+// The same state reseeded from the system clock a moment later draws
+// otherwise: the clock's reading takes part. Four equal draws by chance are
+// as likely as 2^-96.
+void tst_RollDie::realClockStirsTheState()
+{
+    RandomSource::SetClock(nullptr);
+    const auto drawsAfterReseed = [] {
+        RandomSource::Seed(99);
+        RandomSource::Reseed();
+        std::array<float, 4> draws {};
+        for (float &r : draws)
+            r = RandomSource::Draw();
+        return draws;
+    };
+    const std::array<float, 4> first = drawsAfterReseed();
+    QVERIFY2(QTest::qWaitFor([&] { return drawsAfterReseed() != first; }, 2000),
+             "a later reading of the system clock to change the draws");
 }
 
 void tst_RollDie::reseedKeepsTheOldState()

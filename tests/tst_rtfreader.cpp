@@ -175,6 +175,8 @@ private slots:
     void replacesWholeDocument();
     void pathological_data();
     void pathological();
+    void brokenInputGivesExactly_data();
+    void brokenInputGivesExactly();
 };
 
 void TestRtfReader::looksLikeRtf_data()
@@ -754,8 +756,6 @@ void TestRtfReader::pathological_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("keeps");
 
-    QTest::newRow("0-byte input") << QByteArray() << "";
-    QTest::newRow("header only") << QByteArray("{\\rtf") << "";
     QTest::newRow("a lone backslash") << QByteArray("{\\rtf1 ab\\") << "ab";
     QTest::newRow("truncated in a control word") << QByteArray("{\\rtf1 ab\\pa") << "ab";
     QTest::newRow("truncated in a parameter") << QByteArray("{\\rtf1 ab\\fs2") << "ab";
@@ -766,16 +766,8 @@ void TestRtfReader::pathological_data()
     QTest::newRow("negative \\bin") << QByteArray("{\\rtf1 a\\bin-5 b}") << "ab";
     QTest::newRow("truncated picture")
         << QByteArray("{\\rtf1 ab{\\pict\\pngblip 89504e470d0a1a0a0000") << "ab";
-    QTest::newRow("garbage after the header")
-        << QByteArray("{\\rtf1\x93\xff\xfe\x01{}}}\\\\\\'\\u\\ucx\\bin\\*}") << "";
     QTest::newRow("not RTF after the header")
         << QByteArray("{\\rtf1<html><p>x</p></html>") << "<html><p>x</p></html>";
-    QTest::newRow("huge numbers everywhere")
-        << QByteArray("{\\rtf1\\ansicpg99999999999 \\deff-99999999999\\uc99999999999 "
-                      "\\fs99999999999 \\u99999999999 \\li-99999999999 \\cf99999999999 "
-                      "\\cellx99999999999 \\picw99999999999 {\\pict\\pngblip\\picscalex99999999999 00}"
-                      "\\f-2147483648 \\fs-2147483648 x}")
-        << "";
     QTest::newRow("over-long control word") << "{\\rtf1 a\\" + QByteArray(100000, 'b') + " c}"
                                             << "ac";
     QTest::newRow("over-long parameter") << "{\\rtf1 a\\fs" + QByteArray(100000, '9') + " c}"
@@ -806,8 +798,6 @@ void TestRtfReader::pathological_data()
         << "x";
     QTest::newRow("a huge colour table") << "{\\rtf1{\\colortbl" + QByteArray(200000, ';') + "}x}"
                                          << "x";
-    QTest::newRow("an unterminated font table swallows the rest")
-        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}x") << "";
     QTest::newRow("\\* before text") << QByteArray("{\\rtf1 {\\* a}b}") << "b";
     QTest::newRow("\\* before a closing brace") << QByteArray("{\\rtf1 a\\*}") << "a";
     QTest::newRow("dangling \\ud outside \\upr") << QByteArray("{\\rtf1 {\\*\\ud x}}") << "x";
@@ -822,6 +812,40 @@ void TestRtfReader::pathological()
     QTextDocument document;
     ReadRtf(rtf, &document);
     QVERIFY2(DocumentText(document).contains(keeps), qPrintable(DocumentText(document).left(200)));
+}
+
+// Inputs whose whole reading is known: nothing more and nothing less.
+void TestRtfReader::brokenInputGivesExactly_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("0-byte input") << QByteArray() << "";
+    QTest::newRow("header only") << QByteArray("{\\rtf") << "";
+    // Windows-1252 bytes, a dropped control character, and nothing after the
+    // brace that closes the document.
+    QTest::newRow("garbage after the header")
+        << QByteArray("{\\rtf1\x93\xff\xfe\x01{}}}\\\\\\'\\u\\ucx\\bin\\*}") << QString("\u201C\u00FF\u00FE");
+    // A character number beyond Unicode reads as the replacement character;
+    // its fallback, however long, ends with the group.
+    QTest::newRow("huge numbers everywhere")
+        << QByteArray("{\\rtf1\\ansicpg99999999999 \\deff-99999999999\\uc99999999999 "
+                      "\\fs99999999999 \\u99999999999 \\li-99999999999 \\cf99999999999 "
+                      "\\cellx99999999999 \\picw99999999999 {\\pict\\pngblip\\picscalex99999999999 00}"
+                      "\\f-2147483648 \\fs-2147483648 x}")
+        << QString("\uFFFDx");
+    QTest::newRow("an unterminated font table swallows the rest")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}x") << "";
+}
+
+void TestRtfReader::brokenInputGivesExactly()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("left from before"));
+    ReadRtf(rtf, &document);
+    QCOMPARE(DocumentText(document), text);
 }
 
 QTEST_MAIN(TestRtfReader)
