@@ -3,12 +3,17 @@
 #include "notes/rtf/rtfcodepage.h"
 #include "notes/rtf/rtfformat.h"
 #include "notes/rtf/rtfgroupstate.h"
+#include "notes/rtf/rtfnotes.h"
 
 #include <QChar>
 #include <QFont>
 
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,32 +45,140 @@ constexpr RtfWordInfo D(RtfDestination destination)
     return V(G::Destination, destination);
 }
 
+constexpr RtfWordInfo N(RtfNoteKind kind)
+{
+    return V(G::NoteStart, kind);
+}
+
+// Each numbering style's name after \ftnn, \aftnn, and the section's \sftnn,
+// \saftnn.
+struct NoteStyleName
+{
+    std::string_view suffix;
+    RtfNoteStyle style;
+};
+
+constexpr NoteStyleName kNoteStyles[] = {
+    {"ar", RtfNoteStyle::Arabic},
+    {"alc", RtfNoteStyle::AlphaLower},
+    {"auc", RtfNoteStyle::AlphaUpper},
+    {"rlc", RtfNoteStyle::RomanLower},
+    {"ruc", RtfNoteStyle::RomanUpper},
+    {"chi", RtfNoteStyle::Chicago},
+    {"cnum", RtfNoteStyle::Circled},
+    {"dbar", RtfNoteStyle::FullWidth},
+    {"dbnum", RtfNoteStyle::CjkNumerals},
+    {"dbnumd", RtfNoteStyle::CjkNumerals},
+    {"dbnumt", RtfNoteStyle::CjkNumerals},
+    {"dbnumk", RtfNoteStyle::CjkNumerals},
+    {"gbnum", RtfNoteStyle::CjkNumerals},
+    {"gbnumd", RtfNoteStyle::CjkNumerals},
+    {"gbnuml", RtfNoteStyle::CjkNumerals},
+    {"gbnumk", RtfNoteStyle::CjkNumerals},
+    {"chosung", RtfNoteStyle::Chosung},
+    {"ganada", RtfNoteStyle::Ganada},
+    {"zodiac", RtfNoteStyle::HeavenlyStems},
+    {"zodiacl", RtfNoteStyle::EarthlyBranches},
+    {"zodiacd", RtfNoteStyle::SexagenaryCycle},
+};
+
 // Destinations that carry nothing shown in the body of the document.
 constexpr std::string_view kSkippedDestinations[] = {
-    "aftncn",        "aftnsep",   "aftnsepc",     "annotation",   "atnauthor",
-    "atndate",       "atnid",     "atnparent",    "atnref",       "atntime",
-    "author",        "bkmkend",   "bkmkstart",    "buptim",       "colorschememapping",
-    "comment",       "company",   "creatim",      "datafield",    "datastore",
-    "defchp",        "defpap",    "docvar",       "doccomm",      "falt",
-    "fchars",        "filetbl",   "fldinst",      "fontemb",      "fontfile",
-    "footer",        "footerf",   "footerl",      "footerr",      "footnote",
-    "formfield",     "ftncn",     "ftnsep",       "ftnsepc",      "generator",
-    "header",        "headerf",   "headerl",      "headerr",      "hlinkbase",
-    "info",          "keywords",  "latentstyles", "lchars",       "listoverridetable",
-    "listpicture",   "listtable", "mmathPr",      "nonesttables", "nonshppict",
-    "objclass",      "objdata",   "objname",      "operator",     "panose",
-    "passwordhash",  "pgdsctbl",  "picprop",      "blipuid",      "pn",
-    "pnseclvl",      "pntxta",    "pntxtb",       "printim",      "private",
-    "protusertbl",   "revtbl",    "revtim",       "rsidtbl",      "rxe",
-    "shpinst",       "sp",        "stylesheet",   "subject",      "tc",
-    "template",      "themedata", "title",        "txe",          "userprops",
-    "wgrffmtfilter", "xe",        "xmlnstbl",     "xmlopen",      "xmlclose",
+    "aftncn",
+    "aftnsep",
+    "aftnsepc",
+    "annotation",
+    "atnauthor",
+    "atndate",
+    "atnid",
+    "atnparent",
+    "atnref",
+    "atntime",
+    "author",
+    "bkmkend",
+    "bkmkstart",
+    "buptim",
+    "colorschememapping",
+    "comment",
+    "company",
+    "creatim",
+    "datafield",
+    "datastore",
+    "defchp",
+    "defpap",
+    "docvar",
+    "doccomm",
+    "falt",
+    "fchars",
+    "filetbl",
+    "fontemb",
+    "fontfile",
+    "footer",
+    "footerf",
+    "footerl",
+    "footerr",
+    "footnote",
+    "formfield",
+    "ftncn",
+    "ftnsep",
+    "ftnsepc",
+    "generator",
+    "header",
+    "headerf",
+    "headerl",
+    "headerr",
+    "hlinkbase",
+    "info",
+    "keywords",
+    "latentstyles",
+    "lchars",
+    "listoverridetable",
+    "listpicture",
+    "listtable",
+    "mmathPr",
+    "nonesttables",
+    "nonshppict",
+    "objclass",
+    "objdata",
+    "objname",
+    "operator",
+    "panose",
+    "passwordhash",
+    "pgdsctbl",
+    "picprop",
+    "blipuid",
+    "pn",
+    "pnseclvl",
+    "pntxta",
+    "pntxtb",
+    "printim",
+    "private",
+    "protusertbl",
+    "revtbl",
+    "revtim",
+    "rsidtbl",
+    "rxe",
+    "shpinst",
+    "sp",
+    "stylesheet",
+    "subject",
+    "tc",
+    "template",
+    "themedata",
+    "title",
+    "txe",
+    "userprops",
+    "wgrffmtfilter",
+    "xe",
+    "xmlnstbl",
+    "xmlopen",
+    "xmlclose",
 };
 
 // Destinations whose text is part of the document: their group reads on
 // as the text around it.
 constexpr std::string_view kKeptDestinations[] = {
-    "field", "fldrslt", "object", "result", "shp", "shppict", "shprslt",
+    "fldrslt", "object", "result", "shp", "shppict", "shprslt",
 };
 
 constexpr Entry kWords[] = {
@@ -78,6 +191,10 @@ constexpr Entry kWords[] = {
     {"uc", {G::UnicodeSkip}},
     {"u", {G::Unicode}},
     {"fonttbl", D(RtfDestination::FontTable)},
+    {"footnote", D(RtfDestination::Note)},
+    {"fldinst", D(RtfDestination::FieldInstruction)},
+    {"field", {G::Field}},
+    {"nesttableprops", {G::NestedTableProperties}},
     {"colortbl", D(RtfDestination::ColourTable)},
     {"pict", D(RtfDestination::Picture)},
     {"upr", {G::UnicodeAlternative}},
@@ -153,6 +270,7 @@ constexpr Entry kWords[] = {
     {"par", {G::ParagraphEnd}},
     {"sect", {G::ParagraphEnd}},
     {"page", {G::ParagraphEnd}},
+    {"column", {G::ParagraphEnd}},
     {"line", C(QChar::LineSeparator)},
     {"lbr", C(QChar::LineSeparator)},
     {"tab", C(u'\t')},
@@ -177,6 +295,12 @@ constexpr Entry kWords[] = {
     {"zwnbo", C(0x2060)},
     {"ltrmark", C(0x200E)},
     {"rtlmark", C(0x200F)},
+    {"chftn", {G::NoteMark}},
+    {"ftnalt", {G::EndnoteFlag}},
+    {"ftnstart", N(RtfNoteKind::Footnote)},
+    {"sftnstart", N(RtfNoteKind::Footnote)},
+    {"aftnstart", N(RtfNoteKind::Endnote)},
+    {"saftnstart", N(RtfNoteKind::Endnote)},
     {"pngblip", V(G::PictureFormat, RtfPictureFormat::Png)},
     {"jpegblip", V(G::PictureFormat, RtfPictureFormat::Jpeg)},
     {"emfblip", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
@@ -202,6 +326,22 @@ WordMap BuildWordMap()
         map.emplace(entry.name, entry.info);
     for (std::string_view name : kSkippedDestinations)
         map.emplace(name, D(RtfDestination::Skip));
+    // A numbering word is a prefix and a style's name; the map's keys view
+    // the names kept here, which never move (the vector is reserved).
+    static constexpr std::pair<std::string_view, RtfNoteKind> kNotePrefixes[]
+        = {{"ftnn", RtfNoteKind::Footnote},
+           {"sftnn", RtfNoteKind::Footnote},
+           {"aftnn", RtfNoteKind::Endnote},
+           {"saftnn", RtfNoteKind::Endnote}};
+    static std::vector<std::string> noteWords;
+    noteWords.reserve(std::size(kNotePrefixes) * std::size(kNoteStyles));
+    for (const auto &[prefix, kind] : kNotePrefixes) {
+        for (const NoteStyleName &style : kNoteStyles) {
+            noteWords.push_back(std::string(prefix) + std::string(style.suffix));
+            map.emplace(noteWords.back(),
+                        RtfWordInfo {G::NoteNumbering, RtfNoteNumbering(int(kind), int(style.style))});
+        }
+    }
     for (std::string_view name : kKeptDestinations)
         map.emplace(name, RtfWordInfo {G::TextDestination});
     return map;
@@ -224,6 +364,8 @@ bool IsDestination(RtfWordGroup group)
     case G::UnicodeAlternative:
     case G::UnicodeText:
     case G::ListText:
+    case G::Field:
+    case G::NestedTableProperties:
         return true;
     default:
         return false;

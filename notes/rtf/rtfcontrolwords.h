@@ -19,6 +19,8 @@ enum class RtfWordGroup : quint8 {
     UnicodeAlternative, // \upr: text for old readers, then \ud with the Unicode text
     UnicodeText, // \ud
     ListText, // \listtext, \pntext: the label of a list item
+    Field, // \field: shows its result, or a SYMBOL field's character
+    NestedTableProperties, // \nesttableprops: a nested row's definition; writers put cell text in it too
     // document
     CodePage, // \ansi, \mac, \pc, \pca: value is the code page; \ansicpg has 0 and a parameter
     DefaultFont, // \deff
@@ -43,10 +45,15 @@ enum class RtfWordGroup : quint8 {
     ParaLength, // value: RtfParaLength
     LineMultiple, // \slmult
     // text
-    ParagraphEnd, // \par, \sect, \page
+    ParagraphEnd, // \par, \sect, \page, \column
     Character, // value: the character (\tab, \line, \emdash...)
     // tables
     Table, // value: RtfTableWord
+    // footnotes and endnotes
+    NoteMark, // \chftn: the automatic number of the note that follows
+    EndnoteFlag, // \ftnalt: the note is an endnote
+    NoteNumbering, // \ftnnar, \aftnnrlc...: value is RtfNoteNumbering
+    NoteStart, // \ftnstart, \aftnstart: value is RtfNoteKind
     // pictures
     PictureFormat, // value: RtfPictureFormat
     PictureSize, // value: RtfPictureSize
@@ -64,6 +71,11 @@ enum class RtfParaLength : quint8 {
     LineSpacing
 };
 enum class RtfTableWord : quint8 { InTable, Level, RowDefaults, CellBoundary, Cell, NestedCell, Row };
+// A note kind (low byte: RtfNoteKind) and style (next byte: RtfNoteStyle).
+constexpr int RtfNoteNumbering(int kind, int style)
+{
+    return kind | style << 8;
+}
 enum class RtfPictureFormat : quint8 { Png, Jpeg, Unsupported };
 enum class RtfPictureSize : quint8 { Width, Height, GoalWidth, GoalHeight, ScaleX, ScaleY };
 

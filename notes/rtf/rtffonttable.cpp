@@ -30,11 +30,11 @@ bool RtfFontTableReader::Word(const RtfWordInfo &word, int value, bool hasValue)
         m_font.hint = word.As<QFont::StyleHint>();
         return true;
     case RtfWordGroup::FontCharset:
-        m_font.codePage = RtfCodePage::ForCharset(value, 0);
+        m_charsetCodePage = RtfCodePage::ForCharset(value, 0);
         return true;
     case RtfWordGroup::FontCodePage:
         if (value > 0)
-            m_font.codePage = value;
+            m_explicitCodePage = value;
         return true;
     default:
         return false;
@@ -79,6 +79,8 @@ void RtfFontTableReader::Start(int id)
     m_open = true;
     m_id = id;
     m_font = RtfFont();
+    m_charsetCodePage = 0;
+    m_explicitCodePage = 0;
     m_name.clear();
 }
 
@@ -87,9 +89,14 @@ void RtfFontTableReader::Commit()
     if (!m_open)
         return;
     m_open = false;
+    const bool symbolCharset = m_charsetCodePage == RtfCodePage::kSymbol;
+    m_font.codePage = m_explicitCodePage ? m_explicitCodePage : m_charsetCodePage;
+    // A symbol font's name is spelt in letters, not in its glyphs.
+    const int nameCodePage = symbolCharset ? RtfCodePage::kWestern : m_font.codePage;
     QString name;
-    RtfDecoder().Decode(m_name, m_font.codePage ? m_font.codePage : m_tables.codePage, name);
+    RtfDecoder().Decode(m_name, nameCodePage ? nameCodePage : m_tables.codePage, name);
     m_font.family = name.trimmed();
+    m_font.symbol = SymbolFontNamed(m_font.family, symbolCharset);
     if (m_tables.fonts.size() < RtfTables::kMaxFonts || m_tables.fonts.contains(m_id))
         m_tables.fonts.insert(m_id, m_font);
 }

@@ -31,5 +31,7 @@ private:
     bool m_open = false;
     int m_id = 0;
     RtfFont m_font;
+    int m_charsetCodePage = 0; // \fcharset's; \cpg wins over it
+    int m_explicitCodePage = 0;
     QByteArray m_name;
 };

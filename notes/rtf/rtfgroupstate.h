@@ -13,6 +13,8 @@ enum class RtfDestination : quint8 {
     FontTable,
     ColourTable,
     Picture,
+    Note, // a footnote or endnote: not shown, but its kind numbers its mark
+    FieldInstruction,
     Count // not a destination: how many there are
 };
 
@@ -26,6 +28,8 @@ struct RtfGroupReading
     // A list item's bullet or number: the paragraph words in it describe
     // how to draw the bullet, not the item's paragraph or table cell.
     bool listText = false;
+    // Inside \nesttableprops: row words there define a nested row, shown flat.
+    bool nestedTableProperties = false;
 };
 
 // Everything a group inherits from the group around it and gives back when

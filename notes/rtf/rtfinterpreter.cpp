@@ -1,5 +1,7 @@
 #include "notes/rtf/rtfinterpreter.h"
 
+#include "notes/rtf/rtfcodepage.h"
+
 #include <algorithm>
 
 namespace {
@@ -22,6 +24,8 @@ RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
     m_readers[size_t(RtfDestination::FontTable)] = &m_fontTable;
     m_readers[size_t(RtfDestination::ColourTable)] = &m_colourTable;
     m_readers[size_t(RtfDestination::Picture)] = &m_picture;
+    m_readers[size_t(RtfDestination::Note)] = &m_notes;
+    m_readers[size_t(RtfDestination::FieldInstruction)] = &m_fields;
 }
 
 void RtfInterpreter::Run()
@@ -37,6 +41,7 @@ void RtfInterpreter::Run()
     const RtfParaFormat lastParagraph = m_groups.State().para;
     if (m_groups.Depth() == 1)
         PopGroup();
+    BeforeContent(lastParagraph);
     m_sink.Finish(lastParagraph);
 }
 
@@ -129,13 +134,14 @@ void RtfInterpreter::PopGroup()
 {
     RtfDestinationReader *reader = Reader();
     const RtfDestination closed = m_groups.State().reading.destination;
+    const qsizetype depth = m_groups.Depth();
     m_groups.Close();
-    if (!reader)
-        return;
-    if (m_groups.State().reading.destination == closed)
+    if (reader && m_groups.State().reading.destination == closed)
         reader->GroupClosed();
-    else
+    else if (reader)
         reader->Close(m_groups.State());
+    if (const std::optional<RtfSymbolField> symbol = m_fields.GroupEnded(depth, m_shown))
+        ShowSymbolField(*symbol);
 }
 
 RtfDestinationReader *RtfInterpreter::Reader() const
@@ -173,6 +179,13 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     }
     case RtfWordGroup::ListText:
         m_groups.Reading().listText = true;
+        break;
+    case RtfWordGroup::Field:
+        if (inBody)
+            m_fields.Start(m_groups.Depth(), m_shown);
+        break;
+    case RtfWordGroup::NestedTableProperties:
+        m_groups.Reading().nestedTableProperties = true;
         break;
     case RtfWordGroup::CodePage:
         HandleCodePage(word.value, value);
@@ -213,18 +226,40 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
             HandleParaWord(word, value, hasValue);
         break;
     case RtfWordGroup::ParagraphEnd:
-        if (inBody)
+        if (inBody) {
+            BeforeContent(state.para);
             m_sink.EndParagraph(state.para);
+        }
         break;
     case RtfWordGroup::Character:
-        AppendCharacter(char16_t(word.value));
+        AppendCharacter(char32_t(word.value));
         break;
     case RtfWordGroup::Table:
         // List text's table words belong to its label, not to the item's cell.
         if (!state.reading.listText)
             HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
         break;
+    case RtfWordGroup::NoteMark:
+        if (inBody && !state.chr.hidden) {
+            BeforeContent(state.para);
+            m_notes.Mark(state.chr, state.para);
+        }
+        break;
+    case RtfWordGroup::EndnoteFlag: // means something only in a note
+        break;
+    case RtfWordGroup::NoteNumbering:
+    case RtfWordGroup::NoteStart:
+        HandleNoteWord(word, value);
+        break;
     }
+}
+
+void RtfInterpreter::HandleNoteWord(const RtfWordInfo &word, int value)
+{
+    if (word.group == RtfWordGroup::NoteStart)
+        m_notes.SetStart(word.As<RtfNoteKind>(), value);
+    else
+        m_notes.SetStyle(RtfNoteKind(word.value & 0xFF), RtfNoteStyle(word.value >> 8));
 }
 
 // Destinations with a reader are read where text would show; inside another
@@ -362,22 +397,28 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         m_groups.Para().inTable = hasValue && value > 0;
         break;
     case RtfTableWord::RowDefaults:
-        m_sink.DefineRow();
+        if (!state.reading.nestedTableProperties)
+            m_sink.DefineRow();
         break;
     case RtfTableWord::CellBoundary:
-        m_sink.AddCellBoundary(std::clamp(value, 0, 2 * kMaxIndentTwips));
+        if (!state.reading.nestedTableProperties)
+            m_sink.AddCellBoundary(std::clamp(value, 0, 2 * kMaxIndentTwips));
         break;
     case RtfTableWord::Cell:
-        if (inBody)
+        if (inBody) {
+            BeforeContent(state.para);
             m_sink.EndCell(state.para);
+        }
         break;
     case RtfTableWord::NestedCell:
         // Tables inside cells are shown flat, their cells apart by a tab.
         AppendCharacter(u'\t');
         break;
     case RtfTableWord::Row:
-        if (inBody)
+        if (inBody) {
+            BeforeContent(state.para);
             m_sink.EndRow();
+        }
         break;
     }
 }
@@ -416,8 +457,21 @@ void RtfInterpreter::HandleText(QByteArrayView bytes)
         return;
     }
     const RtfGroupState &state = m_groups.State();
-    if (state.reading.destination == RtfDestination::Body && !state.chr.hidden)
-        m_sink.AppendBytes(bytes, m_tables.CodePageOf(state.chr), state.chr, state.para);
+    if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
+        return;
+    const RtfFont *font = m_tables.Font(state.chr.font);
+    if (font && font->symbol != SymbolFont::None) {
+        AppendSymbols(bytes, font->symbol);
+        return;
+    }
+    const int codePage = font && font->codePage ? font->codePage : m_tables.codePage;
+    ++m_shown;
+    if (state.reading.listText) {
+        m_label.AppendBytes(bytes, codePage, state.chr);
+        return;
+    }
+    BeforeContent(state.para);
+    m_sink.AppendBytes(bytes, codePage, state.chr, state.para);
 }
 
 void RtfInterpreter::HandleHexByte(char byte)
@@ -432,17 +486,72 @@ void RtfInterpreter::HandleUnicode(int value)
 {
     if (value < 0)
         value += 65536;
-    const char16_t character = value >= 0 && value <= 0xFFFF ? char16_t(value) : char16_t(0xFFFD);
-    if (RtfDestinationReader *reader = Reader(); reader && !reader->Unicode(character))
+    char32_t character = value >= 0 && value <= 0xFFFF ? char32_t(value) : char32_t(0xFFFD);
+    if (RtfDestinationReader *reader = Reader(); reader && !reader->Unicode(char16_t(character)))
         return;
+    // A symbol font's codes written as Unicode sit in the private use area.
+    const RtfFont *font = m_tables.Font(m_groups.State().chr.font);
+    if (font && font->symbol != SymbolFont::None && SymbolFontCode(character) >= 0)
+        character = SymbolFontCharacter(font->symbol, uchar(SymbolFontCode(character)));
     AppendCharacter(character);
     m_fallbackToSkip = m_groups.State().reading.unicodeSkip;
 }
 
-void RtfInterpreter::AppendCharacter(char16_t character)
+void RtfInterpreter::AppendCharacter(char32_t character)
 {
     const RtfGroupState &state = m_groups.State();
     if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
         return;
-    m_sink.AppendText(QStringView(&character, 1), state.chr, state.para);
+    const QString text = QString::fromUcs4(&character, 1);
+    ++m_shown;
+    if (state.reading.listText) {
+        m_label.AppendText(text, state.chr);
+        return;
+    }
+    BeforeContent(state.para);
+    m_sink.AppendText(text, state.chr, state.para);
+}
+
+// A symbol font's bytes are glyph codes: each becomes the character it draws.
+void RtfInterpreter::AppendSymbols(QByteArrayView codes, SymbolFont font)
+{
+    for (char code : codes) {
+        const char32_t character = SymbolFontCharacter(font, uchar(code));
+        // Control bytes are dropped as in other text; a tab stays.
+        if (character >= 0x20 || character == u'\t')
+            AppendCharacter(character);
+    }
+}
+
+void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
+{
+    const RtfFont *font
+        = field.font.isEmpty() ? m_tables.Font(m_groups.State().chr.font) : m_tables.FontNamed(field.font);
+    const SymbolFont symbol = font ? font->symbol : SymbolFontNamed(field.font, false);
+    const bool unicode = field.encoding == RtfSymbolField::Encoding::Unicode;
+    auto character = char32_t(field.code);
+    if (symbol != SymbolFont::None && (SymbolFontCode(character) >= 0 || (!unicode && field.code <= 0xFF))) {
+        const int code = SymbolFontCode(character) >= 0 ? SymbolFontCode(character) : field.code;
+        character = SymbolFontCharacter(symbol, uchar(code));
+    } else if (!unicode && field.code <= 0xFFFF) {
+        // A character of the font's code page: one byte, or two in Shift-JIS.
+        int codePage = font && font->codePage ? font->codePage : m_tables.codePage;
+        if (field.encoding == RtfSymbolField::Encoding::ShiftJis)
+            codePage = 932;
+        const char bytes[2] = {char(field.code >> 8), char(field.code & 0xFF)};
+        const QByteArrayView code
+            = field.code > 0xFF ? QByteArrayView(bytes, 2) : QByteArrayView(bytes + 1, 1);
+        QString decoded;
+        RtfDecoder().Decode(code, codePage, decoded);
+        character = decoded.toUcs4().value(0);
+    }
+    if (character >= 0x20)
+        AppendCharacter(character);
+}
+
+void RtfInterpreter::BeforeContent(const RtfParaFormat &para)
+{
+    ++m_shown;
+    m_notes.ReleaseMark();
+    m_label.Release(m_sink, para);
 }

@@ -4,9 +4,12 @@
 #include "notes/rtf/rtfcontrolwords.h"
 #include "notes/rtf/rtfdestination.h"
 #include "notes/rtf/rtfdocumentsink.h"
+#include "notes/rtf/rtffield.h"
 #include "notes/rtf/rtffonttable.h"
 #include "notes/rtf/rtfformat.h"
 #include "notes/rtf/rtfgroupstate.h"
+#include "notes/rtf/rtflistlabel.h"
+#include "notes/rtf/rtfnotes.h"
 #include "notes/rtf/rtfpicture.h"
 #include "notes/rtf/rtftokenizer.h"
 
@@ -38,11 +41,17 @@ private:
     void HandleCharWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleParaWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleTableWord(RtfTableWord word, int value, bool hasValue);
+    void HandleNoteWord(const RtfWordInfo &word, int value);
     void HandleSymbol(char symbol);
     void HandleText(QByteArrayView bytes);
     void HandleHexByte(char byte);
     void HandleUnicode(int value);
-    void AppendCharacter(char16_t character);
+    void AppendCharacter(char32_t character);
+    void AppendSymbols(QByteArrayView codes, SymbolFont font);
+    void ShowSymbolField(const RtfSymbolField &field);
+    // What reaches the text goes through here first, so that what was held
+    // back (a note's mark, a list item's label) comes before it.
+    void BeforeContent(const RtfParaFormat &para);
 
     RtfTokenizer m_tokens;
     RtfTables m_tables;
@@ -50,10 +59,14 @@ private:
     RtfGroupStack m_groups;
     int m_fallbackToSkip = 0;
     bool m_starPending = false;
+    quint64 m_shown = 0; // pieces of content handed to the sink so far
+    RtfListLabel m_label;
 
     RtfFontTableReader m_fontTable {m_tables, m_sink};
     RtfColourTableReader m_colourTable {m_tables, m_sink};
-    RtfPictureReader m_picture {m_sink};
+    RtfPictureReader m_picture {m_sink, [this](const RtfParaFormat &para) { BeforeContent(para); }};
+    RtfNoteReader m_notes {m_sink};
+    RtfFieldReader m_fields;
     // By destination; none for the body and for skipped groups.
     std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
 };

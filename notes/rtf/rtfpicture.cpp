@@ -14,8 +14,10 @@ constexpr int kMaxPicturePixels = 20000;
 
 } // namespace
 
-RtfPictureReader::RtfPictureReader(RtfDocumentSink &sink)
+RtfPictureReader::RtfPictureReader(RtfDocumentSink &sink,
+                                   std::function<void(const RtfParaFormat &)> beforeInsert)
     : m_sink(sink)
+    , m_beforeInsert(std::move(beforeInsert))
 { }
 
 void RtfPictureReader::Open()
@@ -124,5 +126,6 @@ void RtfPictureReader::Close(const RtfGroupState &outer)
     qreal height = picture.goalHeight > 0 ? TwipsToDocumentPixels(picture.goalHeight) : image.height();
     width = qBound<qreal>(1, width * picture.scaleX / 100.0, kMaxPicturePixels);
     height = qBound<qreal>(1, height * picture.scaleY / 100.0, kMaxPicturePixels);
+    m_beforeInsert(outer.para);
     m_sink.InsertImage(image, QSizeF(width, height), outer.para);
 }

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 class RtfDocumentSink;
 
 // \pict: the picture's format and sizes, then its data in hex digits or as
@@ -12,7 +14,8 @@ class RtfDocumentSink;
 class RtfPictureReader : public RtfDestinationReader
 {
 public:
-    explicit RtfPictureReader(RtfDocumentSink &sink);
+    // `beforeInsert` runs before a picture goes into the text.
+    RtfPictureReader(RtfDocumentSink &sink, std::function<void(const RtfParaFormat &)> beforeInsert);
 
     void Open() override;
     bool Word(const RtfWordInfo &word, int value, bool hasValue) override;
@@ -40,5 +43,6 @@ private:
     };
 
     RtfDocumentSink &m_sink;
+    std::function<void(const RtfParaFormat &)> m_beforeInsert;
     Picture m_picture;
 };
