@@ -180,6 +180,8 @@ private slots:
     void picture_data();
     void picture();
     void wordProcessorFile();
+    void writerFiles_data();
+    void writerFiles();
     void replacesWholeDocument();
     void pathological_data();
     void pathological();
@@ -907,6 +909,39 @@ void TestRtfReader::wordProcessorFile()
     QCOMPARE(table->columns(), 2);
     QCOMPARE(StyleOf(FormatAt(document, "Strength")), int(Bold));
     QCOMPARE(BlockFormatAt(document, "End").alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+// Files other writers made of one document with notes, symbol-font signs,
+// and a bullet list in a table.
+void TestRtfReader::writerFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+    // The bullet LibreOffice writes is a Wingdings code that only the list
+    // table's font tells apart from text: it stays in the private use area.
+    QTest::newRow("LibreOffice") << "libreoffice-notes.rtf"
+                                 << QString(
+                                        "Dusk1 felli and night came2ii.\nSigns: ✔☺ αβ\n"
+                                        " \uF0A7\tRope\n \uF0A7\tLantern\t10 gp\n \uF0A7\tTorch\t1 gp\nEnd");
+    // AbiWord (reading the LibreOffice file) left the bullets out.
+    QTest::newRow("AbiWord: list items inside their labels")
+        << "abiword-notes.rtf"
+        << QString("Dusk1 felli and night came2ii.\nSigns: ✔☺ αβ\n\tRope\n\tLantern\t10 gp\n\tTorch\t1 "
+                   "gp\n\n\nEnd");
+    QTest::newRow("pandoc")
+        << "pandoc-footnotes.rtf"
+        << QString("The party reached the ford at dusk.1 The ferryman asked for two silver.2\n"
+                   "•\tRope\n•\tLantern");
+}
+
+void TestRtfReader::writerFiles()
+{
+    QFETCH(QString, file);
+    QFile rtf(QFINDTESTDATA("data/rtf/" + file));
+    QVERIFY(rtf.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    ReadRtf(rtf.readAll(), &document);
+    QTEST(DocumentText(document), "expected");
 }
 
 void TestRtfReader::replacesWholeDocument()

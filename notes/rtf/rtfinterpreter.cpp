@@ -226,7 +226,10 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
             HandleParaWord(word, value, hasValue);
         break;
     case RtfWordGroup::ParagraphEnd:
-        if (inBody) {
+        if (inBody && state.reading.listText) {
+            ++m_shown;
+            m_label.AppendParagraphEnd();
+        } else if (inBody) {
             BeforeContent(state.para);
             m_sink.EndParagraph(state.para);
         }
@@ -235,9 +238,7 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         AppendCharacter(char32_t(word.value));
         break;
     case RtfWordGroup::Table:
-        // List text's table words belong to its label, not to the item's cell.
-        if (!state.reading.listText)
-            HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
+        HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
         break;
     case RtfWordGroup::NoteMark:
         if (inBody && !state.chr.hidden) {
@@ -391,14 +392,16 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
     const bool inBody = state.reading.destination == RtfDestination::Body;
     switch (word) {
     case RtfTableWord::InTable:
-        m_groups.Para().inTable = true;
-        break;
     case RtfTableWord::Level:
-        m_groups.Para().inTable = hasValue && value > 0;
+        // In list text these describe the label, not the item's cell.
+        if (!state.reading.listText)
+            m_groups.Para().inTable = word == RtfTableWord::InTable || (hasValue && value > 0);
         break;
     case RtfTableWord::RowDefaults:
-        if (!state.reading.nestedTableProperties)
+        if (!state.reading.nestedTableProperties) {
             m_sink.DefineRow();
+            m_rowOpen = true;
+        }
         break;
     case RtfTableWord::CellBoundary:
         if (!state.reading.nestedTableProperties)
@@ -406,8 +409,12 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         break;
     case RtfTableWord::Cell:
         if (inBody) {
-            BeforeContent(state.para);
-            m_sink.EndCell(state.para);
+            // Between \trowd and \row a cell mark ends a cell even where
+            // \intbl was left out, as some writers do in list items.
+            RtfParaFormat para = state.para;
+            para.inTable = para.inTable || m_rowOpen;
+            BeforeContent(para);
+            m_sink.EndCell(para);
         }
         break;
     case RtfTableWord::NestedCell:
@@ -418,6 +425,7 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         if (inBody) {
             BeforeContent(state.para);
             m_sink.EndRow();
+            m_rowOpen = false;
         }
         break;
     }

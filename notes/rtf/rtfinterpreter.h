@@ -60,6 +60,7 @@ private:
     int m_fallbackToSkip = 0;
     bool m_starPending = false;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
+    bool m_rowOpen = false; // between \trowd and \row
     RtfListLabel m_label;
 
     RtfFontTableReader m_fontTable {m_tables, m_sink};

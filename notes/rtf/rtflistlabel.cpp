@@ -18,13 +18,20 @@ void RtfListLabel::AppendText(QStringView text, const RtfCharFormat &chr)
     m_pieces.back().text.append(text);
 }
 
+void RtfListLabel::AppendParagraphEnd()
+{
+    m_pieces.push_back({});
+}
+
 void RtfListLabel::Release(RtfDocumentSink &sink, const RtfParaFormat &para)
 {
     for (const Piece &piece : m_pieces) {
         if (!piece.bytes.isEmpty())
             sink.AppendBytes(piece.bytes, piece.codePage, piece.chr, para);
-        else
+        else if (!piece.text.isEmpty())
             sink.AppendText(piece.text, piece.chr, para);
+        else
+            sink.EndParagraph(para);
     }
     m_pieces.clear();
 }
