@@ -1,5 +1,7 @@
 #include "notes/rtf/rtffield.h"
 
+#include "notes/rtf/rtfcodepage.h"
+
 #include <QList>
 
 namespace {
@@ -56,6 +58,28 @@ std::optional<RtfSymbolField> ParseSymbolField(QByteArrayView instruction)
             field.encoding = RtfSymbolField::Encoding::Ansi;
     }
     return field;
+}
+
+char32_t SymbolFieldCharacter(const RtfSymbolField &field, const RtfFont *font, int documentCodePage)
+{
+    const SymbolFont symbol = font ? font->symbol : SymbolFontNamed(field.font, false);
+    const bool unicode = field.encoding == RtfSymbolField::Encoding::Unicode;
+    const auto character = char32_t(field.code);
+    if (symbol != SymbolFont::None && (SymbolFontCode(character) >= 0 || (!unicode && field.code <= 0xFF))) {
+        const int code = SymbolFontCode(character) >= 0 ? SymbolFontCode(character) : field.code;
+        return SymbolFontCharacter(symbol, uchar(code));
+    }
+    if (unicode || field.code > 0xFFFF)
+        return character;
+    // A character of the font's code page: one byte, or two in Shift-JIS.
+    int codePage = font && font->codePage ? font->codePage : documentCodePage;
+    if (field.encoding == RtfSymbolField::Encoding::ShiftJis)
+        codePage = 932;
+    const char bytes[2] = {char(field.code >> 8), char(field.code & 0xFF)};
+    const QByteArrayView code = field.code > 0xFF ? QByteArrayView(bytes, 2) : QByteArrayView(bytes + 1, 1);
+    QString decoded;
+    RtfDecoder().Decode(code, codePage, decoded);
+    return decoded.toUcs4().value(0);
 }
 
 void RtfFieldReader::Start(qsizetype depth, quint64 shown)

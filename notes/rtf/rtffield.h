@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/rtf/rtfdestination.h"
+#include "notes/rtf/rtfformat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +20,10 @@ struct RtfSymbolField
 };
 
 std::optional<RtfSymbolField> ParseSymbolField(QByteArrayView instruction);
+
+// The character the field shows in `font` (null: a font the table lacks,
+// known by the field's name for it alone).
+char32_t SymbolFieldCharacter(const RtfSymbolField &field, const RtfFont *font, int documentCodePage);
 
 // The fields open around the text: {\field{\*\fldinst ...}{\fldrslt ...}}.
 // A field shows its result; a SYMBOL field whose result is empty shows its

@@ -1,7 +1,5 @@
 #include "notes/rtf/rtfinterpreter.h"
 
-#include "notes/rtf/rtfcodepage.h"
-
 #include <algorithm>
 
 namespace {
@@ -510,7 +508,14 @@ void RtfInterpreter::AppendCharacter(char32_t character)
     const RtfGroupState &state = m_groups.State();
     if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
         return;
-    const QString text = QString::fromUcs4(&character, 1);
+    char16_t units[2] = {char16_t(character), 0};
+    qsizetype length = 1;
+    if (QChar::requiresSurrogates(character)) {
+        units[0] = QChar::highSurrogate(character);
+        units[1] = QChar::lowSurrogate(character);
+        length = 2;
+    }
+    const QStringView text(units, length);
     ++m_shown;
     if (state.reading.listText) {
         m_label.AppendText(text, state.chr);
@@ -535,24 +540,7 @@ void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
 {
     const RtfFont *font
         = field.font.isEmpty() ? m_tables.Font(m_groups.State().chr.font) : m_tables.FontNamed(field.font);
-    const SymbolFont symbol = font ? font->symbol : SymbolFontNamed(field.font, false);
-    const bool unicode = field.encoding == RtfSymbolField::Encoding::Unicode;
-    auto character = char32_t(field.code);
-    if (symbol != SymbolFont::None && (SymbolFontCode(character) >= 0 || (!unicode && field.code <= 0xFF))) {
-        const int code = SymbolFontCode(character) >= 0 ? SymbolFontCode(character) : field.code;
-        character = SymbolFontCharacter(symbol, uchar(code));
-    } else if (!unicode && field.code <= 0xFFFF) {
-        // A character of the font's code page: one byte, or two in Shift-JIS.
-        int codePage = font && font->codePage ? font->codePage : m_tables.codePage;
-        if (field.encoding == RtfSymbolField::Encoding::ShiftJis)
-            codePage = 932;
-        const char bytes[2] = {char(field.code >> 8), char(field.code & 0xFF)};
-        const QByteArrayView code
-            = field.code > 0xFF ? QByteArrayView(bytes, 2) : QByteArrayView(bytes + 1, 1);
-        QString decoded;
-        RtfDecoder().Decode(code, codePage, decoded);
-        character = decoded.toUcs4().value(0);
-    }
+    const char32_t character = SymbolFieldCharacter(field, font, m_tables.codePage);
     if (character >= 0x20)
         AppendCharacter(character);
 }
