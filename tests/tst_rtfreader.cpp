@@ -1,5 +1,7 @@
 #include "notes/rtf/rtfreader.h"
 
+#include "notes/rtf/rtfnotes.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
@@ -158,6 +160,12 @@ private slots:
     void codePages();
     void unicode_data();
     void unicode();
+    void symbolFonts_data();
+    void symbolFonts();
+    void notes_data();
+    void notes();
+    void noteMarkText_data();
+    void noteMarkText();
     void characterFormat_data();
     void characterFormat();
     void underlineStyle_data();
@@ -172,6 +180,8 @@ private slots:
     void picture_data();
     void picture();
     void wordProcessorFile();
+    void writerFiles_data();
+    void writerFiles();
     void replacesWholeDocument();
     void pathological_data();
     void pathological();
@@ -272,6 +282,11 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1 a\0b\x01\x7f}", 13) << QString("ab\x7f");
     QTest::newRow("symbols of index and formula entries are ignored")
         << QByteArray("{\\rtf1 a\\:b\\|c}") << "abc";
+    QTest::newRow("\\column breaks the line like \\page")
+        << QByteArray("{\\rtf1 one.\\column two.}") << "one.\ntwo.";
+    QTest::newRow("text after a skipped destination 2,714 groups deep") << "{\\rtf1 " + QByteArray(2714, '{')
+            + "{\\*\\htmltag64 <td>}kept" + QByteArray(2714, '}') + " after}"
+                                                                        << "kept after";
 }
 
 void TestRtfReader::text()
@@ -296,9 +311,20 @@ void TestRtfReader::codePages_data()
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
                       "\\f1\\'c0\\f0\\'c0}")
         << QString("АÀ");
-    QTest::newRow("charset 0 follows \\ansicpg")
+    QTest::newRow("charset 0 is Windows-1252 whatever \\ansicpg says")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0\\'c0}")
+        << QString("À");
+    QTest::newRow("charset 0 in a Shift-JIS document: \\'85 is an ellipsis")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset0 Century;}{\\f1\\fcharset128 "
+                      "MS Mincho;}}\\f0\\'85\\f1\\'93\\'fa}")
+        << QString("…日");
+    QTest::newRow("charset 1 is the document's code page")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset1 Arial;}}\\f0\\'c0}")
         << QString("А");
+    QTest::newRow("\\cpg before the charset still wins")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\cpg1253\\fcharset0 A;}}\\f0\\'e1}") << QString("α");
+    QTest::newRow("Mac charset 77 in a Windows document")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset77 Helvetica;}}\\f0\\'8e}") << QString("é");
     QTest::newRow("Shift_JIS lead and trail in two escapes")
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'82\\'a0\\'82\\'a2}")
         << QString("あい");
@@ -334,6 +360,21 @@ void TestRtfReader::codePages_data()
                       "{\\f1 a\\'b7}\\'b7}")
         << QString("α•·");
     QTest::newRow("\\mac") << QByteArray("{\\rtf1\\mac \\'8e}") << QString("é");
+    QTest::newRow("Mac Japanese as TextEdit writes it")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg10001 \\'82\\'b1\\'82\\'f1}") << QString("こん");
+    QTest::newRow("Mac Traditional Chinese")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg10002 \\'a4\\'a4}") << QString("中");
+    QTest::newRow("Mac Korean") << QByteArray("{\\rtf1\\ansi\\ansicpg10003 \\'c7\\'d1}") << QString("한");
+    QTest::newRow("Mac Simplified Chinese")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg10008 \\'c4\\'e3}") << QString("你");
+    QTest::newRow("Mac Greek") << QByteArray("{\\rtf1\\ansi\\ansicpg10006 \\'e1}") << QString("α");
+    QTest::newRow("Mac Cyrillic") << QByteArray("{\\rtf1\\ansi\\ansicpg10007 \\'80}") << QString("А");
+    QTest::newRow("Mac Central European")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg10029 \\'87\\'8a}") << QString("áä");
+    QTest::newRow("Mac Turkish") << QByteArray("{\\rtf1\\ansi\\ansicpg10081 \\'da\\'dd}") << QString("Ğı");
+    QTest::newRow("Mac Hebrew letters") << QByteArray("{\\rtf1\\ansi\\ansicpg10005 \\'e0}") << QString("א");
+    QTest::newRow("Mac Icelandic reads as Mac Roman")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg10079 \\'8e}") << QString("é");
     QTest::newRow("\\pc is code page 437") << QByteArray("{\\rtf1\\pc \\'9b}") << QString("¢");
     QTest::newRow("\\pca is code page 850") << QByteArray("{\\rtf1\\pca \\'9b}") << QString("ø");
     QTest::newRow("unknown code page reads as Western")
@@ -382,6 +423,118 @@ void TestRtfReader::unicode_data()
 void TestRtfReader::unicode()
 {
     text();
+}
+
+void TestRtfReader::symbolFonts_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray fonts = "{\\fonttbl{\\f0\\froman Times;}{\\f1\\ftech\\fcharset2 Symbol;}"
+                             "{\\f2\\fnil\\fcharset2 Wingdings;}{\\f3\\fnil\\fcharset2 Webdings;}"
+                             "{\\f4\\fnil\\fcharset2 Marlett;}{\\f5\\fnil Wingdings;}}";
+    QTest::newRow("Symbol: Greek, arrows and mathematical signs")
+        << "{\\rtf1" + fonts + "\\f1 pD\\'ae\\'db\\'b3\\'e5\\'d6\\'a5\\'fe}" << QString("πΔ→⇔≥∑√∞⎭");
+    QTest::newRow("Wingdings: check mark, bullets, faces, circled digits") << "{\\rtf1" + fonts
+            + "\\f2\\'fc\\'9f\\'a7J\\'4c\\'81\\'fe}" << QString("✔•▪☺☹①") + QString::fromUcs4(U"\U0001F5F9");
+    QTest::newRow("Wingdings outside the basic plane")
+        << "{\\rtf1" + fonts + "\\f2 K}" << QString::fromUcs4(U"\U0001F610");
+    QTest::newRow("Webdings") << "{\\rtf1" + fonts + "\\f3 a4}" << QString("✔⏵");
+    QTest::newRow("a font named Wingdings without the symbol charset")
+        << "{\\rtf1" + fonts + "\\f5 J}" << QString("☺");
+    QTest::newRow("codes written as private use characters")
+        << "{\\rtf1" + fonts + "\\f1\\u-3999?\\u-3913?\\f2\\u-3844?}" << QString("α•✔");
+    QTest::newRow("private use characters in an ordinary font stay")
+        << "{\\rtf1" + fonts + "\\f0\\u-3999?}" << QString("\uF061");
+    QTest::newRow("another symbol font keeps its codes in the private use area")
+        << "{\\rtf1" + fonts + "\\f4 a}" << QString("\uF061");
+    QTest::newRow("symbol text in a list label")
+        << "{\\rtf1" + fonts + "{\\listtext\\f1\\'b7\\tab}item}" << QString("•\titem");
+    QTest::newRow("SYMBOL field with an empty result shows its character")
+        << "{\\rtf1" + fonts + "a{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 10}{\\fldrslt }}b}"
+        << QString("a•b");
+    QTest::newRow("SYMBOL field with a result shows the result alone")
+        << "{\\rtf1" + fonts + "a{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt\\f1\\'b7}}b}"
+        << QString("a•b");
+    QTest::newRow("SYMBOL field in a font not in the table")
+        << "{\\rtf1" + fonts + "{\\field{\\*\\fldinst SYMBOL 0xFC \\\\f Wingdings}{\\fldrslt}}}"
+        << QString("✔");
+    QTest::newRow("SYMBOL field in the text's own font")
+        << "{\\rtf1" + fonts + "{\\field{\\*\\fldinst SYMBOL 169}}}" << QString("©");
+    QTest::newRow("SYMBOL field with a Unicode code")
+        << "{\\rtf1" + fonts + "{\\field{\\*\\fldinst SYMBOL 8364 \\\\u}{\\fldrslt }}}" << QString("€");
+    QTest::newRow("other fields with an empty result show nothing")
+        << "{\\rtf1" + fonts + "a{\\field{\\*\\fldinst PAGE}{\\fldrslt }}b}" << QString("ab");
+}
+
+void TestRtfReader::symbolFonts()
+{
+    text();
+}
+
+void TestRtfReader::notes_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("\\chftn is the note's number; the note's text is left out")
+        << QByteArray("{\\rtf1 Dusk{\\super\\chftn}{\\*\\footnote\\pard{\\super\\chftn} A note.\\par} fell.}")
+        << "Dusk1 fell.";
+    QTest::newRow("footnotes and endnotes are counted apart, endnotes in small roman")
+        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote x}b{\\chftn}{\\footnote\\ftnalt y}c{\\chftn}"
+                      "{\\footnote z}d{\\chftn}{\\*\\footnote\\ftnalt w}e}")
+        << "a1bic2diie";
+    QTest::newRow("\\ftnalt later in the note")
+        << QByteArray("{\\rtf1 a{\\chftn}{\\*\\footnote\\pard\\plain\\ftnalt y}b}") << "aib";
+    QTest::newRow("the document's styles and first numbers")
+        << QByteArray("{\\rtf1\\ftnnalc\\ftnstart3\\aftnnruc\\aftnstart4 a{\\chftn}{\\footnote x}b{\\chftn}"
+                      "{\\footnote\\ftnalt y}c{\\chftn}{\\footnote x}}")
+        << "acbIVcd";
+    QTest::newRow("Chicago marks") << "{\\rtf1\\ftnnchi" + Repeated("{\\chftn}{\\footnote x}", 5) + "}"
+                                   << QString("*†‡§**");
+    QTest::newRow("endnotes in Arabic")
+        << QByteArray("{\\rtf1\\aftnnar{\\chftn}{\\footnote\\ftnalt x}}") << "1";
+    QTest::newRow("a mark with no note after it counts as a footnote's")
+        << QByteArray("{\\rtf1 a{\\chftn} b{\\chftn}{\\footnote x}}") << "a1 b2";
+    QTest::newRow("a note with a mark of its own takes no number")
+        << QByteArray("{\\rtf1 a*{\\footnote * x}b{\\chftn}{\\footnote y}}") << "a*b1";
+    QTest::newRow("hidden mark") << QByteArray("{\\rtf1 a{\\v\\chftn}{\\footnote x}b}") << "ab";
+    QTest::newRow("a table in a footnote stays out of the text")
+        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote\\trowd\\cellx100\\intbl x\\cell\\row}b}") << "a1b";
+}
+
+void TestRtfReader::notes()
+{
+    text();
+}
+
+void TestRtfReader::noteMarkText_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Arabic") << 12 << int(RtfNoteStyle::Arabic) << "12";
+    QTest::newRow("letters past z double") << 28 << int(RtfNoteStyle::AlphaLower) << "bb";
+    QTest::newRow("capital letters") << 3 << int(RtfNoteStyle::AlphaUpper) << "C";
+    QTest::newRow("small roman") << 1994 << int(RtfNoteStyle::RomanLower) << "mcmxciv";
+    QTest::newRow("capital roman") << 49 << int(RtfNoteStyle::RomanUpper) << "XLIX";
+    QTest::newRow("Chicago signs double after four") << 6 << int(RtfNoteStyle::Chicago) << QString("††");
+    QTest::newRow("circled") << 3 << int(RtfNoteStyle::Circled) << QString("③");
+    QTest::newRow("circled past twenty is Arabic") << 21 << int(RtfNoteStyle::Circled) << "21";
+    QTest::newRow("full width") << 12 << int(RtfNoteStyle::FullWidth) << QString("１２");
+    QTest::newRow("CJK eleven") << 11 << int(RtfNoteStyle::CjkNumerals) << QString("十一");
+    QTest::newRow("CJK 2,345") << 2345 << int(RtfNoteStyle::CjkNumerals) << QString("二千三百四十五");
+    QTest::newRow("CJK 105") << 105 << int(RtfNoteStyle::CjkNumerals) << QString("百五");
+    QTest::newRow("Ganada starts again after 14") << 15 << int(RtfNoteStyle::Ganada) << QString("가");
+    QTest::newRow("sexagenary 11") << 11 << int(RtfNoteStyle::SexagenaryCycle) << QString("甲戌");
+    QTest::newRow("zero") << 0 << int(RtfNoteStyle::RomanLower) << "0";
+}
+
+void TestRtfReader::noteMarkText()
+{
+    QFETCH(int, number);
+    QFETCH(int, style);
+    QTEST(RtfNoteMarkText(number, RtfNoteStyle(style)), "text");
 }
 
 void TestRtfReader::characterFormat_data()
@@ -452,6 +605,15 @@ void TestRtfReader::characterFormat_data()
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\froman{\\*\\panose 02020603050405020304}Times New "
                       "Roman{\\*\\falt Times};}}\\f0 x}")
         << "x" << 0 << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("a symbol font's name is spelt in letters")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\ftech\\fcharset2 Symbol;}}\\f0 a}") << QString("α") << 0
+        << "Symbol" << 12.0 << none << none;
+    QTest::newRow("bold ends with its group 3,000 groups deep")
+        << "{\\rtf1" + tables + QByteArray(3000, '{') + "{\\b a}c" + QByteArray(3000, '}') + "}"
+        << "c" << 0 << "Times New Roman" << 12.0 << none << none;
+    QTest::newRow("a footnote mark keeps its format")
+        << "{\\rtf1" + tables + "Dusk{\\super\\chftn}{\\*\\footnote\\pard{\\super\\chftn} A note.}}"
+        << "1" << int(Super) << "Times New Roman" << 12.0 << none << none;
 }
 
 void TestRtfReader::characterFormat()
@@ -605,6 +767,19 @@ void TestRtfReader::table_data()
         << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl{\\listtext\\pard"
                       "\\plain\\'95\\tab}item\\cell b\\cell\\row\\pard}")
         << QString("x\n\u2022\titem\tb\n") << 1 << 2;
+    QTest::newRow("cell text inside nested table properties is shown")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx3000\\pard\\intbl\\itap2{\\*\\nesttableprops\\trowd"
+                      "\\cellx1000\\cellx2000 a\\nestcell b\\nestcell\\nestrow}\\itap1 \\cell\\row\\pard}")
+        << "x\na\tb\t\n"
+        << 1 << 1;
+    QTest::newRow("a list label before \\pard\\intbl goes to the cell")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000{\\listtext\\'95\\tab}\\pard\\intbl item"
+                      "\\cell b\\cell\\row\\pard}")
+        << QString("x\n\u2022\titem\tb\n") << 1 << 2;
+    QTest::newRow("a list label just after \\row goes to the next row's cell")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard{\\listtext\\'95"
+                      "\\tab}\\intbl b\\cell\\row\\pard}")
+        << QString("x\na\n\u2022\tb\n") << 2 << 1;
     QTest::newRow("nested table cells are shown flat")
         << QByteArray("{\\rtf1 x\\par\\trowd\\cellx3000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
                       "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
@@ -736,6 +911,39 @@ void TestRtfReader::wordProcessorFile()
     QCOMPARE(table->columns(), 2);
     QCOMPARE(StyleOf(FormatAt(document, "Strength")), int(Bold));
     QCOMPARE(BlockFormatAt(document, "End").alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+// Files other writers made of one document with notes, symbol-font signs,
+// and a bullet list in a table.
+void TestRtfReader::writerFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+    // The bullet LibreOffice writes is a Wingdings code that only the list
+    // table's font tells apart from text: it stays in the private use area.
+    QTest::newRow("LibreOffice") << "libreoffice-notes.rtf"
+                                 << QString(
+                                        "Dusk1 felli and night came2ii.\nSigns: ✔☺ αβ\n"
+                                        " \uF0A7\tRope\n \uF0A7\tLantern\t10 gp\n \uF0A7\tTorch\t1 gp\nEnd");
+    // AbiWord (reading the LibreOffice file) left the bullets out.
+    QTest::newRow("AbiWord: list items inside their labels")
+        << "abiword-notes.rtf"
+        << QString("Dusk1 felli and night came2ii.\nSigns: ✔☺ αβ\n\tRope\n\tLantern\t10 gp\n\tTorch\t1 "
+                   "gp\n\n\nEnd");
+    QTest::newRow("pandoc")
+        << "pandoc-footnotes.rtf"
+        << QString("The party reached the ford at dusk.1 The ferryman asked for two silver.2\n"
+                   "•\tRope\n•\tLantern");
+}
+
+void TestRtfReader::writerFiles()
+{
+    QFETCH(QString, file);
+    QFile rtf(QFINDTESTDATA("data/rtf/" + file));
+    QVERIFY(rtf.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    ReadRtf(rtf.readAll(), &document);
+    QTEST(DocumentText(document), "expected");
 }
 
 void TestRtfReader::replacesWholeDocument()

@@ -11,8 +11,20 @@ struct CharsetCodePage
 };
 
 constexpr CharsetCodePage kCharsets[] = {
+    {0, RtfCodePage::kWestern},
     {2, RtfCodePage::kSymbol},
     {77, 10000}, // Mac Roman
+    {78, 10001}, // Mac Japanese
+    {79, 10003}, // Mac Korean
+    {80, 10008}, // Mac Simplified Chinese
+    {81, 10002}, // Mac Traditional Chinese
+    {83, 10005}, // Mac Hebrew
+    {84, 10004}, // Mac Arabic
+    {85, 10006}, // Mac Greek
+    {86, 10081}, // Mac Turkish
+    {87, 10021}, // Mac Thai
+    {88, 10029}, // Mac Central European
+    {89, 10007}, // Mac Cyrillic
     {128, 932}, // Shift_JIS
     {129, 949}, // Korean (Hangul)
     {134, 936}, // GBK
@@ -41,8 +53,30 @@ QByteArray DecoderName(int codePage)
         return "windows-949";
     case 950:
         return "Big5";
+    // The Mac code pages. Where no decoder of their own exists, the nearest
+    // one: the double-byte ones are supersets of what the Mac pages hold, the
+    // others decode their letters right and differ in a few signs.
     case 10000:
+    case 10010: // Romanian
+    case 10079: // Icelandic
+    case 10082: // Croatian
         return "macintosh";
+    case 10001:
+        return "Shift_JIS";
+    case 10002:
+        return "Big5";
+    case 10003:
+        return "windows-949";
+    case 10004:
+        return "ISO-8859-6";
+    case 10005:
+        return "ISO-8859-8";
+    case 10008:
+        return "GBK";
+    case 10017: // Ukrainian
+        return "x-mac-cyrillic";
+    case 10021:
+        return "windows-874";
     case 437:
         return "IBM437";
     case 850:
@@ -51,64 +85,6 @@ QByteArray DecoderName(int codePage)
         return "UTF-8";
     default:
         return "windows-" + QByteArray::number(codePage);
-    }
-}
-
-// The Symbol font puts Greek letters and mathematical signs where other
-// fonts have Latin ones; bytes without a mapping here keep their Latin-1 value.
-char16_t SymbolCharacter(unsigned char byte)
-{
-    static constexpr char16_t kUpperGreek[26]
-        = {0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399,
-           0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F, 0x03A0, 0x0398, 0x03A1,
-           0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396};
-    static constexpr char16_t kLowerGreek[26]
-        = {0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3, 0x03B7, 0x03B9,
-           0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1,
-           0x03C3, 0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6};
-    if (byte >= 'A' && byte <= 'Z')
-        return kUpperGreek[byte - 'A'];
-    if (byte >= 'a' && byte <= 'z')
-        return kLowerGreek[byte - 'a'];
-    switch (byte) {
-    case 0xA5:
-        return 0x221E; // infinity
-    case 0xAB:
-        return 0x2194;
-    case 0xAC:
-        return 0x2190;
-    case 0xAD:
-        return 0x2191;
-    case 0xAE:
-        return 0x2192;
-    case 0xAF:
-        return 0x2193;
-    case 0xB0:
-        return 0x00B0;
-    case 0xB1:
-        return 0x00B1;
-    case 0xB3:
-        return 0x2265;
-    case 0xA3:
-        return 0x2264;
-    case 0xB4:
-        return 0x00D7;
-    case 0xB7:
-        return 0x2022; // the bullet of word processors' bullet lists
-    case 0xB8:
-        return 0x00F7;
-    case 0xB9:
-        return 0x2260;
-    case 0xBA:
-        return 0x2261;
-    case 0xBB:
-        return 0x2248;
-    case 0xD6:
-        return 0x221A;
-    case 0xE5:
-        return 0x2211;
-    default:
-        return byte;
     }
 }
 
@@ -139,14 +115,6 @@ void RtfDecoder::Decode(QByteArrayView bytes, int codePage, QString &out)
 {
     if (bytes.isEmpty())
         return;
-    if (codePage == RtfCodePage::kSymbol) {
-        const qsizetype start = out.size();
-        out.resize(start + bytes.size());
-        QChar *chars = out.data() + start;
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            chars[i] = QChar(SymbolCharacter(static_cast<unsigned char>(bytes[i])));
-        return;
-    }
     if (IsAscii(bytes)) {
         out.append(QLatin1StringView(bytes.data(), bytes.size()));
         return;

@@ -15,8 +15,9 @@ constexpr int kWestern = 1252;
 constexpr int kSymbol = 42;
 constexpr int kUtf8 = 65001;
 
-// The code page of a font's \fcharsetN; charsets that name no code page of
-// their own (0 ANSI, 1 default, unknown ones) use the document's.
+// The code page of a font's \fcharsetN, which wins over the document's:
+// 0 (ANSI) is Windows-1252 whatever \ansicpg says. Charsets that name no code
+// page of their own (1 default, unknown ones) give `documentCodePage`.
 int ForCharset(int charset, int documentCodePage);
 } // namespace RtfCodePage
 

@@ -1,9 +1,27 @@
 #include "notes/rtf/rtfcontrolwords.h"
 
+#include "notes/rtf/rtfcodepage.h"
+#include "notes/rtf/rtfformat.h"
+#include "notes/rtf/rtfgroupstate.h"
+#include "notes/rtf/rtfnotes.h"
+
+#include <QChar>
+#include <QFont>
+
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
+
+using G = RtfWordGroup;
+using Align = RtfParaFormat::Align;
+using Caps = RtfCharFormat::Caps;
+using Script = RtfCharFormat::Script;
+using Underline = RtfCharFormat::Underline;
 
 struct Entry
 {
@@ -11,136 +29,256 @@ struct Entry
     RtfWordInfo info;
 };
 
-constexpr RtfWordInfo W(RtfWord word)
+template <class Enum>
+constexpr RtfWordInfo V(RtfWordGroup group, Enum value)
 {
-    return {word, 0};
+    return {group, int(value)};
 }
 
 constexpr RtfWordInfo C(char16_t character)
 {
-    return {RtfWord::Character, character};
+    return {G::Character, character};
 }
+
+constexpr RtfWordInfo D(RtfDestination destination)
+{
+    return V(G::Destination, destination);
+}
+
+constexpr RtfWordInfo N(RtfNoteKind kind)
+{
+    return V(G::NoteStart, kind);
+}
+
+// Each numbering style's name after \ftnn, \aftnn, and the section's \sftnn,
+// \saftnn.
+struct NoteStyleName
+{
+    std::string_view suffix;
+    RtfNoteStyle style;
+};
+
+constexpr NoteStyleName kNoteStyles[] = {
+    {"ar", RtfNoteStyle::Arabic},
+    {"alc", RtfNoteStyle::AlphaLower},
+    {"auc", RtfNoteStyle::AlphaUpper},
+    {"rlc", RtfNoteStyle::RomanLower},
+    {"ruc", RtfNoteStyle::RomanUpper},
+    {"chi", RtfNoteStyle::Chicago},
+    {"cnum", RtfNoteStyle::Circled},
+    {"dbar", RtfNoteStyle::FullWidth},
+    {"dbnum", RtfNoteStyle::CjkNumerals},
+    {"dbnumd", RtfNoteStyle::CjkNumerals},
+    {"dbnumt", RtfNoteStyle::CjkNumerals},
+    {"dbnumk", RtfNoteStyle::CjkNumerals},
+    {"gbnum", RtfNoteStyle::CjkNumerals},
+    {"gbnumd", RtfNoteStyle::CjkNumerals},
+    {"gbnuml", RtfNoteStyle::CjkNumerals},
+    {"gbnumk", RtfNoteStyle::CjkNumerals},
+    {"chosung", RtfNoteStyle::Chosung},
+    {"ganada", RtfNoteStyle::Ganada},
+    {"zodiac", RtfNoteStyle::HeavenlyStems},
+    {"zodiacl", RtfNoteStyle::EarthlyBranches},
+    {"zodiacd", RtfNoteStyle::SexagenaryCycle},
+};
 
 // Destinations that carry nothing shown in the body of the document.
 constexpr std::string_view kSkippedDestinations[] = {
-    "aftncn",        "aftnsep",   "aftnsepc",     "annotation",   "atnauthor",
-    "atndate",       "atnid",     "atnparent",    "atnref",       "atntime",
-    "author",        "bkmkend",   "bkmkstart",    "buptim",       "colorschememapping",
-    "comment",       "company",   "creatim",      "datafield",    "datastore",
-    "defchp",        "defpap",    "docvar",       "doccomm",      "falt",
-    "fchars",        "filetbl",   "fldinst",      "fontemb",      "fontfile",
-    "footer",        "footerf",   "footerl",      "footerr",      "footnote",
-    "formfield",     "ftncn",     "ftnsep",       "ftnsepc",      "generator",
-    "header",        "headerf",   "headerl",      "headerr",      "hlinkbase",
-    "info",          "keywords",  "latentstyles", "lchars",       "listoverridetable",
-    "listpicture",   "listtable", "mmathPr",      "nonesttables", "nonshppict",
-    "objclass",      "objdata",   "objname",      "operator",     "panose",
-    "passwordhash",  "pgdsctbl",  "picprop",      "blipuid",      "pn",
-    "pnseclvl",      "pntxta",    "pntxtb",       "printim",      "private",
-    "protusertbl",   "revtbl",    "revtim",       "rsidtbl",      "rxe",
-    "shpinst",       "sp",        "stylesheet",   "subject",      "tc",
-    "template",      "themedata", "title",        "txe",          "userprops",
-    "wgrffmtfilter", "xe",        "xmlnstbl",     "xmlopen",      "xmlclose",
+    "aftncn",
+    "aftnsep",
+    "aftnsepc",
+    "annotation",
+    "atnauthor",
+    "atndate",
+    "atnid",
+    "atnparent",
+    "atnref",
+    "atntime",
+    "author",
+    "bkmkend",
+    "bkmkstart",
+    "buptim",
+    "colorschememapping",
+    "comment",
+    "company",
+    "creatim",
+    "datafield",
+    "datastore",
+    "defchp",
+    "defpap",
+    "docvar",
+    "doccomm",
+    "falt",
+    "fchars",
+    "filetbl",
+    "fontemb",
+    "fontfile",
+    "footer",
+    "footerf",
+    "footerl",
+    "footerr",
+    "footnote",
+    "formfield",
+    "ftncn",
+    "ftnsep",
+    "ftnsepc",
+    "generator",
+    "header",
+    "headerf",
+    "headerl",
+    "headerr",
+    "hlinkbase",
+    "info",
+    "keywords",
+    "latentstyles",
+    "lchars",
+    "listoverridetable",
+    "listpicture",
+    "listtable",
+    "mmathPr",
+    "nonesttables",
+    "nonshppict",
+    "objclass",
+    "objdata",
+    "objname",
+    "operator",
+    "panose",
+    "passwordhash",
+    "pgdsctbl",
+    "picprop",
+    "blipuid",
+    "pn",
+    "pnseclvl",
+    "pntxta",
+    "pntxtb",
+    "printim",
+    "private",
+    "protusertbl",
+    "revtbl",
+    "revtim",
+    "rsidtbl",
+    "rxe",
+    "shpinst",
+    "sp",
+    "stylesheet",
+    "subject",
+    "tc",
+    "template",
+    "themedata",
+    "title",
+    "txe",
+    "userprops",
+    "wgrffmtfilter",
+    "xe",
+    "xmlnstbl",
+    "xmlopen",
+    "xmlclose",
 };
 
-// Destinations whose text is part of the document.
+// Destinations whose text is part of the document: their group reads on
+// as the text around it.
 constexpr std::string_view kKeptDestinations[] = {
-    "field", "fldrslt", "object", "result", "shp", "shppict", "shprslt",
+    "fldrslt", "object", "result", "shp", "shppict", "shprslt",
 };
 
 constexpr Entry kWords[] = {
-    {"ansi", W(RtfWord::Ansi)},
-    {"mac", W(RtfWord::Mac)},
-    {"pc", W(RtfWord::Pc)},
-    {"pca", W(RtfWord::Pca)},
-    {"ansicpg", W(RtfWord::AnsiCodePage)},
-    {"deff", W(RtfWord::DefaultFont)},
-    {"uc", W(RtfWord::UnicodeSkip)},
-    {"u", W(RtfWord::Unicode)},
-    {"fonttbl", W(RtfWord::FontTable)},
-    {"colortbl", W(RtfWord::ColourTable)},
-    {"pict", W(RtfWord::Picture)},
-    {"upr", W(RtfWord::AlternateText)},
-    {"listtext", W(RtfWord::ListText)},
-    {"pntext", W(RtfWord::ListText)},
-    {"ud", W(RtfWord::UnicodeText)},
-    {"f", W(RtfWord::Font)},
-    {"fcharset", W(RtfWord::FontCharset)},
-    {"cpg", W(RtfWord::FontCodePage)},
-    {"fnil", W(RtfWord::FamilyNil)},
-    {"froman", W(RtfWord::FamilyRoman)},
-    {"fswiss", W(RtfWord::FamilySwiss)},
-    {"fmodern", W(RtfWord::FamilyModern)},
-    {"fscript", W(RtfWord::FamilyScript)},
-    {"fdecor", W(RtfWord::FamilyDecor)},
-    {"ftech", W(RtfWord::FamilyTech)},
-    {"red", W(RtfWord::Red)},
-    {"green", W(RtfWord::Green)},
-    {"blue", W(RtfWord::Blue)},
-    {"plain", W(RtfWord::Plain)},
-    {"b", W(RtfWord::Bold)},
-    {"i", W(RtfWord::Italic)},
-    {"ul", W(RtfWord::Underline)},
-    {"ulw", W(RtfWord::Underline)},
-    {"uldb", W(RtfWord::Underline)},
-    {"ulth", W(RtfWord::Underline)},
-    {"uld", W(RtfWord::UnderlineDotted)},
-    {"ulthd", W(RtfWord::UnderlineDotted)},
-    {"uldash", W(RtfWord::UnderlineDashed)},
-    {"ulthdash", W(RtfWord::UnderlineDashed)},
-    {"ulldash", W(RtfWord::UnderlineDashed)},
-    {"ulthldash", W(RtfWord::UnderlineDashed)},
-    {"uldashd", W(RtfWord::UnderlineDashDot)},
-    {"ulthdashd", W(RtfWord::UnderlineDashDot)},
-    {"uldashdd", W(RtfWord::UnderlineDashDotDot)},
-    {"ulthdashdd", W(RtfWord::UnderlineDashDotDot)},
-    {"ulwave", W(RtfWord::UnderlineWave)},
-    {"ulhwave", W(RtfWord::UnderlineWave)},
-    {"ululdbwave", W(RtfWord::UnderlineWave)},
-    {"ulnone", W(RtfWord::UnderlineNone)},
-    {"strike", W(RtfWord::Strike)},
-    {"striked", W(RtfWord::Strike)},
-    {"v", W(RtfWord::Hidden)},
-    {"sub", W(RtfWord::Sub)},
-    {"super", W(RtfWord::Super)},
-    {"nosupersub", W(RtfWord::NoSuperSub)},
-    {"up", W(RtfWord::Up)},
-    {"dn", W(RtfWord::Down)},
-    {"fs", W(RtfWord::FontSize)},
-    {"cf", W(RtfWord::Foreground)},
-    {"cb", W(RtfWord::Background)},
-    {"highlight", W(RtfWord::Background)},
-    {"chcbpat", W(RtfWord::Background)},
-    {"caps", W(RtfWord::Caps)},
-    {"scaps", W(RtfWord::SmallCaps)},
-    {"pard", W(RtfWord::Pard)},
-    {"ql", W(RtfWord::AlignLeft)},
-    {"qc", W(RtfWord::AlignCenter)},
-    {"qr", W(RtfWord::AlignRight)},
-    {"qj", W(RtfWord::AlignJustify)},
-    {"qd", W(RtfWord::AlignJustify)},
-    {"li", W(RtfWord::LeftIndent)},
-    {"lin", W(RtfWord::LeftIndent)},
-    {"ri", W(RtfWord::RightIndent)},
-    {"rin", W(RtfWord::RightIndent)},
-    {"fi", W(RtfWord::FirstIndent)},
-    {"sb", W(RtfWord::SpaceBefore)},
-    {"sa", W(RtfWord::SpaceAfter)},
-    {"sl", W(RtfWord::LineSpacing)},
-    {"slmult", W(RtfWord::LineMultiple)},
-    {"intbl", W(RtfWord::InTable)},
-    {"itap", W(RtfWord::TableLevel)},
-    {"par", W(RtfWord::Par)},
-    {"sect", W(RtfWord::Par)},
-    {"page", W(RtfWord::Par)},
-    {"line", W(RtfWord::Line)},
-    {"lbr", W(RtfWord::Line)},
-    {"tab", W(RtfWord::Tab)},
-    {"cell", W(RtfWord::Cell)},
-    {"nestcell", W(RtfWord::NestedCell)},
-    {"row", W(RtfWord::Row)},
-    {"trowd", W(RtfWord::RowDefaults)},
-    {"cellx", W(RtfWord::CellBoundary)},
+    {"ansi", {G::CodePage, RtfCodePage::kWestern}},
+    {"mac", {G::CodePage, 10000}},
+    {"pc", {G::CodePage, 437}},
+    {"pca", {G::CodePage, 850}},
+    {"ansicpg", {G::CodePage, 0}},
+    {"deff", {G::DefaultFont}},
+    {"uc", {G::UnicodeSkip}},
+    {"u", {G::Unicode}},
+    {"fonttbl", D(RtfDestination::FontTable)},
+    {"footnote", D(RtfDestination::Note)},
+    {"fldinst", D(RtfDestination::FieldInstruction)},
+    {"field", {G::Field}},
+    {"nesttableprops", {G::NestedTableProperties}},
+    {"colortbl", D(RtfDestination::ColourTable)},
+    {"pict", D(RtfDestination::Picture)},
+    {"upr", {G::UnicodeAlternative}},
+    {"listtext", {G::ListText}},
+    {"pntext", {G::ListText}},
+    {"ud", {G::UnicodeText}},
+    {"f", {G::Font}},
+    {"fcharset", {G::FontCharset}},
+    {"cpg", {G::FontCodePage}},
+    {"fnil", V(G::FontFamily, QFont::AnyStyle)},
+    {"froman", V(G::FontFamily, QFont::Serif)},
+    {"fswiss", V(G::FontFamily, QFont::SansSerif)},
+    {"fmodern", V(G::FontFamily, QFont::TypeWriter)},
+    {"fscript", V(G::FontFamily, QFont::Cursive)},
+    {"fdecor", V(G::FontFamily, QFont::Decorative)},
+    {"ftech", V(G::FontFamily, QFont::AnyStyle)},
+    {"red", V(G::ColourComponent, RtfColourComponent::Red)},
+    {"green", V(G::ColourComponent, RtfColourComponent::Green)},
+    {"blue", V(G::ColourComponent, RtfColourComponent::Blue)},
+    {"plain", {G::CharReset}},
+    {"b", V(G::CharToggle, RtfCharToggle::Bold)},
+    {"i", V(G::CharToggle, RtfCharToggle::Italic)},
+    {"ul", V(G::Underline, Underline::Single)},
+    {"ulw", V(G::Underline, Underline::Single)},
+    {"uldb", V(G::Underline, Underline::Single)},
+    {"ulth", V(G::Underline, Underline::Single)},
+    {"uld", V(G::Underline, Underline::Dotted)},
+    {"ulthd", V(G::Underline, Underline::Dotted)},
+    {"uldash", V(G::Underline, Underline::Dashed)},
+    {"ulthdash", V(G::Underline, Underline::Dashed)},
+    {"ulldash", V(G::Underline, Underline::Dashed)},
+    {"ulthldash", V(G::Underline, Underline::Dashed)},
+    {"uldashd", V(G::Underline, Underline::DashDot)},
+    {"ulthdashd", V(G::Underline, Underline::DashDot)},
+    {"uldashdd", V(G::Underline, Underline::DashDotDot)},
+    {"ulthdashdd", V(G::Underline, Underline::DashDotDot)},
+    {"ulwave", V(G::Underline, Underline::Wave)},
+    {"ulhwave", V(G::Underline, Underline::Wave)},
+    {"ululdbwave", V(G::Underline, Underline::Wave)},
+    {"ulnone", V(G::Underline, Underline::None)},
+    {"strike", V(G::CharToggle, RtfCharToggle::Strike)},
+    {"striked", V(G::CharToggle, RtfCharToggle::Strike)},
+    {"v", V(G::CharToggle, RtfCharToggle::Hidden)},
+    {"sub", V(G::Script, Script::Sub)},
+    {"super", V(G::Script, Script::Super)},
+    {"nosupersub", V(G::Script, Script::Normal)},
+    {"up", V(G::CharNumber, RtfCharNumber::Raise)},
+    {"dn", V(G::CharNumber, RtfCharNumber::Lower)},
+    {"fs", V(G::CharNumber, RtfCharNumber::FontSize)},
+    {"cf", V(G::CharNumber, RtfCharNumber::Foreground)},
+    {"cb", V(G::CharNumber, RtfCharNumber::Background)},
+    {"highlight", V(G::CharNumber, RtfCharNumber::Background)},
+    {"chcbpat", V(G::CharNumber, RtfCharNumber::Background)},
+    {"caps", V(G::Caps, Caps::All)},
+    {"scaps", V(G::Caps, Caps::Small)},
+    {"pard", {G::ParaReset}},
+    {"ql", V(G::Align, Align::Left)},
+    {"qc", V(G::Align, Align::Center)},
+    {"qr", V(G::Align, Align::Right)},
+    {"qj", V(G::Align, Align::Justify)},
+    {"qd", V(G::Align, Align::Justify)},
+    {"li", V(G::ParaLength, RtfParaLength::LeftIndent)},
+    {"lin", V(G::ParaLength, RtfParaLength::LeftIndent)},
+    {"ri", V(G::ParaLength, RtfParaLength::RightIndent)},
+    {"rin", V(G::ParaLength, RtfParaLength::RightIndent)},
+    {"fi", V(G::ParaLength, RtfParaLength::FirstIndent)},
+    {"sb", V(G::ParaLength, RtfParaLength::SpaceBefore)},
+    {"sa", V(G::ParaLength, RtfParaLength::SpaceAfter)},
+    {"sl", V(G::ParaLength, RtfParaLength::LineSpacing)},
+    {"slmult", {G::LineMultiple}},
+    {"intbl", V(G::Table, RtfTableWord::InTable)},
+    {"itap", V(G::Table, RtfTableWord::Level)},
+    {"par", {G::ParagraphEnd}},
+    {"sect", {G::ParagraphEnd}},
+    {"page", {G::ParagraphEnd}},
+    {"column", {G::ParagraphEnd}},
+    {"line", C(QChar::LineSeparator)},
+    {"lbr", C(QChar::LineSeparator)},
+    {"tab", C(u'\t')},
+    {"cell", V(G::Table, RtfTableWord::Cell)},
+    {"nestcell", V(G::Table, RtfTableWord::NestedCell)},
+    {"row", V(G::Table, RtfTableWord::Row)},
+    {"trowd", V(G::Table, RtfTableWord::RowDefaults)},
+    {"cellx", V(G::Table, RtfTableWord::CellBoundary)},
     {"emdash", C(0x2014)},
     {"endash", C(0x2013)},
     {"bullet", C(0x2022)},
@@ -157,20 +295,26 @@ constexpr Entry kWords[] = {
     {"zwnbo", C(0x2060)},
     {"ltrmark", C(0x200E)},
     {"rtlmark", C(0x200F)},
-    {"pngblip", W(RtfWord::PngBlip)},
-    {"jpegblip", W(RtfWord::JpegBlip)},
-    {"emfblip", W(RtfWord::OtherBlip)},
-    {"wmetafile", W(RtfWord::OtherBlip)},
-    {"pmmetafile", W(RtfWord::OtherBlip)},
-    {"macpict", W(RtfWord::OtherBlip)},
-    {"dibitmap", W(RtfWord::OtherBlip)},
-    {"wbitmap", W(RtfWord::OtherBlip)},
-    {"picw", W(RtfWord::PictureWidth)},
-    {"pich", W(RtfWord::PictureHeight)},
-    {"picwgoal", W(RtfWord::PictureGoalWidth)},
-    {"pichgoal", W(RtfWord::PictureGoalHeight)},
-    {"picscalex", W(RtfWord::PictureScaleX)},
-    {"picscaley", W(RtfWord::PictureScaleY)},
+    {"chftn", {G::NoteMark}},
+    {"ftnalt", {G::EndnoteFlag}},
+    {"ftnstart", N(RtfNoteKind::Footnote)},
+    {"sftnstart", N(RtfNoteKind::Footnote)},
+    {"aftnstart", N(RtfNoteKind::Endnote)},
+    {"saftnstart", N(RtfNoteKind::Endnote)},
+    {"pngblip", V(G::PictureFormat, RtfPictureFormat::Png)},
+    {"jpegblip", V(G::PictureFormat, RtfPictureFormat::Jpeg)},
+    {"emfblip", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
+    {"wmetafile", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
+    {"pmmetafile", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
+    {"macpict", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
+    {"dibitmap", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
+    {"wbitmap", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
+    {"picw", V(G::PictureSize, RtfPictureSize::Width)},
+    {"pich", V(G::PictureSize, RtfPictureSize::Height)},
+    {"picwgoal", V(G::PictureSize, RtfPictureSize::GoalWidth)},
+    {"pichgoal", V(G::PictureSize, RtfPictureSize::GoalHeight)},
+    {"picscalex", V(G::PictureSize, RtfPictureSize::ScaleX)},
+    {"picscaley", V(G::PictureSize, RtfPictureSize::ScaleY)},
 };
 
 using WordMap = std::unordered_map<std::string_view, RtfWordInfo>;
@@ -181,9 +325,25 @@ WordMap BuildWordMap()
     for (const Entry &entry : kWords)
         map.emplace(entry.name, entry.info);
     for (std::string_view name : kSkippedDestinations)
-        map.emplace(name, W(RtfWord::SkipDestination));
+        map.emplace(name, D(RtfDestination::Skip));
+    // A numbering word is a prefix and a style's name; the map's keys view
+    // the names kept here, which never move (the vector is reserved).
+    static constexpr std::pair<std::string_view, RtfNoteKind> kNotePrefixes[]
+        = {{"ftnn", RtfNoteKind::Footnote},
+           {"sftnn", RtfNoteKind::Footnote},
+           {"aftnn", RtfNoteKind::Endnote},
+           {"saftnn", RtfNoteKind::Endnote}};
+    static std::vector<std::string> noteWords;
+    noteWords.reserve(std::size(kNotePrefixes) * std::size(kNoteStyles));
+    for (const auto &[prefix, kind] : kNotePrefixes) {
+        for (const NoteStyleName &style : kNoteStyles) {
+            noteWords.push_back(std::string(prefix) + std::string(style.suffix));
+            map.emplace(noteWords.back(),
+                        RtfWordInfo {G::NoteNumbering, RtfNoteNumbering(int(kind), int(style.style))});
+        }
+    }
     for (std::string_view name : kKeptDestinations)
-        map.emplace(name, W(RtfWord::KeepDestination));
+        map.emplace(name, RtfWordInfo {G::TextDestination});
     return map;
 }
 
@@ -196,17 +356,16 @@ RtfWordInfo LookupControlWord(QByteArrayView name)
     return found == map.end() ? RtfWordInfo {} : found->second;
 }
 
-bool IsDestination(RtfWord word)
+bool IsDestination(RtfWordGroup group)
 {
-    switch (word) {
-    case RtfWord::FontTable:
-    case RtfWord::ColourTable:
-    case RtfWord::Picture:
-    case RtfWord::SkipDestination:
-    case RtfWord::KeepDestination:
-    case RtfWord::AlternateText:
-    case RtfWord::UnicodeText:
-    case RtfWord::ListText:
+    switch (group) {
+    case G::Destination:
+    case G::TextDestination:
+    case G::UnicodeAlternative:
+    case G::UnicodeText:
+    case G::ListText:
+    case G::Field:
+    case G::NestedTableProperties:
         return true;
     default:
         return false;

@@ -2,111 +2,98 @@
 
 #include <QByteArrayView>
 
-// What a control word means to this reader. Words not listed are ignored,
-// as RTF asks of readers, unless \* marks them as a destination to skip.
-enum class RtfWord : quint8 {
+// What a control word does to this reader: its handler group, and a value
+// that says what exactly within the group (\froman is a FontFamily word whose
+// value is QFont::Serif, \pc a CodePage word whose value is 437). Words not
+// listed are ignored, as RTF asks of readers, unless \* marks them as a
+// destination to skip.
+//
+// Adding a word is one line in the table of rtfcontrolwords.cpp; adding a
+// kind of word is a group here, its value's enum below, and one case in the
+// interpreter's switch (or in a destination reader's Word()).
+enum class RtfWordGroup : quint8 {
     Unknown,
-    // document
-    Ansi,
-    Mac,
-    Pc,
-    Pca,
-    AnsiCodePage,
-    DefaultFont,
-    UnicodeSkip,
-    Unicode,
     // destinations
-    FontTable,
-    ColourTable,
-    Picture,
-    SkipDestination,
-    KeepDestination,
-    AlternateText,
-    UnicodeText,
-    ListText,
+    Destination, // the group becomes the destination of the value (an RtfDestination)
+    TextDestination, // \field, \fldrslt, \shp...: the group's text is read as the text around it
+    UnicodeAlternative, // \upr: text for old readers, then \ud with the Unicode text
+    UnicodeText, // \ud
+    ListText, // \listtext, \pntext: the label of a list item
+    Field, // \field: shows its result, or a SYMBOL field's character
+    NestedTableProperties, // \nesttableprops: a nested row's definition; writers put cell text in it too
+    // document
+    CodePage, // \ansi, \mac, \pc, \pca: value is the code page; \ansicpg has 0 and a parameter
+    DefaultFont, // \deff
+    UnicodeSkip, // \uc
+    Unicode, // \u
     // font and colour tables
-    Font,
-    FontCharset,
-    FontCodePage,
-    FamilyNil,
-    FamilyRoman,
-    FamilySwiss,
-    FamilyModern,
-    FamilyScript,
-    FamilyDecor,
-    FamilyTech,
-    Red,
-    Green,
-    Blue,
-    // characters
-    Plain,
-    Bold,
-    Italic,
-    Underline,
-    UnderlineDotted,
-    UnderlineDashed,
-    UnderlineDashDot,
-    UnderlineDashDotDot,
-    UnderlineWave,
-    UnderlineNone,
-    Strike,
-    Hidden,
-    Sub,
-    Super,
-    NoSuperSub,
-    Up,
-    Down,
-    FontSize,
-    Foreground,
-    Background,
-    Caps,
-    SmallCaps,
-    // paragraphs
-    Pard,
-    AlignLeft,
-    AlignCenter,
-    AlignRight,
-    AlignJustify,
+    Font, // \f: starts an entry in the font table, picks the font in text
+    FontFamily, // value: QFont::StyleHint
+    FontCharset, // \fcharset
+    FontCodePage, // \cpg
+    ColourComponent, // value: RtfColourComponent
+    // character format
+    CharReset, // \plain
+    CharToggle, // value: RtfCharToggle
+    Underline, // value: RtfCharFormat::Underline
+    Script, // value: RtfCharFormat::Script
+    Caps, // value: RtfCharFormat::Caps
+    CharNumber, // value: RtfCharNumber
+    // paragraph format
+    ParaReset, // \pard
+    Align, // value: RtfParaFormat::Align
+    ParaLength, // value: RtfParaLength
+    LineMultiple, // \slmult
+    // text
+    ParagraphEnd, // \par, \sect, \page, \column
+    Character, // value: the character (\tab, \line, \emdash...)
+    // tables
+    Table, // value: RtfTableWord
+    // footnotes and endnotes
+    NoteMark, // \chftn: the automatic number of the note that follows
+    EndnoteFlag, // \ftnalt: the note is an endnote
+    NoteNumbering, // \ftnnar, \aftnnrlc...: value is RtfNoteNumbering
+    NoteStart, // \ftnstart, \aftnstart: value is RtfNoteKind
+    // pictures
+    PictureFormat, // value: RtfPictureFormat
+    PictureSize, // value: RtfPictureSize
+};
+
+enum class RtfColourComponent : quint8 { Red, Green, Blue };
+enum class RtfCharToggle : quint8 { Bold, Italic, Strike, Hidden };
+enum class RtfCharNumber : quint8 { FontSize, Raise, Lower, Foreground, Background };
+enum class RtfParaLength : quint8 {
     LeftIndent,
     RightIndent,
     FirstIndent,
     SpaceBefore,
     SpaceAfter,
-    LineSpacing,
-    LineMultiple,
-    InTable,
-    TableLevel,
-    // breaks and tables
-    Par,
-    Line,
-    Tab,
-    Cell,
-    NestedCell,
-    Row,
-    RowDefaults,
-    CellBoundary,
-    // characters written as words (\emdash, \bullet...)
-    Character,
-    // pictures
-    PngBlip,
-    JpegBlip,
-    OtherBlip,
-    PictureWidth,
-    PictureHeight,
-    PictureGoalWidth,
-    PictureGoalHeight,
-    PictureScaleX,
-    PictureScaleY,
+    LineSpacing
 };
+enum class RtfTableWord : quint8 { InTable, Level, RowDefaults, CellBoundary, Cell, NestedCell, Row };
+// A note kind (low byte: RtfNoteKind) and style (next byte: RtfNoteStyle).
+constexpr int RtfNoteNumbering(int kind, int style)
+{
+    return kind | style << 8;
+}
+enum class RtfPictureFormat : quint8 { Png, Jpeg, Unsupported };
+enum class RtfPictureSize : quint8 { Width, Height, GoalWidth, GoalHeight, ScaleX, ScaleY };
 
 struct RtfWordInfo
 {
-    RtfWord word = RtfWord::Unknown;
-    char16_t character = 0; // for RtfWord::Character
+    RtfWordGroup group = RtfWordGroup::Unknown;
+    int value = 0;
+
+    // The value as the enum its group uses.
+    template <class Enum>
+    Enum As() const
+    {
+        return static_cast<Enum>(value);
+    }
 };
 
 RtfWordInfo LookupControlWord(QByteArrayView name);
 
 // True for the words that start a destination, the only ones \* may precede
 // without the group being skipped.
-bool IsDestination(RtfWord word);
+bool IsDestination(RtfWordGroup group);

@@ -41,6 +41,15 @@ const RtfFont *RtfTables::Font(int index) const
     return found == fonts.constEnd() ? nullptr : &found.value();
 }
 
+const RtfFont *RtfTables::FontNamed(const QString &family) const
+{
+    for (const RtfFont &font : fonts) {
+        if (font.family.compare(family, Qt::CaseInsensitive) == 0)
+            return &font;
+    }
+    return nullptr;
+}
+
 int RtfTables::CodePageOf(const RtfCharFormat &format) const
 {
     const RtfFont *font = Font(format.font);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notes/rtf/rtfsymbolfont.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -58,6 +60,7 @@ struct RtfFont
     QString family;
     QFont::StyleHint hint = QFont::AnyStyle;
     int codePage = 0; // 0: the document's code page
+    SymbolFont symbol = SymbolFont::None; // its bytes are glyph codes, not characters
 };
 
 // The tables a document declares before its text.
@@ -72,6 +75,7 @@ struct RtfTables
     int codePage = 1252; // \ansicpg, \mac, \pc, \pca
 
     const RtfFont *Font(int index) const;
+    const RtfFont *FontNamed(const QString &family) const;
     int CodePageOf(const RtfCharFormat &format) const;
     QColor Colour(int index) const;
 };

@@ -1,18 +1,11 @@
 #include "notes/rtf/rtfinterpreter.h"
 
-#include "notes/rtf/rtfcodepage.h"
-
-#include <QImage>
-#include <QSizeF>
-
 #include <algorithm>
 
 namespace {
 
 constexpr int kMaxIndentTwips = 31680; // 22 inches, the widest page word processors allow
 constexpr int kMaxHalfPoints = 3276;
-constexpr int kMaxFontNameBytes = 256;
-constexpr int kMaxPicturePixels = 20000;
 
 // A toggle like \b is on without a parameter and off with \b0.
 bool ToggleValue(int value, bool hasValue)
@@ -26,8 +19,11 @@ RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
     : m_tokens(input)
     , m_sink(document, m_tables)
 {
-    m_stack.reserve(64);
-    m_stack.emplace_back();
+    m_readers[size_t(RtfDestination::FontTable)] = &m_fontTable;
+    m_readers[size_t(RtfDestination::ColourTable)] = &m_colourTable;
+    m_readers[size_t(RtfDestination::Picture)] = &m_picture;
+    m_readers[size_t(RtfDestination::Note)] = &m_notes;
+    m_readers[size_t(RtfDestination::FieldInstruction)] = &m_fields;
 }
 
 void RtfInterpreter::Run()
@@ -38,11 +34,12 @@ void RtfInterpreter::Run()
             break;
     }
     // Groups left open at the end of the file are closed there.
-    while (m_stack.size() > 2)
+    while (m_groups.Depth() > 1)
         PopGroup();
-    const RtfParaFormat lastParagraph = Top().para;
-    if (m_stack.size() == 2)
+    const RtfParaFormat lastParagraph = m_groups.State().para;
+    if (m_groups.Depth() == 1)
         PopGroup();
+    BeforeContent(lastParagraph);
     m_sink.Finish(lastParagraph);
 }
 
@@ -55,13 +52,14 @@ bool RtfInterpreter::Handle(RtfToken token)
     if (token.kind == RtfToken::Kind::GroupClose)
         return CloseGroup();
 
-    GroupState &state = Top();
-    if (state.destination == Destination::Skip) {
+    const RtfGroupReading &reading = m_groups.State().reading;
+    if (reading.destination == RtfDestination::Skip) {
         // Only \upr's Unicode alternative leads out of a skipped group.
-        if (token.kind == RtfToken::Kind::ControlWord && state.unicodeAlternative != Destination::Skip
+        if (token.kind == RtfToken::Kind::ControlWord && reading.unicodeAlternative != RtfDestination::Skip
             && token.bytes == "ud") {
-            state.destination = state.unicodeAlternative;
-            state.unicodeAlternative = Destination::Skip;
+            RtfGroupReading &changed = m_groups.Reading();
+            changed.destination = changed.unicodeAlternative;
+            changed.unicodeAlternative = RtfDestination::Skip;
         }
         return true;
     }
@@ -80,17 +78,12 @@ bool RtfInterpreter::Handle(RtfToken token)
     case RtfToken::Kind::Text:
         HandleText(token.bytes);
         break;
-    case RtfToken::Kind::HexByte: {
-        const char byte = static_cast<char>(token.hexValue);
-        if (state.destination == Destination::Picture)
-            break; // pictures are plain hex digits; an escape there is noise
-        HandleText(QByteArrayView(&byte, 1));
+    case RtfToken::Kind::HexByte:
+        HandleHexByte(static_cast<char>(token.hexValue));
         break;
-    }
     case RtfToken::Kind::Binary:
-        if (state.destination == Destination::Picture && m_picture.pendingNibble < 0
-            && (m_picture.kind == Picture::Kind::Png || m_picture.kind == Picture::Kind::Jpeg))
-            m_picture.data.append(token.bytes);
+        if (RtfDestinationReader *reader = Reader())
+            reader->Binary(token.bytes);
         break;
     default:
         break;
@@ -116,11 +109,9 @@ void RtfInterpreter::OpenGroup()
 {
     m_fallbackToSkip = 0;
     m_starPending = false;
-    if (m_overflowDepth > 0 || int(m_stack.size()) >= kMaxDepth) {
-        ++m_overflowDepth;
-        return;
-    }
-    m_stack.push_back(m_stack.back());
+    m_groups.Open();
+    if (RtfDestinationReader *reader = Reader())
+        reader->GroupOpened();
 }
 
 // Returns false when the group that holds the whole document closes: what
@@ -129,13 +120,9 @@ bool RtfInterpreter::CloseGroup()
 {
     m_fallbackToSkip = 0;
     m_starPending = false;
-    if (m_overflowDepth > 0) {
-        --m_overflowDepth;
-        return true;
-    }
-    if (m_stack.size() == 1)
+    if (m_groups.Depth() == 0)
         return true; // a stray '}' before the document's group
-    if (m_stack.size() == 2)
+    if (m_groups.Depth() == 1)
         return false;
     PopGroup();
     return true;
@@ -143,385 +130,302 @@ bool RtfInterpreter::CloseGroup()
 
 void RtfInterpreter::PopGroup()
 {
-    const Destination closed = Top().destination;
-    m_stack.pop_back();
-    const Destination outer = m_stack.back().destination;
-    switch (closed) {
-    case Destination::FontTable:
-        CommitFont();
-        if (outer != Destination::FontTable)
-            m_sink.TablesChanged();
-        break;
-    case Destination::ColourTable:
-        if (outer != Destination::ColourTable)
-            m_sink.TablesChanged();
-        break;
-    case Destination::Picture:
-        if (outer != Destination::Picture)
-            FinishPicture();
-        break;
-    default:
-        break;
-    }
+    RtfDestinationReader *reader = Reader();
+    const RtfDestination closed = m_groups.State().reading.destination;
+    const qsizetype depth = m_groups.Depth();
+    m_groups.Close();
+    if (reader && m_groups.State().reading.destination == closed)
+        reader->GroupClosed();
+    else if (reader)
+        reader->Close(m_groups.State());
+    if (const std::optional<RtfSymbolField> symbol = m_fields.GroupEnded(depth, m_shown))
+        ShowSymbolField(*symbol);
+}
+
+RtfDestinationReader *RtfInterpreter::Reader() const
+{
+    return m_readers[size_t(m_groups.State().reading.destination)];
 }
 
 void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
 {
-    const RtfWordInfo info = LookupControlWord(token.bytes);
-    if (starred && !IsDestination(info.word)) {
-        Top().destination = Destination::Skip;
+    const RtfWordInfo word = LookupControlWord(token.bytes);
+    if (starred && !IsDestination(word.group)) {
+        m_groups.Reading().destination = RtfDestination::Skip;
         return;
     }
     const int value = token.parameter;
     const bool hasValue = token.hasParameter;
-    if (HandleDestinationWord(info.word) || HandleDocumentWord(info.word, value, hasValue)
-        || HandleCharWord(info.word, value, hasValue) || HandleBodyWord(info, value)
-        || HandlePictureWord(info.word, value) || Top().listText) {
+    if (RtfDestinationReader *reader = Reader(); reader && reader->Word(word, value, hasValue))
         return;
-    }
-    if (!HandleTableWord(info.word, value, hasValue))
-        HandleParaWord(info.word, value, hasValue);
-}
 
-bool RtfInterpreter::HandleDestinationWord(RtfWord word)
-{
-    GroupState &state = Top();
-    switch (word) {
-    case RtfWord::FontTable:
-        state.destination = Destination::FontTable;
-        m_fontOpen = false;
-        return true;
-    case RtfWord::ColourTable:
-        state.destination = Destination::ColourTable;
-        m_colourGiven = false;
-        m_red = m_green = m_blue = 0;
-        return true;
-    case RtfWord::Picture:
-        if (state.destination == Destination::Body) {
-            state.destination = Destination::Picture;
-            m_picture = Picture();
-        } else if (state.destination != Destination::Picture) {
-            state.destination = Destination::Skip;
-        }
-        return true;
-    case RtfWord::SkipDestination:
-        state.destination = Destination::Skip;
-        return true;
-    case RtfWord::KeepDestination:
-        return true;
-    case RtfWord::AlternateText:
-        state.unicodeAlternative = state.destination;
-        state.destination = Destination::Skip;
-        return true;
-    case RtfWord::UnicodeText:
-        return true; // outside \upr its text is simply text
-    case RtfWord::ListText:
-        state.listText = true;
-        return true;
-    default:
-        return false;
+    const RtfGroupState &state = m_groups.State();
+    const bool inBody = state.reading.destination == RtfDestination::Body;
+    switch (word.group) {
+    case RtfWordGroup::Unknown:
+    case RtfWordGroup::TextDestination:
+    case RtfWordGroup::UnicodeText: // outside \upr its text is simply text
+        break;
+    case RtfWordGroup::Destination:
+        StartDestination(word.As<RtfDestination>());
+        break;
+    case RtfWordGroup::UnicodeAlternative: {
+        RtfGroupReading &reading = m_groups.Reading();
+        reading.unicodeAlternative = reading.destination;
+        reading.destination = RtfDestination::Skip;
+        break;
     }
-}
-
-bool RtfInterpreter::HandleDocumentWord(RtfWord word, int value, bool hasValue)
-{
-    GroupState &state = Top();
-    switch (word) {
-    case RtfWord::Ansi:
-        m_tables.codePage = RtfCodePage::kWestern;
-        return true;
-    case RtfWord::Mac:
-        m_tables.codePage = 10000;
-        return true;
-    case RtfWord::Pc:
-        m_tables.codePage = 437;
-        return true;
-    case RtfWord::Pca:
-        m_tables.codePage = 850;
-        return true;
-    case RtfWord::AnsiCodePage:
-        if (value > 0)
-            m_tables.codePage = value;
-        return true;
-    case RtfWord::DefaultFont:
+    case RtfWordGroup::ListText:
+        m_groups.Reading().listText = true;
+        break;
+    case RtfWordGroup::Field:
+        if (inBody)
+            m_fields.Start(m_groups.Depth(), m_shown);
+        break;
+    case RtfWordGroup::NestedTableProperties:
+        m_groups.Reading().nestedTableProperties = true;
+        break;
+    case RtfWordGroup::CodePage:
+        HandleCodePage(word.value, value);
+        break;
+    case RtfWordGroup::DefaultFont:
         m_tables.defaultFont = value;
-        return true;
-    case RtfWord::UnicodeSkip:
-        state.unicodeSkip = std::clamp(value, 0, 255);
-        return true;
-    case RtfWord::Unicode:
+        break;
+    case RtfWordGroup::UnicodeSkip:
+        m_groups.Reading().unicodeSkip = std::clamp(value, 0, 255);
+        break;
+    case RtfWordGroup::Unicode:
         HandleUnicode(value);
-        return true;
-    case RtfWord::Font:
-        if (state.destination == Destination::FontTable)
-            StartFont(value);
-        else
-            state.chr.font = value;
-        return true;
-    case RtfWord::FontCharset:
-        m_font.codePage = RtfCodePage::ForCharset(value, 0);
-        return true;
-    case RtfWord::FontCodePage:
-        if (value > 0)
-            m_font.codePage = value;
-        return true;
-    case RtfWord::FamilyNil:
-        m_font.hint = QFont::AnyStyle;
-        return true;
-    case RtfWord::FamilyRoman:
-        m_font.hint = QFont::Serif;
-        return true;
-    case RtfWord::FamilySwiss:
-        m_font.hint = QFont::SansSerif;
-        return true;
-    case RtfWord::FamilyModern:
-        m_font.hint = QFont::TypeWriter;
-        return true;
-    case RtfWord::FamilyScript:
-        m_font.hint = QFont::Cursive;
-        return true;
-    case RtfWord::FamilyDecor:
-        m_font.hint = QFont::Decorative;
-        return true;
-    case RtfWord::FamilyTech:
-        m_font.hint = QFont::AnyStyle;
-        return true;
-    case RtfWord::Red:
-        m_red = std::clamp(value, 0, 255);
-        m_colourGiven = true;
-        return true;
-    case RtfWord::Green:
-        m_green = std::clamp(value, 0, 255);
-        m_colourGiven = true;
-        return true;
-    case RtfWord::Blue:
-        m_blue = std::clamp(value, 0, 255);
-        m_colourGiven = true;
-        return true;
-    default:
-        Q_UNUSED(hasValue);
-        return false;
+        break;
+    case RtfWordGroup::Font:
+        m_groups.Chr().font = value;
+        break;
+    case RtfWordGroup::FontFamily:
+    case RtfWordGroup::FontCharset:
+    case RtfWordGroup::FontCodePage:
+    case RtfWordGroup::ColourComponent:
+    case RtfWordGroup::PictureFormat:
+    case RtfWordGroup::PictureSize:
+        break; // these mean something only in their destination
+    case RtfWordGroup::CharReset:
+    case RtfWordGroup::CharToggle:
+    case RtfWordGroup::Underline:
+    case RtfWordGroup::Script:
+    case RtfWordGroup::Caps:
+    case RtfWordGroup::CharNumber:
+        HandleCharWord(word, value, hasValue);
+        break;
+    case RtfWordGroup::ParaReset:
+    case RtfWordGroup::Align:
+    case RtfWordGroup::ParaLength:
+    case RtfWordGroup::LineMultiple:
+        // List text's paragraph words describe its label, not the item.
+        if (!state.reading.listText)
+            HandleParaWord(word, value, hasValue);
+        break;
+    case RtfWordGroup::ParagraphEnd:
+        if (inBody && state.reading.listText) {
+            ++m_shown;
+            m_label.AppendParagraphEnd();
+        } else if (inBody) {
+            BeforeContent(state.para);
+            m_sink.EndParagraph(state.para);
+        }
+        break;
+    case RtfWordGroup::Character:
+        AppendCharacter(char32_t(word.value));
+        break;
+    case RtfWordGroup::Table:
+        HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
+        break;
+    case RtfWordGroup::NoteMark:
+        if (inBody && !state.chr.hidden) {
+            BeforeContent(state.para);
+            m_notes.Mark(state.chr, state.para);
+        }
+        break;
+    case RtfWordGroup::EndnoteFlag: // means something only in a note
+        break;
+    case RtfWordGroup::NoteNumbering:
+    case RtfWordGroup::NoteStart:
+        HandleNoteWord(word, value);
+        break;
     }
 }
 
-bool RtfInterpreter::HandleTableWord(RtfWord word, int value, bool hasValue)
+void RtfInterpreter::HandleNoteWord(const RtfWordInfo &word, int value)
 {
-    GroupState &state = Top();
+    if (word.group == RtfWordGroup::NoteStart)
+        m_notes.SetStart(word.As<RtfNoteKind>(), value);
+    else
+        m_notes.SetStyle(RtfNoteKind(word.value & 0xFF), RtfNoteStyle(word.value >> 8));
+}
+
+// Destinations with a reader are read where text would show; inside another
+// destination (a picture in the font table) they are skipped.
+void RtfInterpreter::StartDestination(RtfDestination destination)
+{
+    const RtfDestination current = m_groups.State().reading.destination;
+    if (destination == current)
+        return;
+    if (destination != RtfDestination::Skip && current != RtfDestination::Body)
+        destination = RtfDestination::Skip;
+    m_groups.Reading().destination = destination;
+    if (RtfDestinationReader *reader = Reader())
+        reader->Open();
+}
+
+// \ansi, \mac, \pc and \pca name their code page; \ansicpgN gives its number.
+void RtfInterpreter::HandleCodePage(int codePage, int value)
+{
+    if (codePage == 0)
+        codePage = value;
+    if (codePage > 0)
+        m_tables.codePage = codePage;
+}
+
+void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool hasValue)
+{
+    RtfCharFormat &chr = m_groups.Chr();
+    const bool on = ToggleValue(value, hasValue);
+    switch (word.group) {
+    case RtfWordGroup::CharReset:
+        chr = RtfCharFormat();
+        break;
+    case RtfWordGroup::CharToggle:
+        switch (word.As<RtfCharToggle>()) {
+        case RtfCharToggle::Bold:
+            chr.bold = on;
+            break;
+        case RtfCharToggle::Italic:
+            chr.italic = on;
+            break;
+        case RtfCharToggle::Strike:
+            chr.strike = on;
+            break;
+        case RtfCharToggle::Hidden:
+            chr.hidden = on;
+            break;
+        }
+        break;
+    case RtfWordGroup::Underline:
+        chr.underline = on ? word.As<RtfCharFormat::Underline>() : RtfCharFormat::Underline::None;
+        break;
+    case RtfWordGroup::Script:
+        chr.script = on ? word.As<RtfCharFormat::Script>() : RtfCharFormat::Script::Normal;
+        break;
+    case RtfWordGroup::Caps:
+        chr.caps = on ? word.As<RtfCharFormat::Caps>() : RtfCharFormat::Caps::Normal;
+        break;
+    case RtfWordGroup::CharNumber:
+        switch (word.As<RtfCharNumber>()) {
+        case RtfCharNumber::FontSize:
+            chr.halfPoints = hasValue && value > 0 ? std::clamp(value, 2, kMaxHalfPoints) : 24;
+            break;
+        case RtfCharNumber::Raise: // by 3 pt without a number
+            chr.raiseHalfPoints = hasValue ? std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : 6;
+            break;
+        case RtfCharNumber::Lower:
+            chr.raiseHalfPoints = hasValue ? -std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : -6;
+            break;
+        case RtfCharNumber::Foreground:
+            chr.foreground = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        case RtfCharNumber::Background:
+            chr.background = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool hasValue)
+{
+    RtfParaFormat &para = m_groups.Para();
+    switch (word.group) {
+    case RtfWordGroup::ParaReset:
+        para = RtfParaFormat();
+        break;
+    case RtfWordGroup::Align:
+        para.align = word.As<RtfParaFormat::Align>();
+        break;
+    case RtfWordGroup::LineMultiple:
+        para.lineMultiple = ToggleValue(value, hasValue);
+        break;
+    case RtfWordGroup::ParaLength: {
+        const int indent = std::clamp(value, -kMaxIndentTwips, kMaxIndentTwips);
+        const int space = std::clamp(value, 0, kMaxIndentTwips);
+        switch (word.As<RtfParaLength>()) {
+        case RtfParaLength::LeftIndent:
+            para.leftIndent = indent;
+            break;
+        case RtfParaLength::RightIndent:
+            para.rightIndent = indent;
+            break;
+        case RtfParaLength::FirstIndent:
+            para.firstIndent = indent;
+            break;
+        case RtfParaLength::SpaceBefore:
+            para.spaceBefore = space;
+            break;
+        case RtfParaLength::SpaceAfter:
+            para.spaceAfter = space;
+            break;
+        case RtfParaLength::LineSpacing:
+            para.lineSpacing = indent;
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue)
+{
+    const RtfGroupState &state = m_groups.State();
+    const bool inBody = state.reading.destination == RtfDestination::Body;
     switch (word) {
-    case RtfWord::InTable:
-        state.para.inTable = true;
-        return true;
-    case RtfWord::TableLevel:
-        state.para.inTable = hasValue && value > 0;
-        return true;
-    case RtfWord::RowDefaults:
-        m_sink.DefineRow();
-        return true;
-    case RtfWord::CellBoundary:
-        m_sink.AddCellBoundary(std::clamp(value, 0, 2 * kMaxIndentTwips));
-        return true;
-    case RtfWord::Cell:
-        if (state.destination == Destination::Body)
-            m_sink.EndCell(state.para);
-        return true;
-    case RtfWord::NestedCell:
+    case RtfTableWord::InTable:
+    case RtfTableWord::Level:
+        // In list text these describe the label, not the item's cell.
+        if (!state.reading.listText)
+            m_groups.Para().inTable = word == RtfTableWord::InTable || (hasValue && value > 0);
+        break;
+    case RtfTableWord::RowDefaults:
+        if (!state.reading.nestedTableProperties) {
+            m_sink.DefineRow();
+            m_rowOpen = true;
+        }
+        break;
+    case RtfTableWord::CellBoundary:
+        if (!state.reading.nestedTableProperties)
+            m_sink.AddCellBoundary(std::clamp(value, 0, 2 * kMaxIndentTwips));
+        break;
+    case RtfTableWord::Cell:
+        if (inBody) {
+            // Between \trowd and \row a cell mark ends a cell even where
+            // \intbl was left out, as some writers do in list items.
+            RtfParaFormat para = state.para;
+            para.inTable = para.inTable || m_rowOpen;
+            BeforeContent(para);
+            m_sink.EndCell(para);
+        }
+        break;
+    case RtfTableWord::NestedCell:
         // Tables inside cells are shown flat, their cells apart by a tab.
         AppendCharacter(u'\t');
-        return true;
-    case RtfWord::Row:
-        if (state.destination == Destination::Body)
+        break;
+    case RtfTableWord::Row:
+        if (inBody) {
+            BeforeContent(state.para);
             m_sink.EndRow();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool RtfInterpreter::HandleCharWord(RtfWord word, int value, bool hasValue)
-{
-    RtfCharFormat &chr = Top().chr;
-    const bool on = ToggleValue(value, hasValue);
-    const auto underline = [&](RtfCharFormat::Underline style) {
-        chr.underline = on ? style : RtfCharFormat::Underline::None;
-    };
-    switch (word) {
-    case RtfWord::Plain:
-        chr = RtfCharFormat();
-        return true;
-    case RtfWord::Bold:
-        chr.bold = on;
-        return true;
-    case RtfWord::Italic:
-        chr.italic = on;
-        return true;
-    case RtfWord::Underline:
-        underline(RtfCharFormat::Underline::Single);
-        return true;
-    case RtfWord::UnderlineDotted:
-        underline(RtfCharFormat::Underline::Dotted);
-        return true;
-    case RtfWord::UnderlineDashed:
-        underline(RtfCharFormat::Underline::Dashed);
-        return true;
-    case RtfWord::UnderlineDashDot:
-        underline(RtfCharFormat::Underline::DashDot);
-        return true;
-    case RtfWord::UnderlineDashDotDot:
-        underline(RtfCharFormat::Underline::DashDotDot);
-        return true;
-    case RtfWord::UnderlineWave:
-        underline(RtfCharFormat::Underline::Wave);
-        return true;
-    case RtfWord::UnderlineNone:
-        chr.underline = RtfCharFormat::Underline::None;
-        return true;
-    case RtfWord::Strike:
-        chr.strike = on;
-        return true;
-    case RtfWord::Hidden:
-        chr.hidden = on;
-        return true;
-    case RtfWord::Sub:
-        chr.script = on ? RtfCharFormat::Script::Sub : RtfCharFormat::Script::Normal;
-        return true;
-    case RtfWord::Super:
-        chr.script = on ? RtfCharFormat::Script::Super : RtfCharFormat::Script::Normal;
-        return true;
-    case RtfWord::NoSuperSub:
-        chr.script = RtfCharFormat::Script::Normal;
-        return true;
-    case RtfWord::Up:
-        chr.raiseHalfPoints = hasValue ? std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : 6;
-        return true;
-    case RtfWord::Down:
-        chr.raiseHalfPoints = hasValue ? -std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : -6;
-        return true;
-    case RtfWord::FontSize:
-        chr.halfPoints = hasValue && value > 0 ? std::clamp(value, 2, kMaxHalfPoints) : 24;
-        return true;
-    case RtfWord::Foreground:
-        chr.foreground = std::clamp(value, -1, RtfTables::kMaxColours);
-        return true;
-    case RtfWord::Background:
-        chr.background = std::clamp(value, -1, RtfTables::kMaxColours);
-        return true;
-    case RtfWord::Caps:
-        chr.caps = on ? RtfCharFormat::Caps::All : RtfCharFormat::Caps::Normal;
-        return true;
-    case RtfWord::SmallCaps:
-        chr.caps = on ? RtfCharFormat::Caps::Small : RtfCharFormat::Caps::Normal;
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool RtfInterpreter::HandleParaWord(RtfWord word, int value, bool hasValue)
-{
-    RtfParaFormat &para = Top().para;
-    const int indent = std::clamp(value, -kMaxIndentTwips, kMaxIndentTwips);
-    const int space = std::clamp(value, 0, kMaxIndentTwips);
-    switch (word) {
-    case RtfWord::Pard:
-        para = RtfParaFormat();
-        return true;
-    case RtfWord::AlignLeft:
-        para.align = RtfParaFormat::Align::Left;
-        return true;
-    case RtfWord::AlignCenter:
-        para.align = RtfParaFormat::Align::Center;
-        return true;
-    case RtfWord::AlignRight:
-        para.align = RtfParaFormat::Align::Right;
-        return true;
-    case RtfWord::AlignJustify:
-        para.align = RtfParaFormat::Align::Justify;
-        return true;
-    case RtfWord::LeftIndent:
-        para.leftIndent = indent;
-        return true;
-    case RtfWord::RightIndent:
-        para.rightIndent = indent;
-        return true;
-    case RtfWord::FirstIndent:
-        para.firstIndent = indent;
-        return true;
-    case RtfWord::SpaceBefore:
-        para.spaceBefore = space;
-        return true;
-    case RtfWord::SpaceAfter:
-        para.spaceAfter = space;
-        return true;
-    case RtfWord::LineSpacing:
-        para.lineSpacing = indent;
-        return true;
-    case RtfWord::LineMultiple:
-        para.lineMultiple = ToggleValue(value, hasValue);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool RtfInterpreter::HandleBodyWord(const RtfWordInfo &info, int value)
-{
-    Q_UNUSED(value);
-    GroupState &state = Top();
-    switch (info.word) {
-    case RtfWord::Par:
-        if (state.destination == Destination::Body)
-            m_sink.EndParagraph(state.para);
-        return true;
-    case RtfWord::Line:
-        AppendCharacter(QChar::LineSeparator);
-        return true;
-    case RtfWord::Tab:
-        AppendCharacter(u'\t');
-        return true;
-    case RtfWord::Character:
-        AppendCharacter(info.character);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool RtfInterpreter::HandlePictureWord(RtfWord word, int value)
-{
-    if (Top().destination != Destination::Picture)
-        return false;
-    const int length = std::clamp(value, 0, 1 << 24);
-    switch (word) {
-    case RtfWord::PngBlip:
-        m_picture.kind = Picture::Kind::Png;
-        return true;
-    case RtfWord::JpegBlip:
-        m_picture.kind = Picture::Kind::Jpeg;
-        return true;
-    case RtfWord::OtherBlip:
-        m_picture.kind = Picture::Kind::Unsupported;
-        m_picture.data.clear();
-        return true;
-    case RtfWord::PictureWidth:
-        m_picture.width = length;
-        return true;
-    case RtfWord::PictureHeight:
-        m_picture.height = length;
-        return true;
-    case RtfWord::PictureGoalWidth:
-        m_picture.goalWidth = length;
-        return true;
-    case RtfWord::PictureGoalHeight:
-        m_picture.goalHeight = length;
-        return true;
-    case RtfWord::PictureScaleX:
-        m_picture.scaleX = std::clamp(value, 1, 10000);
-        return true;
-    case RtfWord::PictureScaleY:
-        m_picture.scaleY = std::clamp(value, 1, 10000);
-        return true;
-    default:
-        return false;
+            m_rowOpen = false;
+        }
+        break;
     }
 }
 
@@ -554,140 +458,96 @@ void RtfInterpreter::HandleText(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    const GroupState &state = Top();
-    switch (state.destination) {
-    case Destination::Body:
-        if (!state.chr.hidden)
-            m_sink.AppendBytes(bytes, m_tables.CodePageOf(state.chr), state.chr, state.para);
-        break;
-    case Destination::FontTable:
-        AppendFontName(bytes);
-        break;
-    case Destination::ColourTable:
-        AppendColourText(bytes);
-        break;
-    case Destination::Picture:
-        AppendPictureHex(bytes);
-        break;
-    case Destination::Skip:
-        break;
+    if (RtfDestinationReader *reader = Reader()) {
+        reader->Text(bytes);
+        return;
     }
+    const RtfGroupState &state = m_groups.State();
+    if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
+        return;
+    const RtfFont *font = m_tables.Font(state.chr.font);
+    if (font && font->symbol != SymbolFont::None) {
+        AppendSymbols(bytes, font->symbol);
+        return;
+    }
+    const int codePage = font && font->codePage ? font->codePage : m_tables.codePage;
+    ++m_shown;
+    if (state.reading.listText) {
+        m_label.AppendBytes(bytes, codePage, state.chr);
+        return;
+    }
+    BeforeContent(state.para);
+    m_sink.AppendBytes(bytes, codePage, state.chr, state.para);
+}
+
+void RtfInterpreter::HandleHexByte(char byte)
+{
+    if (RtfDestinationReader *reader = Reader())
+        reader->HexByte(byte);
+    else
+        HandleText(QByteArrayView(&byte, 1));
 }
 
 void RtfInterpreter::HandleUnicode(int value)
 {
-    GroupState &state = Top();
-    if (state.destination == Destination::FontTable)
-        return; // font names keep their code page spelling
     if (value < 0)
         value += 65536;
-    const char16_t character = value >= 0 && value <= 0xFFFF ? char16_t(value) : char16_t(0xFFFD);
+    char32_t character = value >= 0 && value <= 0xFFFF ? char32_t(value) : char32_t(0xFFFD);
+    if (RtfDestinationReader *reader = Reader(); reader && !reader->Unicode(char16_t(character)))
+        return;
+    // A symbol font's codes written as Unicode sit in the private use area.
+    const RtfFont *font = m_tables.Font(m_groups.State().chr.font);
+    if (font && font->symbol != SymbolFont::None && SymbolFontCode(character) >= 0)
+        character = SymbolFontCharacter(font->symbol, uchar(SymbolFontCode(character)));
     AppendCharacter(character);
-    m_fallbackToSkip = state.unicodeSkip;
+    m_fallbackToSkip = m_groups.State().reading.unicodeSkip;
 }
 
-void RtfInterpreter::AppendCharacter(char16_t character)
+void RtfInterpreter::AppendCharacter(char32_t character)
 {
-    const GroupState &state = Top();
-    if (state.destination != Destination::Body || state.chr.hidden)
+    const RtfGroupState &state = m_groups.State();
+    if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
         return;
-    m_sink.AppendText(QStringView(&character, 1), state.chr, state.para);
+    char16_t units[2] = {char16_t(character), 0};
+    qsizetype length = 1;
+    if (QChar::requiresSurrogates(character)) {
+        units[0] = QChar::highSurrogate(character);
+        units[1] = QChar::lowSurrogate(character);
+        length = 2;
+    }
+    const QStringView text(units, length);
+    ++m_shown;
+    if (state.reading.listText) {
+        m_label.AppendText(text, state.chr);
+        return;
+    }
+    BeforeContent(state.para);
+    m_sink.AppendText(text, state.chr, state.para);
 }
 
-void RtfInterpreter::StartFont(int id)
+// A symbol font's bytes are glyph codes: each becomes the character it draws.
+void RtfInterpreter::AppendSymbols(QByteArrayView codes, SymbolFont font)
 {
-    CommitFont();
-    m_fontOpen = true;
-    m_fontId = id;
-    m_font = RtfFont();
-    m_fontName.clear();
-}
-
-void RtfInterpreter::AppendFontName(QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const qsizetype end = bytes.indexOf(';');
-        const QByteArrayView part = end < 0 ? bytes : bytes.first(end);
-        if (m_fontOpen && m_fontName.size() + part.size() <= kMaxFontNameBytes)
-            m_fontName.append(part);
-        if (end < 0)
-            return;
-        CommitFont();
-        bytes = bytes.sliced(end + 1);
+    for (char code : codes) {
+        const char32_t character = SymbolFontCharacter(font, uchar(code));
+        // Control bytes are dropped as in other text; a tab stays.
+        if (character >= 0x20 || character == u'\t')
+            AppendCharacter(character);
     }
 }
 
-void RtfInterpreter::CommitFont()
+void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
 {
-    if (!m_fontOpen)
-        return;
-    m_fontOpen = false;
-    QString name;
-    RtfDecoder().Decode(m_fontName, m_font.codePage ? m_font.codePage : m_tables.codePage, name);
-    m_font.family = name.trimmed();
-    if (m_tables.fonts.size() < RtfTables::kMaxFonts || m_tables.fonts.contains(m_fontId))
-        m_tables.fonts.insert(m_fontId, m_font);
+    const RtfFont *font
+        = field.font.isEmpty() ? m_tables.Font(m_groups.State().chr.font) : m_tables.FontNamed(field.font);
+    const char32_t character = SymbolFieldCharacter(field, font, m_tables.codePage);
+    if (character >= 0x20)
+        AppendCharacter(character);
 }
 
-void RtfInterpreter::AppendColourText(QByteArrayView bytes)
+void RtfInterpreter::BeforeContent(const RtfParaFormat &para)
 {
-    for (char c : bytes) {
-        if (c == ';')
-            CommitColour();
-    }
-}
-
-void RtfInterpreter::CommitColour()
-{
-    if (m_tables.colours.size() < size_t(RtfTables::kMaxColours))
-        m_tables.colours.push_back(m_colourGiven ? QColor(m_red, m_green, m_blue) : QColor());
-    m_colourGiven = false;
-    m_red = m_green = m_blue = 0;
-}
-
-void RtfInterpreter::AppendPictureHex(QByteArrayView bytes)
-{
-    if (m_picture.kind != Picture::Kind::Png && m_picture.kind != Picture::Kind::Jpeg)
-        return;
-    QByteArray &data = m_picture.data;
-    const qsizetype start = data.size();
-    data.resize(start + bytes.size() / 2 + 1);
-    char *out = data.data() + start;
-    int pending = m_picture.pendingNibble;
-    for (char c : bytes) {
-        const int nibble = HexValue(c);
-        if (nibble < 0)
-            continue;
-        if (pending < 0) {
-            pending = nibble;
-        } else {
-            *out++ = static_cast<char>(pending << 4 | nibble);
-            pending = -1;
-        }
-    }
-    m_picture.pendingNibble = pending;
-    data.resize(out - data.constData());
-}
-
-void RtfInterpreter::FinishPicture()
-{
-    Picture picture = std::move(m_picture);
-    m_picture = Picture();
-    const GroupState &state = Top();
-    if (picture.data.isEmpty() || state.destination != Destination::Body || state.chr.hidden)
-        return;
-    if (picture.kind != Picture::Kind::Png && picture.kind != Picture::Kind::Jpeg)
-        return;
-    QImage image;
-    if (!image.loadFromData(picture.data, picture.kind == Picture::Kind::Png ? "PNG" : "JPEG")
-        && !image.loadFromData(picture.data)) {
-        return;
-    }
-    picture.data = QByteArray();
-    // The intended size is in twips; the image's own pixels are the fallback.
-    qreal width = picture.goalWidth > 0 ? TwipsToDocumentPixels(picture.goalWidth) : image.width();
-    qreal height = picture.goalHeight > 0 ? TwipsToDocumentPixels(picture.goalHeight) : image.height();
-    width = qBound<qreal>(1, width * picture.scaleX / 100.0, kMaxPicturePixels);
-    height = qBound<qreal>(1, height * picture.scaleY / 100.0, kMaxPicturePixels);
-    m_sink.InsertImage(image, QSizeF(width, height), state.para);
+    ++m_shown;
+    m_notes.ReleaseMark();
+    m_label.Release(m_sink, para);
 }

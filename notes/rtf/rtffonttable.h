@@ -1,0 +1,37 @@
+#pragma once
+
+#include "notes/rtf/rtfdestination.h"
+#include "notes/rtf/rtfformat.h"
+
+#include <QByteArray>
+
+class RtfDocumentSink;
+
+// \fonttbl: entries "\fN <family, charset, code page> name;", each in a group
+// of its own or one after another; an entry also ends with its group.
+class RtfFontTableReader : public RtfDestinationReader
+{
+public:
+    RtfFontTableReader(RtfTables &tables, RtfDocumentSink &sink);
+
+    void Open() override;
+    bool Word(const RtfWordInfo &word, int value, bool hasValue) override;
+    void Text(QByteArrayView bytes) override;
+    // Font names keep the spelling of their code page.
+    bool Unicode(char16_t character) override;
+    void GroupClosed() override;
+    void Close(const RtfGroupState &outer) override;
+
+private:
+    void Start(int id);
+    void Commit();
+
+    RtfTables &m_tables;
+    RtfDocumentSink &m_sink;
+    bool m_open = false;
+    int m_id = 0;
+    RtfFont m_font;
+    int m_charsetCodePage = 0; // \fcharset's; \cpg wins over it
+    int m_explicitCodePage = 0;
+    QByteArray m_name;
+};
