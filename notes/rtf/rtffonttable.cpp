@@ -3,11 +3,33 @@
 #include "notes/rtf/rtfcodepage.h"
 #include "notes/rtf/rtfdocumentsink.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+
 namespace {
 
 constexpr int kMaxFontNameBytes = 256;
 
+// Whether the system has the family; without a GUI application (a command
+// line tool) no font database can be asked, and every name is kept.
+bool IsInstalled(const QString &family)
+{
+    return !qGuiApp || QFontDatabase::hasFamily(family);
+}
+
 } // namespace
+
+QString BaseFontFamily(const QString &name)
+{
+    static const char *const kSuffixes[]
+        = {" CE", " Cyr", " Greek", " Baltic", " Tur", " (Hebrew)", " (Arabic)", " (Vietnamese)"};
+    for (const char *suffix : kSuffixes) {
+        const QLatin1StringView text(suffix);
+        if (name.size() > text.size() && name.endsWith(text))
+            return name.chopped(text.size());
+    }
+    return name;
+}
 
 RtfFontTableReader::RtfFontTableReader(RtfTables &tables, RtfDocumentSink &sink)
     : m_tables(tables)
@@ -31,6 +53,10 @@ bool RtfFontTableReader::Word(const RtfWordInfo &word, int value, bool hasValue)
         return true;
     case RtfWordGroup::FontCharset:
         m_font.codePage = RtfCodePage::ForCharset(value, 0);
+        m_symbolCharset = value == 2;
+        return true;
+    case RtfWordGroup::FontAlternative:
+        m_inAlternative = true;
         return true;
     case RtfWordGroup::FontCodePage:
         if (value > 0)
@@ -46,8 +72,11 @@ void RtfFontTableReader::Text(QByteArrayView bytes)
     while (!bytes.isEmpty()) {
         const qsizetype end = bytes.indexOf(';');
         const QByteArrayView part = end < 0 ? bytes : bytes.first(end);
-        if (m_open && m_name.size() + part.size() <= kMaxFontNameBytes)
-            m_name.append(part);
+        QByteArray &name = m_inAlternative ? m_alternative : m_name;
+        if (m_open && name.size() + part.size() <= kMaxFontNameBytes)
+            name.append(part);
+        if (m_inAlternative)
+            return; // an alternative's ';' does not end the entry
         if (end < 0)
             return;
         Commit();
@@ -63,6 +92,10 @@ bool RtfFontTableReader::Unicode(char16_t character)
 
 void RtfFontTableReader::GroupClosed()
 {
+    if (m_inAlternative) {
+        m_inAlternative = false;
+        return;
+    }
     Commit();
 }
 
@@ -80,6 +113,9 @@ void RtfFontTableReader::Start(int id)
     m_id = id;
     m_font = RtfFont();
     m_name.clear();
+    m_alternative.clear();
+    m_inAlternative = false;
+    m_symbolCharset = false;
 }
 
 void RtfFontTableReader::Commit()
@@ -87,9 +123,21 @@ void RtfFontTableReader::Commit()
     if (!m_open)
         return;
     m_open = false;
+    // A symbol font's glyphs are addressed by byte, but its name is a name.
+    const int codePage = m_symbolCharset ? RtfCodePage::kWestern
+        : m_font.codePage                ? m_font.codePage
+                                         : m_tables.codePage;
+    RtfDecoder decoder;
     QString name;
-    RtfDecoder().Decode(m_name, m_font.codePage ? m_font.codePage : m_tables.codePage, name);
-    m_font.family = name.trimmed();
+    decoder.Decode(m_name, codePage, name);
+    m_font.family = BaseFontFamily(name.trimmed());
+    if (!m_alternative.isEmpty() && (m_font.family.isEmpty() || !IsInstalled(m_font.family))) {
+        QString alternative;
+        decoder.Decode(m_alternative, codePage, alternative);
+        alternative = BaseFontFamily(alternative.trimmed());
+        if (!alternative.isEmpty() && IsInstalled(alternative))
+            m_font.family = alternative;
+    }
     if (m_tables.fonts.size() < RtfTables::kMaxFonts || m_tables.fonts.contains(m_id))
         m_tables.fonts.insert(m_id, m_font);
 }

@@ -13,6 +13,9 @@ enum class RtfDestination : quint8 {
     FontTable,
     ColourTable,
     Picture,
+    StyleSheet,
+    Lists, // \listtable and \listoverridetable
+    ParaNumbering, // \pn
     Count // not a destination: how many there are
 };
 

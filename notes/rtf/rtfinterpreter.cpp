@@ -22,6 +22,9 @@ RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
     m_readers[size_t(RtfDestination::FontTable)] = &m_fontTable;
     m_readers[size_t(RtfDestination::ColourTable)] = &m_colourTable;
     m_readers[size_t(RtfDestination::Picture)] = &m_picture;
+    m_readers[size_t(RtfDestination::StyleSheet)] = &m_styleSheet;
+    m_readers[size_t(RtfDestination::Lists)] = &m_listTable;
+    m_readers[size_t(RtfDestination::ParaNumbering)] = &m_paraNumbering;
 }
 
 void RtfInterpreter::Run()
@@ -173,6 +176,7 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     }
     case RtfWordGroup::ListText:
         m_groups.Reading().listText = true;
+        m_labels.LabelGiven();
         break;
     case RtfWordGroup::CodePage:
         HandleCodePage(word.value, value);
@@ -213,8 +217,11 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
             HandleParaWord(word, value, hasValue);
         break;
     case RtfWordGroup::ParagraphEnd:
-        if (inBody)
+        if (inBody) {
+            StartContent();
             m_sink.EndParagraph(state.para);
+            EndParagraphContent();
+        }
         break;
     case RtfWordGroup::Character:
         AppendCharacter(char16_t(word.value));
@@ -224,6 +231,27 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         if (!state.reading.listText)
             HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
         break;
+    case RtfWordGroup::ParagraphStyle:
+    case RtfWordGroup::CharacterStyle:
+        if (!state.reading.listText)
+            HandleStyleWord(word, value);
+        break;
+    case RtfWordGroup::ListParagraph:
+        if (!state.reading.listText)
+            HandleListWord(word.As<RtfListParagraphWord>(), value);
+        break;
+    case RtfWordGroup::ListTablePart:
+    case RtfWordGroup::ParaNumberingText:
+    case RtfWordGroup::FontAlternative:
+        // Parts of a table or numbering found outside it show nothing.
+        m_groups.Reading().destination = RtfDestination::Skip;
+        break;
+    case RtfWordGroup::OtherStyle:
+    case RtfWordGroup::StyleBasedOn:
+    case RtfWordGroup::ListTable:
+    case RtfWordGroup::ParaNumbering:
+    case RtfWordGroup::ParaNumberingFormat:
+        break; // these mean something only in their destination
     }
 }
 
@@ -236,6 +264,8 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
         return;
     if (destination != RtfDestination::Skip && current != RtfDestination::Body)
         destination = RtfDestination::Skip;
+    if (destination == RtfDestination::Picture)
+        StartContent(); // a list item's label goes before its picture
     m_groups.Reading().destination = destination;
     if (RtfDestinationReader *reader = Reader())
         reader->Open();
@@ -256,7 +286,7 @@ void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool has
     const bool on = ToggleValue(value, hasValue);
     switch (word.group) {
     case RtfWordGroup::CharReset:
-        chr = RtfCharFormat();
+        chr = m_styles.PlainFormat(m_groups.State().para.style);
         break;
     case RtfWordGroup::CharToggle:
         switch (word.As<RtfCharToggle>()) {
@@ -312,7 +342,7 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
     RtfParaFormat &para = m_groups.Para();
     switch (word.group) {
     case RtfWordGroup::ParaReset:
-        para = RtfParaFormat();
+        para = m_styles.ResetFormat();
         break;
     case RtfWordGroup::Align:
         para.align = word.As<RtfParaFormat::Align>();
@@ -368,16 +398,21 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         m_sink.AddCellBoundary(std::clamp(value, 0, 2 * kMaxIndentTwips));
         break;
     case RtfTableWord::Cell:
-        if (inBody)
+        if (inBody) {
+            StartContent();
             m_sink.EndCell(state.para);
+            EndParagraphContent();
+        }
         break;
     case RtfTableWord::NestedCell:
         // Tables inside cells are shown flat, their cells apart by a tab.
         AppendCharacter(u'\t');
         break;
     case RtfTableWord::Row:
-        if (inBody)
+        if (inBody) {
             m_sink.EndRow();
+            EndParagraphContent();
+        }
         break;
     }
 }
@@ -415,6 +450,7 @@ void RtfInterpreter::HandleText(QByteArrayView bytes)
         reader->Text(bytes);
         return;
     }
+    StartContent();
     const RtfGroupState &state = m_groups.State();
     if (state.reading.destination == RtfDestination::Body && !state.chr.hidden)
         m_sink.AppendBytes(bytes, m_tables.CodePageOf(state.chr), state.chr, state.para);
@@ -441,8 +477,82 @@ void RtfInterpreter::HandleUnicode(int value)
 
 void RtfInterpreter::AppendCharacter(char16_t character)
 {
+    StartContent();
     const RtfGroupState &state = m_groups.State();
     if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
         return;
     m_sink.AppendText(QStringView(&character, 1), state.chr, state.para);
+}
+
+// \sN takes the paragraph style's formats, which the paragraph's own words
+// then change; \csN adds a character style's to the text's.
+void RtfInterpreter::HandleStyleWord(const RtfWordInfo &word, int value)
+{
+    if (word.group == RtfWordGroup::CharacterStyle) {
+        m_styles.ApplyCharacterStyle(value, m_groups.Chr());
+        return;
+    }
+    RtfParaFormat &para = m_groups.Para();
+    if (const RtfStyle *style = m_styles.Paragraph(value)) {
+        const bool inTable = para.inTable;
+        para = style->para;
+        para.inTable = inTable;
+        m_groups.Chr() = style->chr;
+    }
+    para.style = value;
+}
+
+void RtfInterpreter::HandleListWord(RtfListParagraphWord word, int value)
+{
+    RtfParaFormat &para = m_groups.Para();
+    if (word == RtfListParagraphWord::Override)
+        para.list = qMax(value, 0);
+    else
+        para.listLevel = std::clamp(value, 0, kListLevels - 1);
+}
+
+// A style's word applied as the body would apply it, on formats of its own.
+void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word)
+{
+    m_groups.Open();
+    m_groups.Chr() = chr;
+    m_groups.Para() = para;
+    switch (word.word.group) {
+    case RtfWordGroup::Font:
+        m_groups.Chr().font = word.value;
+        break;
+    case RtfWordGroup::ListParagraph:
+        HandleListWord(word.word.As<RtfListParagraphWord>(), word.value);
+        break;
+    case RtfWordGroup::Align:
+    case RtfWordGroup::ParaLength:
+    case RtfWordGroup::LineMultiple:
+        HandleParaWord(word.word, word.value, word.hasValue);
+        break;
+    default:
+        HandleCharWord(word.word, word.value, word.hasValue);
+        break;
+    }
+    chr = m_groups.State().chr;
+    para = m_groups.State().para;
+    m_groups.Close();
+}
+
+// The first content of a list paragraph brings its label, unless the file
+// gave the label itself.
+void RtfInterpreter::StartContent()
+{
+    if (m_labels.ContentStarted())
+        return;
+    const RtfGroupState &state = m_groups.State();
+    if (state.reading.destination != RtfDestination::Body || state.reading.listText)
+        return;
+    const QString label = m_labels.Start(state.para);
+    if (!label.isEmpty())
+        m_sink.AppendText(label, state.chr, state.para);
+}
+
+void RtfInterpreter::EndParagraphContent()
+{
+    m_labels.ParagraphEnded();
 }

@@ -7,7 +7,9 @@
 #include "notes/rtf/rtffonttable.h"
 #include "notes/rtf/rtfformat.h"
 #include "notes/rtf/rtfgroupstate.h"
+#include "notes/rtf/rtflisttable.h"
 #include "notes/rtf/rtfpicture.h"
+#include "notes/rtf/rtfstylesheet.h"
 #include "notes/rtf/rtftokenizer.h"
 
 #include <array>
@@ -43,6 +45,11 @@ private:
     void HandleHexByte(char byte);
     void HandleUnicode(int value);
     void AppendCharacter(char16_t character);
+    void HandleStyleWord(const RtfWordInfo &word, int value);
+    void HandleListWord(RtfListParagraphWord word, int value);
+    void ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word);
+    void StartContent();
+    void EndParagraphContent();
 
     RtfTokenizer m_tokens;
     RtfTables m_tables;
@@ -54,6 +61,14 @@ private:
     RtfFontTableReader m_fontTable {m_tables, m_sink};
     RtfColourTableReader m_colourTable {m_tables, m_sink};
     RtfPictureReader m_picture {m_sink};
+    RtfStyleSheet m_styles;
+    RtfStyleSheetReader m_styleSheet {m_styles, m_groups,
+                                      [this](RtfCharFormat &chr, RtfParaFormat &para,
+                                             const RtfStyleWord &word) { ApplyStyleWord(chr, para, word); }};
+    RtfLists m_lists;
+    RtfListLabels m_labels {m_lists};
+    RtfListTableReader m_listTable {m_lists, m_tables, m_groups};
+    RtfParaNumberingReader m_paraNumbering {m_labels, m_tables, m_groups};
     // By destination; none for the body and for skipped groups.
     std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
 };
