@@ -199,9 +199,12 @@ void RtfStyleSheetReader::ResolveKind(Kind kind, QHash<int, RtfStyle> &styles)
     enum State : quint8 { Unresolved, InChain, Done };
     std::vector<State> state(m_entries.size(), Unresolved);
     std::vector<size_t> chain;
-    for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it) {
+    // In the file's order, so a cycle is always cut at the same link.
+    for (size_t first = 0; first < m_entries.size(); ++first) {
+        if (m_entries[first].kind != kind || byNumber.value(m_entries[first].number) != first)
+            continue;
         chain.clear();
-        for (size_t at = it.value(); state[at] == Unresolved;) {
+        for (size_t at = first; state[at] == Unresolved;) {
             state[at] = InChain;
             chain.push_back(at);
             const auto parent = byNumber.constFind(m_entries[at].basedOn);
