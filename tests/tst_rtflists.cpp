@@ -85,6 +85,8 @@ private slots:
     void Documents_data();
     void Documents();
     void LabelTakesTheParagraphsHangingIndent();
+    void WriterFiles_data();
+    void WriterFiles();
 };
 
 void TestRtfLists::NumberFormats_data()
@@ -304,6 +306,41 @@ void TestRtfLists::LabelTakesTheParagraphsHangingIndent()
     QCOMPARE(block.text(), QString("1.\tfirst"));
     QCOMPARE(block.blockFormat().leftMargin(), 48.0);
     QCOMPARE(block.blockFormat().textIndent(), -24.0);
+}
+
+void TestRtfLists::WriterFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    // Saved by LibreOffice Writer from a page with nested numbered and bulleted
+    // lists; its labels keep the space LibreOffice writes before them.
+    QTest::newRow("labels given")
+        << "libreoffice-lists.rtf"
+        << S(u"Campaign notes\nThe party met at the inn.\nLoot\n 1.\tSword of fire \n"
+             u" a.\tFire damage\n b.\tGlows\n 2.\tShield \n\u2022\tRope \n"
+             u"\u2022\tTorches\n\u2022\tTen of them\nEnd of session.");
+    // The same file with its \\listtext groups taken out, as writers that
+    // leave labels to the list table store it.
+    QTest::newRow("labels from the list table")
+        << "libreoffice-lists-nolabels.rtf"
+        << S(u"Campaign notes\nThe party met at the inn.\nLoot\n1.\tSword of fire \na.\tFire damage\n"
+             u"b.\tGlows\n2.\tShield \n\u2022\tRope \n\u2022\tTorches\n\u2022\tTen of them\nEnd of session.");
+}
+
+void TestRtfLists::WriterFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    QFile file(QFINDTESTDATA("data/rtf/" + name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    ReadRtf(file.readAll(), &document);
+    QCOMPARE(document.toPlainText(), text);
+    const QTextBlockFormat item = document.findBlockByNumber(3).blockFormat();
+    QCOMPARE(item.leftMargin(), 709 / 15.0);
+    QCOMPARE(item.textIndent(), -283 / 15.0);
 }
 
 QTEST_MAIN(TestRtfLists)

@@ -72,6 +72,7 @@ private slots:
     void StyleInTableCellKeepsItsCell();
     void FontNames_data();
     void FontNames();
+    void WriterFile();
 };
 
 void TestRtfStyles::CharacterFormatsComeFromStyles_data()
@@ -231,6 +232,24 @@ void TestRtfStyles::FontNames()
     QTextCursor cursor(&document);
     cursor.setPosition(1);
     QCOMPARE(cursor.charFormat().fontFamilies().toStringList().value(0), family);
+}
+
+// Headings and body text of a file LibreOffice Writer saved, its formats
+// given by paragraph styles.
+void TestRtfStyles::WriterFile()
+{
+    QFile file(QFINDTESTDATA("data/rtf/libreoffice-lists.rtf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    ReadRtf(file.readAll(), &document);
+    QCOMPARE(FormatAt(document, "Campaign").fontPointSize(), 24.0);
+    QCOMPARE(Look(FormatAt(document, "Campaign")), QString("b"));
+    QCOMPARE(FormatAt(document, "Loot").fontPointSize(), 18.0);
+    QCOMPARE(Look(FormatAt(document, "Loot")), QString("b"));
+    QCOMPARE(FormatAt(document, "party").fontPointSize(), 12.0);
+    QCOMPARE(Look(FormatAt(document, "party")), QString());
+    QCOMPARE(FormatAt(document, "party").fontFamilies().toStringList().value(0), QString("DejaVu Serif"));
+    QCOMPARE(BlockFormatAt(document, "party").bottomMargin(), 283 / 15.0);
 }
 
 QTEST_MAIN(TestRtfStyles)
