@@ -30,7 +30,7 @@ QString Roman(int number, bool upper)
 
 QString Letters(int number, bool upper)
 {
-    const char16_t letter = char16_t((upper ? 'A' : 'a') + (number - 1) % 26);
+    const auto letter = char16_t((upper ? 'A' : 'a') + (number - 1) % 26);
     return QString((number - 1) / 26 + 1, QChar(letter));
 }
 
