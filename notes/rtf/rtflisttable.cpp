@@ -13,6 +13,7 @@ constexpr int kMaxLetterNumber = 780; // ZZZ...Z, thirty letters: word processor
 constexpr int kMaxRomanNumber = 3999;
 constexpr qsizetype kMaxLevelText = 256;
 constexpr qsizetype kMaxNumberingText = 64;
+constexpr size_t kMaxParts = 8;
 constexpr char16_t kBulletSign = 0x2022;
 
 QString Roman(int number, bool upper)
@@ -416,6 +417,9 @@ void RtfListTableReader::Begin(RtfListWord part)
 {
     const qsizetype depth = m_groups.Depth();
     EndPartsAbove(depth - 1); // a part not in a group of its own ends the one before it
+    // The tables nest four deep; a file nesting parts deeper gets no more.
+    if (m_parts.size() >= kMaxParts)
+        return;
     m_parts.push_back({part, depth});
     switch (part) {
     case RtfListWord::List:
