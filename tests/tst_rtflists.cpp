@@ -228,6 +228,21 @@ void TestRtfLists::Documents_data()
                      "\\levelnumbers\\'02;}}"),
                Item(1, 1, "x") + Item(1, 0, "a") + Item(1, 1, "y"))
         << "(1x\n1.\ta\n(2y\n";
+    QTest::newRow("\\levelrestart: restarts only after the levels it names")
+        << Rtf("",
+               Lists("{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}{\\listlevel\\levelnfc4{\\leveltext\\'"
+                     "02\\'01.;}}"
+                     "{\\listlevel\\levelnfc2\\levelrestart1{\\leveltext\\'02\\'02.;}}"),
+               Item(1, 0, "A") + Item(1, 2, "x") + Item(1, 1, "a") + Item(1, 2, "y") + Item(1, 0, "B")
+                   + Item(1, 2, "z"))
+        << "1.\tA\ni.\tx\na.\ta\nii.\ty\n2.\tB\ni.\tz\n";
+    QTest::newRow("an override's own level format")
+        << Rtf("",
+               Lists(kOutline).replace("\\listoverridecount0\\ls2",
+                                       "\\listoverridecount1{\\lfolevel\\listoverrideformat{\\listlevel"
+                                       "\\levelnfc3\\levelstartat2{\\leveltext\\'02\\'00);}}}\\ls2"),
+               Item(1, 0, "a") + Item(2, 0, "b") + Item(2, 0, "c"))
+        << "1.\ta\nB)\tb\nC)\tc\n";
     QTest::newRow("a level numbered none has no label")
         << Rtf("", Lists("{\\listlevel\\levelnfc255{\\leveltext\\'00;}{\\levelnumbers;}}"), Item(1, 0, "a"))
         << "a\n";

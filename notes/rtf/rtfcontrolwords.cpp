@@ -215,6 +215,7 @@ constexpr Entry kWords[] = {
     {"levelstartat", V(G::ListTable, RtfListWord::StartAt)},
     {"levelfollow", V(G::ListTable, RtfListWord::Follow)},
     {"levelnorestart", V(G::ListTable, RtfListWord::NoRestart)},
+    {"levelrestart", V(G::ListTable, RtfListWord::RestartAfter)},
     {"levellegal", V(G::ListTable, RtfListWord::Legal)},
     {"listoverridestartat", V(G::ListTable, RtfListWord::OverrideStartAt)},
     {"pn", D(RtfDestination::ParaNumbering)},

@@ -96,6 +96,7 @@ enum class RtfListWord : quint8 {
     StartAt,
     Follow,
     NoRestart,
+    RestartAfter,
     Legal,
     OverrideStartAt,
 };

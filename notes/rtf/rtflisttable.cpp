@@ -301,7 +301,15 @@ QString RtfListLabels::ListItem(int override, int level)
     const auto list = m_lists.lists.constFind(found->listId);
     if (list == m_lists.lists.constEnd())
         return QString();
-    const RtfListLevels &levels = list.value();
+    RtfListLevels merged;
+    const RtfListLevels *own = &list.value();
+    if (!found->levels.empty()) {
+        merged = *own;
+        for (const auto &[index, level] : found->levels)
+            merged[size_t(index)] = level;
+        own = &merged;
+    }
+    const RtfListLevels &levels = *own;
     const size_t at = size_t(std::clamp(level, 0, kListLevels - 1));
     const auto startOf = [&](size_t k) { return found->hasStartAt[k] ? found->startAt[k] : levels[k].start; };
 
@@ -309,7 +317,7 @@ QString RtfListLabels::ListItem(int override, int level)
     counters.numbers[at] = counters.started[at] ? qMin(counters.numbers[at] + 1, kMaxNumber) : startOf(at);
     counters.started[at] = true;
     for (size_t k = at + 1; k < size_t(kListLevels); ++k) {
-        if (!levels[k].noRestart)
+        if (int(at) < levels[k].restartBelow)
             counters.started[k] = false;
     }
     RtfListNumbers numbers = counters.numbers;
@@ -449,7 +457,8 @@ void RtfListTableReader::Begin(RtfListWord part)
         break;
     case RtfListWord::OverrideLevel:
         m_overrideStartAt = false;
-        m_overrideStart = 1;
+        m_overrideStart = -1;
+        m_overrideHasFormat = false;
         break;
     default:
         break;
@@ -464,12 +473,12 @@ void RtfListTableReader::End(RtfListWord part)
             m_lists.lists.insert(m_listId, m_levels);
         break;
     case RtfListWord::Level:
+        if (m_level.hasText)
+            m_level.text = DecodeLevelText();
         if (Inside(RtfListWord::OverrideLevel)) {
-            // \listoverrideformat: of the level's new format, its start is kept.
-            m_overrideStart = m_level.start;
+            m_overrideHasFormat = true;
+            m_overrideFormat = m_level;
         } else if (Inside(RtfListWord::List) && m_levelCount < kListLevels) {
-            if (m_level.hasText)
-                m_level.text = DecodeLevelText();
             m_levels[size_t(m_levelCount++)] = m_level;
         }
         break;
@@ -482,7 +491,13 @@ void RtfListTableReader::End(RtfListWord part)
     case RtfListWord::OverrideLevel:
         if (m_overrideLevel < kListLevels) {
             const auto at = size_t(m_overrideLevel++);
-            if (m_overrideStartAt) {
+            // \listoverridestartat: the lfolevel's own \levelstartat, if it has one.
+            const bool restart = m_overrideStartAt && m_overrideStart >= 0;
+            if (m_overrideHasFormat) {
+                if (restart)
+                    m_overrideFormat.start = m_overrideStart;
+                m_override.levels.emplace_back(int(at), m_overrideFormat);
+            } else if (restart) {
                 m_override.hasStartAt[at] = true;
                 m_override.startAt[at] = m_overrideStart;
             }
@@ -533,7 +548,10 @@ void RtfListTableReader::ListWord(RtfListWord word, int value, bool hasValue)
                                     : RtfListLevel::Follow::Tab;
         break;
     case RtfListWord::NoRestart:
-        m_level.noRestart = on;
+        m_level.restartBelow = on ? 0 : kListLevels;
+        break;
+    case RtfListWord::RestartAfter:
+        m_level.restartBelow = std::clamp(value, 0, kListLevels);
         break;
     case RtfListWord::Legal:
         m_level.legal = on;

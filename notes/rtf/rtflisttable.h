@@ -27,10 +27,10 @@ constexpr int kBullet = 23;
 constexpr int kNone = 255;
 } // namespace RtfListFormat
 
+constexpr int kListLevels = 9;
+
 // The number `number` in a list's number format.
 QString FormatListNumber(int number, int format);
-
-constexpr int kListLevels = 9;
 
 // One level of a list: how its items' labels look.
 struct RtfListLevel
@@ -40,7 +40,9 @@ struct RtfListLevel
     int format = RtfListFormat::kDecimal;
     int start = 1;
     Follow follow = Follow::Tab;
-    bool noRestart = false; // \levelnorestart: a higher level's item does not restart it
+    // The level starts again after an item of a level above this one, not at
+    // or below: \levelrestartN (level N counted from 1), \levelnorestart is 0.
+    int restartBelow = kListLevels;
     bool legal = false; // \levellegal: the other levels' numbers show in decimal
     bool hasText = false;
     // The label, with the characters U+0000 to U+0008 standing for the
@@ -71,8 +73,10 @@ struct RtfLists
     struct Override
     {
         int listId = 0;
-        std::array<int, kListLevels> startAt {}; // 0: the list's own start
+        std::array<int, kListLevels> startAt {};
         std::array<bool, kListLevels> hasStartAt {};
+        // \listoverrideformat: levels that replace the list's own.
+        std::vector<std::pair<int, RtfListLevel>> levels;
     };
     static constexpr int kMaxLists = 4096;
 
@@ -176,7 +180,9 @@ private:
     RtfLists::Override m_override;
     int m_overrideLevel = 0;
     bool m_overrideStartAt = false;
-    int m_overrideStart = 1;
+    int m_overrideStart = -1; // -1: none given
+    bool m_overrideHasFormat = false;
+    RtfListLevel m_overrideFormat;
 };
 
 // One \pn group: the numbering of the paragraph it is in.
