@@ -89,13 +89,14 @@ bool IsSymbolFamily(const QString &family)
 
 // A run of label text in a given font: symbol fonts' bullets become the
 // characters they show, other bytes are decoded in the font's code page.
-void AppendLabelBytes(QByteArrayView bytes, int fontIndex, const RtfTables &tables, QString &out)
+void AppendLabelBytes(QByteArrayView bytes, int fontIndex, const RtfTables &tables, RtfDecoder &decoder,
+                      QString &out)
 {
     const RtfFont *font = tables.Font(fontIndex);
     const QString family = font ? font->family : QString();
     const int codePage = font && font->codePage ? font->codePage : tables.codePage;
     if (!IsSymbolFamily(family) && codePage != RtfCodePage::kSymbol) {
-        RtfDecoder().Decode(bytes, codePage, out);
+        decoder.Decode(bytes, codePage, out);
         return;
     }
     for (char byte : bytes) {
@@ -104,7 +105,7 @@ void AppendLabelBytes(QByteArrayView bytes, int fontIndex, const RtfTables &tabl
         if (mapped != code) {
             out += QChar(mapped);
         } else {
-            RtfDecoder().Decode(QByteArrayView(&byte, 1), RtfCodePage::kSymbol, out);
+            decoder.Decode(QByteArrayView(&byte, 1), RtfCodePage::kSymbol, out);
         }
     }
 }
@@ -579,7 +580,7 @@ QString RtfListTableReader::DecodeLevelText()
             stored += QChar(c);
         } else {
             const char byte = char(c);
-            AppendLabelBytes(QByteArrayView(&byte, 1), m_levelFont, m_tables, stored);
+            AppendLabelBytes(QByteArrayView(&byte, 1), m_levelFont, m_tables, m_decoder, stored);
         }
     }
     return LevelTextFromFile(stored, m_levelNumbers);
@@ -640,7 +641,7 @@ bool RtfParaNumberingReader::Word(const RtfWordInfo &word, int value, bool hasVa
 void RtfParaNumberingReader::Text(QByteArrayView bytes)
 {
     if (m_text && m_text->size() + bytes.size() <= kMaxNumberingText)
-        AppendLabelBytes(bytes, m_font, m_tables, *m_text);
+        AppendLabelBytes(bytes, m_font, m_tables, m_decoder, *m_text);
 }
 
 bool RtfParaNumberingReader::Unicode(char16_t character)
