@@ -3,6 +3,7 @@
 //       -dict=../../fuzz/rtf.dict corpus-dir ../../fuzz/corpus
 #include "notes/rtf/rtfreader.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTextDocument>
 
@@ -13,6 +14,13 @@ namespace {
 QGuiApplication *g_application = nullptr;
 }
 
+// fontconfig never frees part of its configuration (Qt does not call
+// FcFini): a leak in a system library, not in the reader.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     // Pictures in a document need a GUI application; no display is used.
@@ -20,6 +28,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Image decoders complain about every broken picture; keep the output readable.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     g_application = new QGuiApplication(*argc, *argv);
+    // A font table's \falt asks the font database; fontconfig loads it once
+    // and keeps it for the life of the process. Load it before the first
+    // input, so it is not counted as that input's leak.
+    QFontDatabase::hasFamily(QStringLiteral("Kestrum fuzzing"));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "notes/rtf/rtfcodepage.h"
 #include "notes/rtf/rtfformat.h"
 #include "notes/rtf/rtfgroupstate.h"
+#include "notes/rtf/rtflisttable.h"
 #include "notes/rtf/rtfnotes.h"
 
 #include <QChar>
@@ -315,9 +316,56 @@ constexpr Entry kWords[] = {
     {"pichgoal", V(G::PictureSize, RtfPictureSize::GoalHeight)},
     {"picscalex", V(G::PictureSize, RtfPictureSize::ScaleX)},
     {"picscaley", V(G::PictureSize, RtfPictureSize::ScaleY)},
+    {"stylesheet", D(RtfDestination::StyleSheet)},
+    {"s", {G::ParagraphStyle}},
+    {"cs", {G::CharacterStyle}},
+    {"ds", {G::OtherStyle}},
+    {"ts", {G::OtherStyle}},
+    {"sbasedon", {G::StyleBasedOn}},
+    {"ls", V(G::ListParagraph, RtfListParagraphWord::Override)},
+    {"ilvl", V(G::ListParagraph, RtfListParagraphWord::Level)},
+    {"listtable", D(RtfDestination::Lists)},
+    {"listoverridetable", D(RtfDestination::Lists)},
+    {"list", V(G::ListTablePart, RtfListWord::List)},
+    {"listlevel", V(G::ListTablePart, RtfListWord::Level)},
+    {"leveltext", V(G::ListTablePart, RtfListWord::LevelText)},
+    {"levelnumbers", V(G::ListTablePart, RtfListWord::LevelNumbers)},
+    {"listoverride", V(G::ListTablePart, RtfListWord::Override)},
+    {"lfolevel", V(G::ListTablePart, RtfListWord::OverrideLevel)},
+    {"listid", V(G::ListTable, RtfListWord::ListId)},
+    {"listsimple", V(G::ListTable, RtfListWord::Simple)},
+    {"levelnfc", V(G::ListTable, RtfListWord::NumberFormat)},
+    {"levelnfcn", V(G::ListTable, RtfListWord::NumberFormat)},
+    {"levelstartat", V(G::ListTable, RtfListWord::StartAt)},
+    {"levelfollow", V(G::ListTable, RtfListWord::Follow)},
+    {"levelnorestart", V(G::ListTable, RtfListWord::NoRestart)},
+    {"levelrestart", V(G::ListTable, RtfListWord::RestartAfter)},
+    {"levellegal", V(G::ListTable, RtfListWord::Legal)},
+    {"listoverridestartat", V(G::ListTable, RtfListWord::OverrideStartAt)},
+    {"pn", D(RtfDestination::ParaNumbering)},
+    {"pnlvl", V(G::ParaNumbering, RtfParaNumberingWord::Level)},
+    {"pnlvlblt", V(G::ParaNumbering, RtfParaNumberingWord::Bullet)},
+    {"pnlvlbody", V(G::ParaNumbering, RtfParaNumberingWord::Body)},
+    {"pnlvlcont", V(G::ParaNumbering, RtfParaNumberingWord::Continue)},
+    {"pnstart", V(G::ParaNumbering, RtfParaNumberingWord::Start)},
+    {"pnf", V(G::ParaNumbering, RtfParaNumberingWord::Font)},
+    {"pndec", {G::ParaNumberingFormat, RtfListFormat::kDecimal}},
+    {"pnucrm", {G::ParaNumberingFormat, RtfListFormat::kUpperRoman}},
+    {"pnlcrm", {G::ParaNumberingFormat, RtfListFormat::kLowerRoman}},
+    {"pnucltr", {G::ParaNumberingFormat, RtfListFormat::kUpperLetter}},
+    {"pnlcltr", {G::ParaNumberingFormat, RtfListFormat::kLowerLetter}},
+    {"pnord", {G::ParaNumberingFormat, RtfListFormat::kOrdinal}},
+    {"pncard", {G::ParaNumberingFormat, RtfListFormat::kCardinalText}},
+    {"pnordt", {G::ParaNumberingFormat, RtfListFormat::kOrdinalText}},
+    {"pntxtb", {G::ParaNumberingText, 0}},
+    {"pntxta", {G::ParaNumberingText, 1}},
+    {"falt", {G::FontAlternative}},
 };
 
 using WordMap = std::unordered_map<std::string_view, RtfWordInfo>;
+
+// A word listed in kWords and among the skipped destinations is read as
+// kWords says: the first entry of a name is the one kept.
 
 WordMap BuildWordMap()
 {
@@ -366,6 +414,11 @@ bool IsDestination(RtfWordGroup group)
     case G::ListText:
     case G::Field:
     case G::NestedTableProperties:
+    case G::CharacterStyle: // {\*\cs10 ...} in the style sheet
+    case G::OtherStyle:
+    case G::ListTablePart:
+    case G::ParaNumberingText:
+    case G::FontAlternative:
         return true;
     default:
         return false;

@@ -57,6 +57,20 @@ enum class RtfWordGroup : quint8 {
     // pictures
     PictureFormat, // value: RtfPictureFormat
     PictureSize, // value: RtfPictureSize
+    // styles
+    ParagraphStyle, // \s
+    CharacterStyle, // \cs
+    OtherStyle, // \ds, \ts: section and table styles
+    StyleBasedOn, // \sbasedon
+    // lists
+    ListParagraph, // value: RtfListParagraphWord
+    ListTable, // value: RtfListWord, a word inside the list tables
+    ListTablePart, // value: RtfListWord, a word that opens a part of the list tables
+    ParaNumbering, // value: RtfParaNumberingWord, inside \pn
+    ParaNumberingFormat, // \pndec, \pnucrm...: value is the \levelnfc number of the format
+    ParaNumberingText, // \pntxtb, \pntxta: value 0 before the number, 1 after
+    // font table
+    FontAlternative, // \falt
 };
 
 enum class RtfColourComponent : quint8 { Red, Green, Blue };
@@ -78,6 +92,34 @@ constexpr int RtfNoteNumbering(int kind, int style)
 }
 enum class RtfPictureFormat : quint8 { Png, Jpeg, Unsupported };
 enum class RtfPictureSize : quint8 { Width, Height, GoalWidth, GoalHeight, ScaleX, ScaleY };
+enum class RtfListParagraphWord : quint8 { Override, Level };
+enum class RtfListWord : quint8 {
+    // parts
+    List,
+    Level,
+    LevelText,
+    LevelNumbers,
+    Override,
+    OverrideLevel,
+    // words
+    ListId,
+    Simple,
+    NumberFormat,
+    StartAt,
+    Follow,
+    NoRestart,
+    RestartAfter,
+    Legal,
+    OverrideStartAt,
+};
+enum class RtfParaNumberingWord : quint8 {
+    Level, // \pnlvlN
+    Bullet,
+    Body,
+    Continue,
+    Start,
+    Font,
+};
 
 struct RtfWordInfo
 {

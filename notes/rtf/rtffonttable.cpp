@@ -3,11 +3,33 @@
 #include "notes/rtf/rtfcodepage.h"
 #include "notes/rtf/rtfdocumentsink.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+
 namespace {
 
 constexpr int kMaxFontNameBytes = 256;
 
+// Whether the system has the family; without a GUI application (a command
+// line tool) no font database can be asked, and every name is kept.
+bool IsInstalled(const QString &family)
+{
+    return !qGuiApp || QFontDatabase::hasFamily(family);
+}
+
 } // namespace
+
+QString BaseFontFamily(const QString &name)
+{
+    static const char *const kSuffixes[]
+        = {" CE", " Cyr", " Greek", " Baltic", " Tur", " (Hebrew)", " (Arabic)", " (Vietnamese)"};
+    for (const char *suffix : kSuffixes) {
+        const QLatin1StringView text(suffix);
+        if (name.size() > text.size() && name.endsWith(text))
+            return name.chopped(text.size());
+    }
+    return name;
+}
 
 RtfFontTableReader::RtfFontTableReader(RtfTables &tables, RtfDocumentSink &sink)
     : m_tables(tables)
@@ -32,6 +54,9 @@ bool RtfFontTableReader::Word(const RtfWordInfo &word, int value, bool hasValue)
     case RtfWordGroup::FontCharset:
         m_charsetCodePage = RtfCodePage::ForCharset(value, 0);
         return true;
+    case RtfWordGroup::FontAlternative:
+        m_inAlternative = true;
+        return true;
     case RtfWordGroup::FontCodePage:
         if (value > 0)
             m_explicitCodePage = value;
@@ -46,8 +71,11 @@ void RtfFontTableReader::Text(QByteArrayView bytes)
     while (!bytes.isEmpty()) {
         const qsizetype end = bytes.indexOf(';');
         const QByteArrayView part = end < 0 ? bytes : bytes.first(end);
-        if (m_open && m_name.size() + part.size() <= kMaxFontNameBytes)
-            m_name.append(part);
+        QByteArray &name = m_inAlternative ? m_alternative : m_name;
+        if (m_open && name.size() + part.size() <= kMaxFontNameBytes)
+            name.append(part);
+        if (m_inAlternative)
+            return; // an alternative's ';' does not end the entry
         if (end < 0)
             return;
         Commit();
@@ -63,6 +91,10 @@ bool RtfFontTableReader::Unicode(char16_t character)
 
 void RtfFontTableReader::GroupClosed()
 {
+    if (m_inAlternative) {
+        m_inAlternative = false;
+        return;
+    }
     Commit();
 }
 
@@ -82,6 +114,8 @@ void RtfFontTableReader::Start(int id)
     m_charsetCodePage = 0;
     m_explicitCodePage = 0;
     m_name.clear();
+    m_alternative.clear();
+    m_inAlternative = false;
 }
 
 void RtfFontTableReader::Commit()
@@ -92,10 +126,20 @@ void RtfFontTableReader::Commit()
     const bool symbolCharset = m_charsetCodePage == RtfCodePage::kSymbol;
     m_font.codePage = m_explicitCodePage ? m_explicitCodePage : m_charsetCodePage;
     // A symbol font's name is spelt in letters, not in its glyphs.
-    const int nameCodePage = symbolCharset ? RtfCodePage::kWestern : m_font.codePage;
+    int nameCodePage = symbolCharset ? RtfCodePage::kWestern : m_font.codePage;
+    if (!nameCodePage)
+        nameCodePage = m_tables.codePage;
+    RtfDecoder decoder;
     QString name;
-    RtfDecoder().Decode(m_name, nameCodePage ? nameCodePage : m_tables.codePage, name);
-    m_font.family = name.trimmed();
+    decoder.Decode(m_name, nameCodePage, name);
+    m_font.family = BaseFontFamily(name.trimmed());
+    if (!m_alternative.isEmpty() && (m_font.family.isEmpty() || !IsInstalled(m_font.family))) {
+        QString alternative;
+        decoder.Decode(m_alternative, nameCodePage, alternative);
+        alternative = BaseFontFamily(alternative.trimmed());
+        if (!alternative.isEmpty() && IsInstalled(alternative))
+            m_font.family = alternative;
+    }
     m_font.symbol = SymbolFontNamed(m_font.family, symbolCharset);
     if (m_tables.fonts.size() < RtfTables::kMaxFonts || m_tables.fonts.contains(m_id))
         m_tables.fonts.insert(m_id, m_font);

@@ -7,8 +7,13 @@
 
 class RtfDocumentSink;
 
+// The family a font name stands for: "Times New Roman CE", "Arial Cyr" and
+// the like name one character set of a font that systems today install whole.
+QString BaseFontFamily(const QString &name);
+
 // \fonttbl: entries "\fN <family, charset, code page> name;", each in a group
-// of its own or one after another; an entry also ends with its group.
+// of its own or one after another; an entry also ends with its group. The
+// name in {\*\falt} is used where the first is not installed.
 class RtfFontTableReader : public RtfDestinationReader
 {
 public:
@@ -34,4 +39,6 @@ private:
     int m_charsetCodePage = 0; // \fcharset's; \cpg wins over it
     int m_explicitCodePage = 0;
     QByteArray m_name;
+    QByteArray m_alternative;
+    bool m_inAlternative = false;
 };

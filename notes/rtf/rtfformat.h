@@ -50,6 +50,12 @@ struct RtfParaFormat
     bool lineMultiple = false;
     bool inTable = false;
     Align align = Align::Left;
+    // What the paragraph belongs to rather than how it is laid out; equality
+    // leaves these out, since they never change the block's format.
+    int style = 0; // \s: the paragraph style
+    int list = 0; // \ls: the list override, 0 for none
+    int listLevel = 0; // \ilvl
+    int oldNumbering = 0; // \pn: 1 + its index among the document's numberings, 0 for none
 
     bool operator==(const RtfParaFormat &other) const;
     bool operator!=(const RtfParaFormat &other) const { return !(*this == other); }

@@ -15,6 +15,9 @@ enum class RtfDestination : quint8 {
     Picture,
     Note, // a footnote or endnote: not shown, but its kind numbers its mark
     FieldInstruction,
+    StyleSheet,
+    Lists, // \listtable and \listoverridetable
+    ParaNumbering, // \pn
     Count // not a destination: how many there are
 };
 

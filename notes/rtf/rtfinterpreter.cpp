@@ -24,6 +24,9 @@ RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
     m_readers[size_t(RtfDestination::Picture)] = &m_picture;
     m_readers[size_t(RtfDestination::Note)] = &m_notes;
     m_readers[size_t(RtfDestination::FieldInstruction)] = &m_fields;
+    m_readers[size_t(RtfDestination::StyleSheet)] = &m_styleSheet;
+    m_readers[size_t(RtfDestination::Lists)] = &m_listTable;
+    m_readers[size_t(RtfDestination::ParaNumbering)] = &m_paraNumbering;
 }
 
 void RtfInterpreter::Run()
@@ -39,7 +42,7 @@ void RtfInterpreter::Run()
     const RtfParaFormat lastParagraph = m_groups.State().para;
     if (m_groups.Depth() == 1)
         PopGroup();
-    BeforeContent(lastParagraph);
+    ReleaseHeld(lastParagraph);
     m_sink.Finish(lastParagraph);
 }
 
@@ -230,6 +233,7 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         } else if (inBody) {
             BeforeContent(state.para);
             m_sink.EndParagraph(state.para);
+            EndParagraphContent();
         }
         break;
     case RtfWordGroup::Character:
@@ -250,6 +254,27 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::NoteStart:
         HandleNoteWord(word, value);
         break;
+    case RtfWordGroup::ParagraphStyle:
+    case RtfWordGroup::CharacterStyle:
+        if (!state.reading.listText)
+            HandleStyleWord(word, value);
+        break;
+    case RtfWordGroup::ListParagraph:
+        if (!state.reading.listText)
+            HandleListWord(word.As<RtfListParagraphWord>(), value);
+        break;
+    case RtfWordGroup::ListTablePart:
+    case RtfWordGroup::ParaNumberingText:
+    case RtfWordGroup::FontAlternative:
+        // Parts of a table or numbering found outside it show nothing.
+        m_groups.Reading().destination = RtfDestination::Skip;
+        break;
+    case RtfWordGroup::OtherStyle:
+    case RtfWordGroup::StyleBasedOn:
+    case RtfWordGroup::ListTable:
+    case RtfWordGroup::ParaNumbering:
+    case RtfWordGroup::ParaNumberingFormat:
+        break; // these mean something only in their destination
     }
 }
 
@@ -290,7 +315,7 @@ void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool has
     const bool on = ToggleValue(value, hasValue);
     switch (word.group) {
     case RtfWordGroup::CharReset:
-        chr = RtfCharFormat();
+        chr = m_styles.PlainFormat(m_groups.State().para.style);
         break;
     case RtfWordGroup::CharToggle:
         switch (word.As<RtfCharToggle>()) {
@@ -346,7 +371,7 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
     RtfParaFormat &para = m_groups.Para();
     switch (word.group) {
     case RtfWordGroup::ParaReset:
-        para = RtfParaFormat();
+        para = m_styles.ResetFormat();
         break;
     case RtfWordGroup::Align:
         para.align = word.As<RtfParaFormat::Align>();
@@ -413,6 +438,7 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
             para.inTable = para.inTable || m_rowOpen;
             BeforeContent(para);
             m_sink.EndCell(para);
+            EndParagraphContent();
         }
         break;
     case RtfTableWord::NestedCell:
@@ -421,9 +447,10 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         break;
     case RtfTableWord::Row:
         if (inBody) {
-            BeforeContent(state.para);
+            ReleaseHeld(state.para);
             m_sink.EndRow();
             m_rowOpen = false;
+            EndParagraphContent();
         }
         break;
     }
@@ -547,7 +574,84 @@ void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
 
 void RtfInterpreter::BeforeContent(const RtfParaFormat &para)
 {
+    ReleaseHeld(para);
+    StartListLabel(para);
+}
+
+void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
+{
     ++m_shown;
     m_notes.ReleaseMark();
-    m_label.Release(m_sink, para);
+    if (m_label.Release(m_sink, para))
+        m_labels.LabelGiven();
+}
+
+// \sN takes the paragraph style's formats, which the paragraph's own words
+// then change; \csN adds a character style's to the text's.
+void RtfInterpreter::HandleStyleWord(const RtfWordInfo &word, int value)
+{
+    if (word.group == RtfWordGroup::CharacterStyle) {
+        m_styles.ApplyCharacterStyle(value, m_groups.Chr());
+        return;
+    }
+    RtfParaFormat &para = m_groups.Para();
+    if (const RtfStyle *style = m_styles.Paragraph(value)) {
+        const bool inTable = para.inTable;
+        para = style->para;
+        para.inTable = inTable;
+        m_groups.Chr() = style->chr;
+    }
+    para.style = value;
+}
+
+void RtfInterpreter::HandleListWord(RtfListParagraphWord word, int value)
+{
+    RtfParaFormat &para = m_groups.Para();
+    if (word == RtfListParagraphWord::Override)
+        para.list = qMax(value, 0);
+    else
+        para.listLevel = std::clamp(value, 0, kListLevels - 1);
+}
+
+// A style's word applied as the body would apply it, on formats of its own.
+void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word)
+{
+    m_groups.Open();
+    m_groups.Chr() = chr;
+    m_groups.Para() = para;
+    switch (word.word.group) {
+    case RtfWordGroup::Font:
+        m_groups.Chr().font = word.value;
+        break;
+    case RtfWordGroup::ListParagraph:
+        HandleListWord(word.word.As<RtfListParagraphWord>(), word.value);
+        break;
+    case RtfWordGroup::Align:
+    case RtfWordGroup::ParaLength:
+    case RtfWordGroup::LineMultiple:
+        HandleParaWord(word.word, word.value, word.hasValue);
+        break;
+    default:
+        HandleCharWord(word.word, word.value, word.hasValue);
+        break;
+    }
+    chr = m_groups.State().chr;
+    para = m_groups.State().para;
+    m_groups.Close();
+}
+
+// The first content of a list paragraph brings its label from the list
+// table, unless the file gave the label itself.
+void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
+{
+    if (m_labels.ContentStarted())
+        return;
+    const QString label = m_labels.Start(para);
+    if (!label.isEmpty())
+        m_sink.AppendText(label, m_groups.State().chr, para);
+}
+
+void RtfInterpreter::EndParagraphContent()
+{
+    m_labels.ParagraphEnded();
 }

@@ -9,8 +9,10 @@
 #include "notes/rtf/rtfformat.h"
 #include "notes/rtf/rtfgroupstate.h"
 #include "notes/rtf/rtflistlabel.h"
+#include "notes/rtf/rtflisttable.h"
 #include "notes/rtf/rtfnotes.h"
 #include "notes/rtf/rtfpicture.h"
+#include "notes/rtf/rtfstylesheet.h"
 #include "notes/rtf/rtftokenizer.h"
 
 #include <array>
@@ -52,6 +54,12 @@ private:
     // What reaches the text goes through here first, so that what was held
     // back (a note's mark, a list item's label) comes before it.
     void BeforeContent(const RtfParaFormat &para);
+    void ReleaseHeld(const RtfParaFormat &para);
+    void StartListLabel(const RtfParaFormat &para);
+    void EndParagraphContent();
+    void HandleStyleWord(const RtfWordInfo &word, int value);
+    void HandleListWord(RtfListParagraphWord word, int value);
+    void ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word);
 
     RtfTokenizer m_tokens;
     RtfTables m_tables;
@@ -68,6 +76,14 @@ private:
     RtfPictureReader m_picture {m_sink, [this](const RtfParaFormat &para) { BeforeContent(para); }};
     RtfNoteReader m_notes {m_sink};
     RtfFieldReader m_fields;
+    RtfStyleSheet m_styles;
+    RtfStyleSheetReader m_styleSheet {m_styles, m_groups,
+                                      [this](RtfCharFormat &chr, RtfParaFormat &para,
+                                             const RtfStyleWord &word) { ApplyStyleWord(chr, para, word); }};
+    RtfLists m_lists;
+    RtfListLabels m_labels {m_lists};
+    RtfListTableReader m_listTable {m_lists, m_tables, m_groups};
+    RtfParaNumberingReader m_paraNumbering {m_labels, m_tables, m_groups};
     // By destination; none for the body and for skipped groups.
     std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
 };

@@ -23,8 +23,10 @@ void RtfListLabel::AppendParagraphEnd()
     m_pieces.push_back({});
 }
 
-void RtfListLabel::Release(RtfDocumentSink &sink, const RtfParaFormat &para)
+bool RtfListLabel::Release(RtfDocumentSink &sink, const RtfParaFormat &para)
 {
+    if (m_pieces.empty())
+        return false;
     for (const Piece &piece : m_pieces) {
         if (!piece.bytes.isEmpty())
             sink.AppendBytes(piece.bytes, piece.codePage, piece.chr, para);
@@ -34,4 +36,5 @@ void RtfListLabel::Release(RtfDocumentSink &sink, const RtfParaFormat &para)
             sink.EndParagraph(para);
     }
     m_pieces.clear();
+    return true;
 }

@@ -19,8 +19,9 @@ public:
     void AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr);
     void AppendText(QStringView text, const RtfCharFormat &chr);
     void AppendParagraphEnd();
-    // Hands the label to the sink as part of the paragraph `para`.
-    void Release(RtfDocumentSink &sink, const RtfParaFormat &para);
+    // Hands the label to the sink as part of the paragraph `para`; false
+    // when there was none.
+    bool Release(RtfDocumentSink &sink, const RtfParaFormat &para);
 
 private:
     struct Piece
