@@ -129,7 +129,7 @@ void tst_RichTextBox::loadsPlainText()
     QFETCH(QString, text);
     RichTextBox box;
     box.setPlainText(QStringLiteral("old notes"));
-    const FileResult loaded = box.LoadFile(writeFile(bytes), 0);
+    const FileResult loaded = box.LoadFile(writeFile(bytes), NoteFileType::RichText);
     QVERIFY2(loaded.ok, qPrintable(loaded.reason));
     QCOMPARE(box.Text(), text);
 }
@@ -138,7 +138,7 @@ void tst_RichTextBox::loadReplacesFormattingAndUndo()
 {
     RichTextBox box;
     box.setHtml(QStringLiteral("<b>bold</b><table><tr><td>cell</td></tr></table>"));
-    QVERIFY(box.LoadFile(writeFile("plain"), 0).ok);
+    QVERIFY(box.LoadFile(writeFile("plain"), NoteFileType::RichText).ok);
     QCOMPARE(box.Text(), QStringLiteral("plain"));
     QVERIFY(!QTextCursor(box.document()).charFormat().font().bold());
     QCOMPARE(box.document()->rootFrame()->childFrames().size(), 0);
@@ -168,7 +168,7 @@ void tst_RichTextBox::unreadableFileKeepsTheNotes()
     RichTextBox box;
     box.setHtml(QStringLiteral("<i>my</i> notes"));
     const QString html = box.toHtml();
-    const FileResult loaded = box.LoadFile(dir.filePath(name), 0);
+    const FileResult loaded = box.LoadFile(dir.filePath(name), NoteFileType::RichText);
     QVERIFY(!loaded.ok);
     QVERIFY(!loaded.reason.isEmpty());
     QCOMPARE(box.toHtml(), html);

@@ -581,7 +581,8 @@ void RtfInterpreter::HandleUnicode(int value)
         return; // font names keep their code page spelling
     if (value < 0)
         value += 65536;
-    const char16_t character = value >= 0 && value <= 0xFFFF ? char16_t(value) : char16_t(0xFFFD);
+    // No text holds a NUL; lone surrogates are mended once pairs are joined.
+    const char16_t character = value > 0 && value <= 0xFFFF ? char16_t(value) : char16_t(0xFFFD);
     AppendCharacter(character);
     m_fallbackToSkip = state.unicodeSkip;
 }
