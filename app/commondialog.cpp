@@ -1,7 +1,7 @@
 #include "app/commondialog.h"
 
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -116,8 +116,9 @@ bool CommonDialog::askReplace(const QString &name) const
                         .arg(QDir::toNativeSeparators(QFileInfo(name).fileName())),
                     QMessageBox::NoButton, owner);
     box.setObjectName(QStringLiteral("replaceformatted"));
-    box.setInformativeText(tr("The notes are saved as plain text: the file's formatting and pictures would be "
-                              "lost."));
+    box.setInformativeText(
+        tr("The notes are saved as plain text: the file's formatting and pictures would be "
+           "lost."));
     QPushButton *replace = box.addButton(tr("&Replace"), QMessageBox::DestructiveRole);
     QPushButton *keep = box.addButton(tr("&Don't replace"), QMessageBox::RejectRole);
     box.setDefaultButton(keep);

@@ -151,7 +151,8 @@ void Kestrum::createSum()
 
 void Kestrum::createNotes()
 {
-    notes = Place<RichTextBox>(centralWidget(), "notes", QRect(120, 1680, kNotesBoxWidthTwips, kNotesBoxHeightTwips));
+    notes = Place<RichTextBox>(centralWidget(), "notes",
+                               QRect(120, 1680, kNotesBoxWidthTwips, kNotesBoxHeightTwips));
     notes->setAccessibleName(QStringLiteral("Notes"));
     dialog1 = new CommonDialog(this);
     dialog1->setObjectName(QStringLiteral("dialog1"));

@@ -70,7 +70,8 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
             const int from = cursor.selectionStart() - block.position();
             const int to = qMin(cursor.selectionEnd() - block.position(), int(text.size()));
             const int keep = int(kLongestWrappedRun) + 1;
-            const QString joined = text.mid(qMax(0, from - keep), qMin(from, keep)) + pasted + text.mid(to, keep);
+            const QString joined
+                = text.mid(qMax(0, from - keep), qMin(from, keep)) + pasted + text.mid(to, keep);
             if (HasUnbreakableRun(joined))
                 wrapAnywhere();
         }

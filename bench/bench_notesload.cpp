@@ -100,14 +100,19 @@ const std::vector<Shape> &Shapes()
         {"rtf-fontsize-2e5", Action::Open, [] { return FontSizeChanges(200'000); }},
         {"rtf-table-widening", Action::Open, [] { return WideningTable(400'000); }},
         {"rtf-table-rows-1e5", Action::Open,
-         [] { return Rtf(Repeated("\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl a\\cell b\\cell "
-                                  "c\\cell\\row\n",
-                                  100'000)); }},
+         [] {
+             return Rtf(Repeated("\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl a\\cell b\\cell "
+                                 "c\\cell\\row\n",
+                                 100'000));
+         }},
         {"newlines-20M", Action::Open, [] { return QByteArray(20 * kMegabyte, '\n'); }},
         {"newlines-100M", Action::Open, [] { return QByteArray(100 * kMegabyte, '\n'); }},
         {"rtf-par-20M", Action::Open, [] { return Rtf(Repeated("\\par\n", 4 * kMegabyte)); }},
         {"text-20M", Action::Open,
-         [] { return Repeated("The party rests at the inn and rolls for the night watch.\r\n", 20 * kMegabyte / 59); }},
+         [] {
+             return Repeated("The party rests at the inn and rolls for the night watch.\r\n",
+                             20 * kMegabyte / 59);
+         }},
     };
     return shapes;
 }
@@ -174,8 +179,8 @@ int RunOne(const QString &action, const QString &file)
     LayOutToEnd(notes);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const double typing = TypingMilliseconds(notes);
-    std::printf("%.2f\t%lld\t%lld\t%.1f\t%s\n", seconds, StatusKilobytes("VmHWM:") >> 10, before >> 10, typing,
-                qPrintable(outcome));
+    std::printf("%.2f\t%lld\t%lld\t%.1f\t%s\n", seconds, StatusKilobytes("VmHWM:") >> 10, before >> 10,
+                typing, qPrintable(outcome));
     return 0;
 }
 
@@ -197,8 +202,9 @@ void Report(const Running &run, int timeoutSeconds)
             : "-\t-\t-\t-\tfailed: " + p.readAllStandardError().left(200);
     }
     const QList<QByteArray> f = line.split('\t');
-    std::printf("%-20s %8s %10s %10s %10s  %s\n", run.shape->name, f.value(0).constData(), f.value(1).constData(),
-                f.value(2).constData(), f.value(3).constData(), f.mid(4).join('\t').constData());
+    std::printf("%-20s %8s %10s %10s %10s  %s\n", run.shape->name, f.value(0).constData(),
+                f.value(1).constData(), f.value(2).constData(), f.value(3).constData(),
+                f.mid(4).join('\t').constData());
     std::fflush(stdout);
 }
 
@@ -239,7 +245,8 @@ int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--one"),
-                        shape.action == Action::Paste ? QStringLiteral("paste") : QStringLiteral("open"), file});
+                        shape.action == Action::Paste ? QStringLiteral("paste") : QStringLiteral("open"),
+                        file});
         running.push_back({&shape, process, {}});
         running.back().started.start();
     }

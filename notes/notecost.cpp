@@ -220,21 +220,23 @@ qint64 MemoryBudget()
 
 QString WhyTooLarge(const NoteShape &shape, qint64 budget)
 {
-    const QString size = QCoreApplication::translate("NoteFile", "The file holds %1 MB").arg(Megabytes(shape.bytes));
+    const QString size
+        = QCoreApplication::translate("NoteFile", "The file holds %1 MB").arg(Megabytes(shape.bytes));
     if (shape.paragraphs > kMostParagraphs) {
         return QCoreApplication::translate("NoteFile", "%1 in %2 paragraphs; the notes box takes at most %3.")
-            .arg(size, QLocale::system().toString(shape.paragraphs), QLocale::system().toString(kMostParagraphs));
+            .arg(size, QLocale::system().toString(shape.paragraphs),
+                 QLocale::system().toString(kMostParagraphs));
     }
     if (shape.longestParagraph > kLongestParagraph) {
-        return QCoreApplication::translate("NoteFile",
-                                           "%1 with a paragraph of %2 characters; the notes box takes at most %3.")
+        return QCoreApplication::translate(
+                   "NoteFile", "%1 with a paragraph of %2 characters; the notes box takes at most %3.")
             .arg(size, QLocale::system().toString(shape.longestParagraph),
                  QLocale::system().toString(kLongestParagraph));
     }
     const qint64 needed = EstimatedMemory(shape);
     if (needed > budget) {
-        return QCoreApplication::translate("NoteFile",
-                                           "%1 and would need about %2 MB of memory as notes; %3 MB can be spared.")
+        return QCoreApplication::translate(
+                   "NoteFile", "%1 and would need about %2 MB of memory as notes; %3 MB can be spared.")
             .arg(size, Megabytes(needed), Megabytes(budget));
     }
     return {};

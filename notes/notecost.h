@@ -9,10 +9,10 @@
 struct NoteShape
 {
     qint64 bytes = 0;
-    qint64 characters = 0;       // at most; a word or an escape gives fewer
-    qint64 paragraphs = 0;       // blocks of text, table cells included
-    qint64 cells = 0;            // table cells
-    qint64 formatChanges = 0;    // control words, each of which may start a run
+    qint64 characters = 0; // at most; a word or an escape gives fewer
+    qint64 paragraphs = 0; // blocks of text, table cells included
+    qint64 cells = 0; // table cells
+    qint64 formatChanges = 0; // control words, each of which may start a run
     qint64 longestParagraph = 0; // in characters, at most
 };
 

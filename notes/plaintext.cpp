@@ -37,9 +37,19 @@ std::optional<QString> FromUtf16(QByteArrayView bytes)
         encoding = QStringConverter::Utf16BE;
     if (!encoding)
         return std::nullopt;
-    // Stateless: a cut-off last character or a lone surrogate gives U+FFFD.
+    // Stateless: a cut-off last character gives U+FFFD. Qt's decoder lets a
+    // lone surrogate through, which no text can hold.
     QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes.sliced(2));
+    QString text = decoder.decode(bytes.sliced(2));
+    QChar *chars = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate())
+            ++i;
+        else if (chars[i].isSurrogate())
+            chars[i] = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 QString FromWindows1252(QByteArrayView bytes)

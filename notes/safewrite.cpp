@@ -55,7 +55,8 @@ QByteArray Folder(const QByteArray &path)
 std::optional<QByteArray> ResolvedTarget(QByteArray path)
 {
     for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
-        struct stat info {};
+        struct stat info
+        { };
         if (lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
             return path;
         QByteArray target(PATH_MAX, Qt::Uninitialized);
@@ -88,7 +89,8 @@ QByteArray TemporaryName(const QByteArray &target)
 {
     const QByteArray folder = Folder(target);
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
-    return folder + "/." + base + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+    return folder + "/." + base + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+        + ".tmp";
 }
 
 // The temporary file being written: an unnamed one until it is linked into
@@ -208,7 +210,8 @@ FileResult SyncFolder(const QByteArray &target, const WriteSteps &steps)
     if (synced)
         return {};
     return FileResult::Failed(
-        Tr("The new file is in place, but the system could not confirm it is on disk: %1").arg(SystemReason(error)));
+        Tr("The new file is in place, but the system could not confirm it is on disk: %1")
+            .arg(SystemReason(error)));
 }
 
 } // namespace
@@ -227,12 +230,14 @@ FileResult WriteFileSafely(const QString &name, QByteArrayView bytes, const Writ
         return Errno();
 
     std::optional<struct stat> old;
-    struct stat info {};
+    struct stat info
+    { };
     if (stat(target->constData(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
-            return FileResult::Failed(S_ISDIR(info.st_mode) ? SystemReason(EISDIR)
-                                                            : Tr("It is not a regular file; notes are saved only "
-                                                                 "to regular files."));
+            return FileResult::Failed(S_ISDIR(info.st_mode)
+                                          ? SystemReason(EISDIR)
+                                          : Tr("It is not a regular file; notes are saved only "
+                                               "to regular files."));
         }
         old = info;
     } else if (errno != ENOENT) {

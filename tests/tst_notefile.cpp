@@ -1,4 +1,5 @@
 #include "app/richtextbox.h"
+#include "notes/notecost.h"
 #include "notes/notefile.h"
 #include "testfiles.h"
 
@@ -77,13 +78,17 @@ private slots:
     void ownerAndGroupAreKeptForRoot();
     void hardLinkIsBrokenOthersKeepTheOldNotes();
     void nameThatCannotBeSpelledIsRefused();
+    void shapeOfRtf_data();
+    void shapeOfRtf();
+    void overBudgetNamesTheSize();
     void holdsRtf_data();
     void holdsRtf();
 
 private:
     QStringList entries() const
     {
-        return QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        return QDir(dir->path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }
 
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -299,7 +304,8 @@ WriteSteps FailingSync(int error, bool folderOnly, bool unnamed)
     WriteSteps steps;
     steps.unnamedTemporary = unnamed;
     steps.sync = [error, folderOnly](int fd) {
-        struct stat info {};
+        struct stat info
+        { };
         if (folderOnly && (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode)))
             return fsync(fd);
         errno = error;
@@ -381,7 +387,8 @@ void tst_NoteFile::onlyRegularFilesAreReplaced()
         close(socketFd);
     QVERIFY(!saved.ok);
     QVERIFY(!saved.reason.isEmpty());
-    struct stat info {};
+    struct stat info
+    { };
     QVERIFY(lstat(special.constData(), &info) == 0);
     QVERIFY(!S_ISREG(info.st_mode));
     QCOMPARE(entries().size(), kind == QLatin1String("link") ? 2 : 1);
@@ -396,7 +403,8 @@ void tst_NoteFile::ownerAndGroupAreKeptForRoot()
     const QByteArray encoded = QFile::encodeName(name);
     QVERIFY(chown(encoded.constData(), 4321, 8765) == 0);
     QVERIFY(SaveNotes(name, QStringLiteral("new")).ok);
-    struct stat info {};
+    struct stat info
+    { };
     QVERIFY(stat(encoded.constData(), &info) == 0);
     QCOMPARE(info.st_uid, uid_t(4321));
     QCOMPARE(info.st_gid, gid_t(8765));
@@ -422,6 +430,53 @@ void tst_NoteFile::nameThatCannotBeSpelledIsRefused()
     QVERIFY(!saved.ok);
     QVERIFY(!saved.reason.isEmpty());
     QCOMPARE(entries(), QStringList());
+}
+
+void tst_NoteFile::shapeOfRtf_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<qint64>("paragraphs");
+    QTest::addColumn<qint64>("cells");
+    QTest::addColumn<qint64>("longest");
+    QTest::newRow("paragraphs, not \\pard")
+        << QByteArray("{\\rtf1\\pard one\\par\\pard two\\par three}") << qint64(3) << qint64(0) << qint64(5);
+    QTest::newRow("an escape or a \\u character is one character")
+        << QByteArray("{\\rtf1 \\'e9\\'e9\\u8364?\\u8364?}") << qint64(1) << qint64(0) << qint64(5);
+    QTest::newRow("a table row of two cells")
+        << QByteArray("{\\rtf1\\trowd\\cellx100\\cellx200\\intbl a\\cell b\\cell\\row}") << qint64(4)
+        << qint64(2) << qint64(6);
+    QTest::newRow("a picture's data is no text")
+        << ("{\\rtf1 x{\\pict\\pngblip " + QByteArray(5000, 'a') + "}y}") << qint64(1) << qint64(0)
+        << qint64(3);
+    QTest::newRow("a thousand \\line open a paragraph")
+        << ("{\\rtf1 " + QByteArray("\\line ").repeated(2500) + "}") << qint64(3) << qint64(0)
+        << qint64(1000);
+}
+
+void tst_NoteFile::shapeOfRtf()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(qint64, paragraphs);
+    QFETCH(qint64, cells);
+    QFETCH(qint64, longest);
+    const NoteShape shape = ShapeOfRtf(rtf);
+    QCOMPARE(shape.paragraphs, paragraphs);
+    QCOMPARE(shape.cells, cells);
+    // Control words count as one character each: an upper bound.
+    QVERIFY2(shape.longestParagraph >= longest && shape.longestParagraph <= longest + 4,
+             qPrintable(QString::number(shape.longestParagraph)));
+}
+
+void tst_NoteFile::overBudgetNamesTheSize()
+{
+    const QByteArray text = QByteArray("a line of notes\n").repeated(1 << 16);
+    const NoteShape shape = ShapeOfPlainText(text);
+    QCOMPARE(shape.paragraphs, qint64(1 << 16) + 1);
+    QVERIFY(WhyTooLarge(shape, kMemoryCap).isEmpty());
+    const QString why = WhyTooLarge(shape, EstimatedMemory(shape) - 1);
+    QVERIFY2(why.contains(QStringLiteral("1.0 MB")) && why.contains(QStringLiteral("memory")),
+             qPrintable(why));
+    QVERIFY(MemoryBudget() > 0 && MemoryBudget() <= kMemoryCap);
 }
 
 void tst_NoteFile::holdsRtf_data()
