@@ -49,7 +49,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     const BusyCursor busy;
     auto fresh = std::make_unique<QTextDocument>();
     fresh->setDefaultFont(font());
-    const FileResult loaded = LoadNote(name, fresh.get(), type);
+    FileResult loaded = LoadNote(name, fresh.get(), type);
     if (loaded.ok)
         replaceDocument(fresh.release());
     return loaded;

@@ -105,6 +105,7 @@ const std::vector<Shape> &Shapes()
                                  "c\\cell\\row\n",
                                  100'000));
          }},
+        {"rtf-hugefont-6k", Action::Open, [] { return Rtf("\\fs3276 " + QByteArray(6000, 'x')); }},
         {"newlines-20M", Action::Open, [] { return QByteArray(20 * kMegabyte, '\n'); }},
         {"newlines-100M", Action::Open, [] { return QByteArray(100 * kMegabyte, '\n'); }},
         {"rtf-par-20M", Action::Open, [] { return Rtf(Repeated("\\par\n", 4 * kMegabyte)); }},
@@ -179,7 +180,8 @@ int RunOne(const QString &action, const QString &file)
     LayOutToEnd(notes);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const double typing = TypingMilliseconds(notes);
-    std::printf("%.2f\t%lld\t%lld\t%.1f\t%s\n", seconds, StatusKilobytes("VmHWM:") >> 10, before >> 10,
+    std::printf("%.2f\t%lld\t%lld\t%.1f\t%s\n", seconds,
+                static_cast<long long>(StatusKilobytes("VmHWM:") >> 10), static_cast<long long>(before >> 10),
                 typing, qPrintable(outcome));
     return 0;
 }
@@ -196,9 +198,9 @@ void Report(const Running &run, int timeoutSeconds)
     QProcess &p = *run.process;
     QByteArray line = p.readAllStandardOutput().trimmed();
     if (line.isEmpty()) {
-        line = p.exitStatus() == QProcess::CrashExit || run.started.elapsed() >= timeoutSeconds * 1000
+        line = p.exitStatus() == QProcess::CrashExit || run.started.elapsed() >= qint64(timeoutSeconds) * 1000
             ? QByteArray("-\t-\t-\t-\tno result: killed or crashed after ")
-                + QByteArray::number(run.started.elapsed() / 1000.0, 'f', 1) + " s"
+                + QByteArray::number(double(run.started.elapsed()) / 1000, 'f', 1) + " s"
             : "-\t-\t-\t-\tfailed: " + p.readAllStandardError().left(200);
     }
     const QList<QByteArray> f = line.split('\t');
@@ -217,7 +219,7 @@ int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
     auto finishOne = [&](bool wait) {
         for (auto it = running.begin(); it != running.end(); ++it) {
             QProcess &p = *it->process;
-            if (!p.waitForFinished(wait ? 100 : 0) && it->started.elapsed() < timeoutSeconds * 1000)
+            if (!p.waitForFinished(wait ? 100 : 0) && it->started.elapsed() < qint64(timeoutSeconds) * 1000)
                 continue;
             if (p.state() != QProcess::NotRunning) {
                 p.kill();

@@ -3,7 +3,53 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextFragment>
+
 #include <QTextDocument>
+#include <algorithm>
+
+namespace {
+
+constexpr qreal kPixelsPerPoint = 96.0 / 72.0;
+
+qreal TextWidthAt96Dpi()
+{
+    return qRound(kNotesBoxWidthTwips / 15.0) - kNotesBoxChromePixels;
+}
+
+qreal LineHeight(const QTextBlockFormat &format, qreal fontPixels)
+{
+    const qreal natural = 1.5 * fontPixels;
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        return natural * std::max<qreal>(format.lineHeight(), 100) / 100;
+    case QTextBlockFormat::FixedHeight:
+        return std::max<qreal>(format.lineHeight(), 1);
+    case QTextBlockFormat::MinimumHeight:
+        return std::max(natural, format.lineHeight());
+    default:
+        return natural;
+    }
+}
+
+qreal ParagraphPixels(const QTextBlock &block, qreal defaultPoints, qreal width)
+{
+    qreal height = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        const qreal points
+            = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : defaultPoints;
+        const qreal pixels = std::max<qreal>(points, 1) * kPixelsPerPoint;
+        // Lines a fragment fills: its characters' width over the box's, and
+        // at least one line per character wider than the box.
+        const qreal perCharacter = std::min<qreal>(1, pixels / width);
+        height += fragment.length() * perCharacter * LineHeight(block.blockFormat(), pixels);
+    }
+    return height;
+}
+
+} // namespace
 
 bool HasUnbreakableRun(QStringView text)
 {
@@ -51,4 +97,15 @@ void LayOutAsNotesBox(QTextDocument *document, qreal dpi)
     QAbstractTextDocumentLayout *layout = document->documentLayout();
     layout->blockBoundingRect(document->lastBlock());
     layout->documentSize();
+}
+
+qreal TallestParagraphPixels(const QTextDocument &document)
+{
+    const qreal defaultPoints
+        = document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF() : 12;
+    const qreal width = TextWidthAt96Dpi();
+    qreal tallest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        tallest = std::max(tallest, ParagraphPixels(block, defaultPoints, width));
+    return tallest;
 }

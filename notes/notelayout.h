@@ -34,5 +34,15 @@ inline constexpr int kNotesBoxChromePixels = 19;
 // Lays `document` out to its end as the notes box at `dpi` shows it.
 void LayOutAsNotesBox(QTextDocument *document, qreal dpi);
 
+// Qt stops responding on a paragraph taller than about 8 million pixels:
+// a paragraph that could be taller than this is not shown.
+inline constexpr qreal kTallestParagraphPixels = 4'000'000;
+
+// An upper estimate of the height, in pixels at 96 dpi, of the document's
+// tallest paragraph in the notes box: each character as wide as its font is
+// high, each line one and a half times its font's height or as its
+// paragraph's line spacing says.
+qreal TallestParagraphPixels(const QTextDocument &document);
+
 // Readies a document to be shown in the notes box: its font and wrap mode.
 void PrepareForNotesBox(QTextDocument *document, const QFont &font);

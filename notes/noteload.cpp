@@ -66,6 +66,14 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
     else
         document->setPlainText(PlainTextFromBytes(*bytes));
     document->setUndoRedoEnabled(undo);
+    // Huge fonts or line spacing show only once built.
+    if (TallestParagraphPixels(*document) > kTallestParagraphPixels) {
+        document->clear();
+        return FileResult::Failed(
+            Tr("The file holds %1 MB with a paragraph too tall for the notes box to show (its fonts or line "
+               "spacing are too large for its length).")
+                .arg(QString::number(double(bytes->size()) / (1 << 20), 'f', 1)));
+    }
     SetWrapMode(document, NotesWrapMode(*document));
     return {};
 }
