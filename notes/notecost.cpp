@@ -31,6 +31,11 @@ bool IsLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 qint64 AvailableMemory()
 {
     QFile meminfo(QStringLiteral("/proc/meminfo"));
@@ -107,8 +112,10 @@ private:
             return;
         if (!IsLetter(m_bytes[m_at])) {
             const char symbol = m_bytes[m_at++];
-            if (symbol == '\'')
-                m_at = std::min(m_at + 2, m_bytes.size());
+            // \'hh is one character; what follows a broken escape is text.
+            for (int digits = 0;
+                 symbol == '\'' && digits < 2 && m_at < m_bytes.size() && IsHexDigit(m_bytes[m_at]); ++digits)
+                ++m_at;
             Character();
             return;
         }

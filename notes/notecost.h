@@ -32,7 +32,7 @@ qint64 MemoryBudget();
 inline constexpr qint64 kMostParagraphs = 1'000'000;
 // A paragraph is laid out as a whole, after every keystroke in it, and Qt
 // stops responding on one taller than about 8 million pixels.
-inline constexpr qint64 kLongestParagraph = 1'000'000;
+inline constexpr qint64 kLongestParagraph = qint64(1) << 20;
 
 // Why the notes box cannot take a note of this shape, or an empty text when
 // it can.

@@ -442,6 +442,8 @@ void tst_NoteFile::shapeOfRtf_data()
         << QByteArray("{\\rtf1\\pard one\\par\\pard two\\par three}") << qint64(3) << qint64(0) << qint64(5);
     QTest::newRow("an escape or a \\u character is one character")
         << QByteArray("{\\rtf1 \\'e9\\'e9\\u8364?\\u8364?}") << qint64(1) << qint64(0) << qint64(5);
+    QTest::newRow("a broken escape's letters are text")
+        << QByteArray("{\\rtf1 \\'zz\\'zz}") << qint64(1) << qint64(0) << qint64(6);
     QTest::newRow("a table row of two cells")
         << QByteArray("{\\rtf1\\trowd\\cellx100\\cellx200\\intbl a\\cell b\\cell\\row}") << qint64(4)
         << qint64(2) << qint64(6);
