@@ -59,6 +59,18 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
 // boundaries switches the wrap mode before Qt lays it out.
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
+    // Plain text of many line breaks comes in as paragraphs, which Qt lays
+    // out one by one: the notes' text is the same.
+    if (source->hasText() && !(acceptRichText() && source->hasHtml())) {
+        QString pasted = source->text();
+        if (pasted.count(QChar::LineSeparator) > kMaxLineBreaksPerParagraph) {
+            pasted.replace(QChar::LineSeparator, u'\n');
+            QMimeData plain;
+            plain.setText(pasted);
+            insertFromMimeData(&plain);
+            return;
+        }
+    }
     if (wordWrapMode() != QTextOption::WrapAnywhere && source->hasText()) {
         const QString pasted = source->text();
         if (pasted.size() > kLongestWrappedRun) {

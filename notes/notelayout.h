@@ -29,10 +29,15 @@ void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode);
 
 // The box's frame and vertical scroll bar, in pixels: the text is this much
 // narrower than the box.
-inline constexpr int kNotesBoxChromePixels = 19;
+inline constexpr int kNotesBoxChromePixels = 18;
 
 // Lays `document` out to its end as the notes box at `dpi` shows it.
 void LayOutAsNotesBox(QTextDocument *document, qreal dpi);
+
+// Qt relays a whole paragraph out on every keystroke in it and stops
+// responding on one taller than about 8 million pixels: a paragraph of more
+// line breaks than this is not made.
+inline constexpr int kMaxLineBreaksPerParagraph = 1000;
 
 // Qt stops responding on a paragraph taller than about 8 million pixels:
 // a paragraph that could be taller than this is not shown.

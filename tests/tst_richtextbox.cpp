@@ -29,6 +29,7 @@ private slots:
     void wrapsAnywhereOnlyForUnbreakableRuns_data();
     void wrapsAnywhereOnlyForUnbreakableRuns();
     void pastingOrTypingALongRunWrapsAnywhere();
+    void pastedLineBreaksBecomeParagraphs();
     void oversizedNoteIsRefused_data();
     void oversizedNoteIsRefused();
     void loadReplacesFormattingAndUndo();
@@ -239,6 +240,18 @@ void tst_RichTextBox::pastingOrTypingALongRunWrapsAnywhere()
     box.moveCursor(QTextCursor::End);
     QTest::keyClicks(&box, QStringLiteral("x"));
     QCOMPARE(box.wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+void tst_RichTextBox::pastedLineBreaksBecomeParagraphs()
+{
+    RichTextBox box;
+    QGuiApplication::clipboard()->setText(u'a' + QString(2500, QChar::LineSeparator) + u'b');
+    box.paste();
+    QString expected = QStringLiteral("a");
+    for (int k = 0; k < 2500; ++k)
+        expected += QStringLiteral("\r\n");
+    QCOMPARE(box.Text(), expected + u'b');
+    QCOMPARE(box.document()->blockCount(), 2501);
 }
 
 void tst_RichTextBox::oversizedNoteIsRefused_data()
