@@ -16,7 +16,7 @@ namespace {
 // block and its place in the grid; a format run its fragment and format.
 constexpr qint64 kPerByte = 2;
 constexpr qint64 kPerCharacter = 24;
-constexpr qint64 kPerParagraph = 240;
+constexpr qint64 kPerParagraph = 560;
 constexpr qint64 kPerCell = 800;
 constexpr qint64 kPerFormatChange = 96;
 
@@ -56,6 +56,13 @@ QString Megabytes(qint64 bytes)
 }
 
 } // namespace
+
+QString FileSizeText(qint64 bytes)
+{
+    if (bytes < (1 << 20))
+        return QCoreApplication::translate("NoteFile", "%1 KB").arg((bytes + 1023) / 1024);
+    return QCoreApplication::translate("NoteFile", "%1 MB").arg(Megabytes(bytes));
+}
 
 namespace {
 
@@ -228,7 +235,7 @@ qint64 MemoryBudget()
 QString WhyTooLarge(const NoteShape &shape, qint64 budget)
 {
     const QString size
-        = QCoreApplication::translate("NoteFile", "The file holds %1 MB").arg(Megabytes(shape.bytes));
+        = QCoreApplication::translate("NoteFile", "The file holds %1").arg(FileSizeText(shape.bytes));
     if (shape.paragraphs > kMostParagraphs) {
         return QCoreApplication::translate("NoteFile", "%1 in %2 paragraphs; the notes box takes at most %3.")
             .arg(size, QLocale::system().toString(shape.paragraphs),

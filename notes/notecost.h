@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 #include <QtGlobal>
 
 // What a note file will take as a document in the notes box, read from its
@@ -29,10 +30,13 @@ qint64 MemoryBudget();
 
 // Qt builds and lays out paragraphs one at a time at a cost of its own: a
 // note of more than this many would keep the user waiting for many seconds.
-inline constexpr qint64 kMostParagraphs = 1'000'000;
+inline constexpr qint64 kMostParagraphs = 500'000;
 // A paragraph is laid out as a whole, after every keystroke in it, and Qt
 // stops responding on one taller than about 8 million pixels.
 inline constexpr qint64 kLongestParagraph = qint64(1) << 20;
+
+// A file's size for a message: "6 KB", "3.8 MB", "120 MB".
+QString FileSizeText(qint64 bytes);
 
 // Why the notes box cannot take a note of this shape, or an empty text when
 // it can.

@@ -70,9 +70,9 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
     if (TallestParagraphPixels(*document) > kTallestParagraphPixels) {
         document->clear();
         return FileResult::Failed(
-            Tr("The file holds %1 MB with a paragraph too tall for the notes box to show (its fonts or line "
+            Tr("The file holds %1 with a paragraph too tall for the notes box to show (its fonts or line "
                "spacing are too large for its length).")
-                .arg(QString::number(double(bytes->size()) / (1 << 20), 'f', 1)));
+                .arg(FileSizeText(bytes->size())));
     }
     SetWrapMode(document, NotesWrapMode(*document));
     return {};

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -274,7 +275,9 @@ void tst_RichTextBox::oversizedNoteIsRefused()
     const QString html = box.toHtml();
     const FileResult loaded = box.LoadFile(writeFile(bytes));
     QVERIFY(!loaded.ok);
-    QVERIFY2(loaded.reason.contains(QStringLiteral(" MB")), qPrintable(loaded.reason));
+    // The message names the file's size.
+    QVERIFY2(loaded.reason.contains(QRegularExpression(QStringLiteral("holds [0-9.,]+ [KM]B"))),
+             qPrintable(loaded.reason));
     QCOMPARE(box.toHtml(), html);
 }
 

@@ -68,7 +68,7 @@ void tst_Rtf2Text::refusedFileFails()
     const QString name = dir.filePath(QStringLiteral("lines"));
     QFile input(name);
     QVERIFY(input.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QVERIFY(input.resize(0) && input.write(QByteArray(1'000'001, '\n')) == 1'000'001);
+    QVERIFY(input.resize(0) && input.write(QByteArray(500'001, '\n')) == 500'001);
     input.close();
     QProcess tool;
     tool.start(QStringLiteral(RTF2TEXT_BINARY), {name});
