@@ -106,6 +106,8 @@ const std::vector<Shape> &Shapes()
                                  100'000));
          }},
         {"rtf-hugefont-6k", Action::Open, [] { return Rtf("\\fs3276 " + QByteArray(6000, 'x')); }},
+        {"rtf-hugefont-words", Action::Open,
+         [] { return Rtf("\\fs3276 " + QByteArray("x ").repeated(4000)); }},
         {"newlines-20M", Action::Open, [] { return QByteArray(20 * kMegabyte, '\n'); }},
         {"newlines-100M", Action::Open, [] { return QByteArray(100 * kMegabyte, '\n'); }},
         {"rtf-par-20M", Action::Open, [] { return Rtf(Repeated("\\par\n", 4 * kMegabyte)); }},
