@@ -1,7 +1,10 @@
 #include "app/commondialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QWidget>
 
@@ -93,4 +96,33 @@ std::optional<QString> CommonDialog::askUser(Mode mode, const QString &start) co
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+void CommonDialog::setQuestion(Question replacement)
+{
+    question = std::move(replacement);
+}
+
+bool CommonDialog::ConfirmReplaceFormatted(const QString &name)
+{
+    return question ? question(name) : askReplace(name);
+}
+
+bool CommonDialog::askReplace(const QString &name) const
+{
+    auto *owner = qobject_cast<QWidget *>(parent());
+    QMessageBox box(QMessageBox::Warning, owner ? owner->windowTitle() : QString(),
+                    tr("%1 holds formatted text. Replace it with the notes?")
+                        .arg(QDir::toNativeSeparators(QFileInfo(name).fileName())),
+                    QMessageBox::NoButton, owner);
+    box.setObjectName(QStringLiteral("replaceformatted"));
+    box.setInformativeText(
+        tr("The notes are saved as plain text: the file's formatting and pictures would be "
+           "lost."));
+    QPushButton *replace = box.addButton(tr("&Replace"), QMessageBox::DestructiveRole);
+    QPushButton *keep = box.addButton(tr("&Don't replace"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == replace;
 }

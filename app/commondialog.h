@@ -37,13 +37,23 @@ public:
 
     void setPicker(Picker picker);
 
+    // Asks before a save replaces `name`, a formatted (RTF) file whose
+    // formatting plain notes would lose. "Don't replace" is the default
+    // answer; true only when the user chose to replace it. Tests put their
+    // own in place of the real question.
+    using Question = std::function<bool(const QString &name)>;
+    bool ConfirmReplaceFormatted(const QString &name);
+    void setQuestion(Question question);
+
 private:
     bool show(Mode mode);
     std::optional<QString> askUser(Mode mode, const QString &start) const;
+    bool askReplace(const QString &name) const;
 
     QString fileName;
     QString filter;
     Picker picker;
+    Question question;
 };
 
 // "desc|pattern|desc|pattern" as the name filters of Qt's file dialog: each

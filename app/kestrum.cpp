@@ -7,6 +7,8 @@
 #include "app/twips.h"
 #include "app/windowframe.h"
 #include "dice/dicepanel.h"
+#include "notes/notefile.h"
+#include "notes/notelayout.h"
 #include "sheets/kestrum2.h"
 #include "sheets/kestrum3.h"
 
@@ -149,7 +151,8 @@ void Kestrum::createSum()
 
 void Kestrum::createNotes()
 {
-    notes = Place<RichTextBox>(centralWidget(), "notes", QRect(120, 1680, 4215, 4095));
+    notes = Place<RichTextBox>(centralWidget(), "notes",
+                               QRect(120, 1680, kNotesBoxWidthTwips, kNotesBoxHeightTwips));
     notes->setAccessibleName(QStringLiteral("Notes"));
     dialog1 = new CommonDialog(this);
     dialog1->setObjectName(QStringLiteral("dialog1"));
@@ -227,7 +230,7 @@ void Kestrum::loadnoteClick()
     if (!dialog1->ShowOpen())
         return;
     const QString name = dialog1->FileName();
-    const FileResult loaded = notes->LoadFile(name, 0);
+    const FileResult loaded = notes->LoadFile(name, NoteFileType::RichText);
     if (!loaded.ok)
         showFileError(tr("The notes could not be opened from %1."), name, loaded.reason);
 }
@@ -237,7 +240,12 @@ void Kestrum::savenoteClick()
     if (!dialog1->ShowSave())
         return;
     const QString name = dialog1->FileName();
-    const FileResult saved = SaveNotes(name, notes->Text());
+    const QString text = notes->Text();
+    // Plain notes over a formatted document would lose its formatting and
+    // pictures: that takes the user's word. A note file is replaced freely.
+    if (!text.isEmpty() && HoldsRtf(name) && !dialog1->ConfirmReplaceFormatted(name))
+        return;
+    const FileResult saved = SaveNotes(name, text);
     if (!saved.ok)
         showFileError(tr("The notes could not be saved to %1."), name, saved.reason);
 }

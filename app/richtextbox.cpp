@@ -1,21 +1,16 @@
 #include "app/richtextbox.h"
 
-#include "notes/plaintext.h"
-#include "notes/rtf/rtfreader.h"
+#include "notes/notelayout.h"
+#include "notes/notetext.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextTable>
 
 #include <memory>
-#include <optional>
 
 namespace {
-
-const QString kLineBreak = QStringLiteral("\r\n");
 
 // Shows the busy cursor for as long as it lives.
 class BusyCursor
@@ -27,120 +22,127 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
-// A block's text as seen: a line break inside the paragraph is a line
-// break, and pictures (object replacement characters) show no character.
-void AppendVisibleText(QString &text, const QTextBlock &block)
+// The text of `block` from `from` to `to`, widened on both sides by as much
+// as a run may grow to before it needs the other wrap mode.
+QString AroundChange(const QTextBlock &block, int from, int to)
 {
-    QString own = block.text();
-    if (own.contains(QChar::ObjectReplacementCharacter))
-        own.remove(QChar::ObjectReplacementCharacter);
-    if (own.contains(QChar::LineSeparator))
-        own.replace(QChar::LineSeparator, kLineBreak);
-    text += own;
-}
-
-// What goes before `block` in the plain text: a tab when it starts a table
-// cell other than the first of its row, a line break otherwise. (A table
-// or other frame always has a block of its parent before it, so only the
-// innermost frame matters.)
-QString SeparatorBefore(const QTextBlock &block)
-{
-    const int position = block.position();
-    if (const auto *table = qobject_cast<QTextTable *>(block.document()->frameAt(position))) {
-        const QTextTableCell cell = table->cellAt(position);
-        if (cell.isValid() && cell.column() > 0 && cell.firstPosition() == position)
-            return QStringLiteral("\t");
-    }
-    return kLineBreak;
-}
-
-// Far beyond any notes a user keeps: a file this large is something else
-// picked by mistake, and building a document from it would exhaust memory.
-constexpr qint64 kLargestFile = qint64(256) * 1024 * 1024;
-
-std::optional<QByteArray> ReadWholeFile(const QString &name, QString *reason)
-{
-    // Opening a pipe or a device would wait or never end: only a regular
-    // file (or a link to one) is read.
-    const QFileInfo info(name);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        *reason = QObject::tr("It is not a regular file.");
-        return std::nullopt;
-    }
-    if (info.size() > kLargestFile) {
-        *reason
-            = QObject::tr("It is larger than %1 MB, too large for the notes box.").arg(kLargestFile >> 20);
-        return std::nullopt;
-    }
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *reason = file.errorString();
-        return std::nullopt;
-    }
-    return bytes;
+    const int start = qMax(0, from - int(kLongestWrappedRun) - 1);
+    const int end = qMin(block.length() - 1, to + int(kLongestWrappedRun) + 1);
+    return end > start ? block.text().mid(start, end - start) : QString();
 }
 
 } // namespace
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QTextEdit(parent)
-{ }
+{
+    watch(document());
+}
 
 QString RichTextBox::Text() const
 {
-    const QTextDocument *notes = document();
-    // Without tables every separator is a line break: no need to look.
-    const bool hasFrames = !notes->rootFrame()->childFrames().isEmpty();
-    QString text;
-    text.reserve(notes->characterCount() + notes->blockCount());
-    bool first = true;
-    for (QTextBlock block = notes->begin(); block.isValid(); block = block.next()) {
-        if (!block.isVisible())
-            continue;
-        if (!first)
-            text += hasFrames ? SeparatorBefore(block) : kLineBreak;
-        AppendVisibleText(text, block);
-        first = false;
-    }
-    return text;
+    return NotesText(*document());
 }
 
-FileResult RichTextBox::LoadFile(const QString &name, int type)
+FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
 {
     const BusyCursor busy;
-    QString reason;
-    const std::optional<QByteArray> bytes = ReadWholeFile(name, &reason);
-    if (!bytes)
-        return FileResult::Failed(reason);
-
     auto fresh = std::make_unique<QTextDocument>();
     fresh->setDefaultFont(font());
-    // Building a large document with undo on would record every step of it.
-    fresh->setUndoRedoEnabled(false);
-    if (type == 0 && LooksLikeRtf(*bytes))
-        ReadRtf(*bytes, fresh.get());
-    else
-        fresh->setPlainText(PlainTextFromBytes(*bytes));
-    fresh->setUndoRedoEnabled(true);
-    replaceDocument(fresh.release());
-    return {};
+    FileResult loaded = LoadNote(name, fresh.get(), type);
+    if (loaded.ok)
+        replaceDocument(fresh.release());
+    return loaded;
+}
+
+// Text pasted or dropped that would make a run too long to wrap at word
+// boundaries switches the wrap mode before Qt lays it out.
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    // Plain text of many line breaks comes in as paragraphs, which Qt lays
+    // out one by one: the notes' text is the same.
+    if (source->hasText() && !(acceptRichText() && source->hasHtml())) {
+        QString pasted = source->text();
+        if (pasted.count(QChar::LineSeparator) > kMaxLineBreaksPerParagraph) {
+            pasted.replace(QChar::LineSeparator, u'\n');
+            QMimeData plain;
+            plain.setText(pasted);
+            insertFromMimeData(&plain);
+            return;
+        }
+    }
+    if (wordWrapMode() != QTextOption::WrapAnywhere && source->hasText()) {
+        const QString pasted = source->text();
+        if (pasted.size() > kLongestWrappedRun) {
+            wrapAnywhere();
+        } else {
+            const QTextCursor cursor = textCursor();
+            const QTextBlock block = cursor.block();
+            const QString text = block.text();
+            const int from = cursor.selectionStart() - block.position();
+            const int to = qMin(cursor.selectionEnd() - block.position(), int(text.size()));
+            const int keep = int(kLongestWrappedRun) + 1;
+            const QString joined
+                = text.mid(qMax(0, from - keep), qMin(from, keep)) + pasted + text.mid(to, keep);
+            if (HasUnbreakableRun(joined))
+                wrapAnywhere();
+        }
+    }
+    QTextEdit::insertFromMimeData(source);
 }
 
 // Hands the box a new document and frees the old one, rather than copying a
 // possibly huge document's content over.
 void RichTextBox::replaceDocument(QTextDocument *fresh)
 {
+    // The box imposes its wrap mode on every document it is given, after
+    // laying it out once: the new document's mode is set on an empty one in
+    // between, so neither the old document nor the new is laid out twice.
     // The box's first document belongs to its inner control, which deletes
     // it as soon as it is replaced; later ones are ours to delete.
     QTextDocument *old = document();
     const bool ours = old->parent() == this;
+    auto *between = new QTextDocument(this);
+    setDocument(between);
+    setWordWrapMode(fresh->defaultTextOption().wrapMode());
     fresh->setParent(this);
     setDocument(fresh);
+    watch(fresh);
+    delete between;
     if (ours)
         delete old;
+}
+
+// Any other way a long run comes in (typing, undo, input methods) switches
+// the wrap mode once it is there.
+void RichTextBox::watch(QTextDocument *notes)
+{
+    connect(notes, &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { checkRuns(position, added); });
+}
+
+void RichTextBox::checkRuns(int position, int added)
+{
+    if (wordWrapMode() == QTextOption::WrapAnywhere)
+        return;
+    const QTextDocument *notes = document();
+    const int end = position + added;
+    for (QTextBlock block = notes->findBlock(position); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.length() <= kLongestWrappedRun)
+            continue;
+        const int from = qMax(position, block.position()) - block.position();
+        const int to = qMin(end, block.position() + block.length() - 1) - block.position();
+        if (HasUnbreakableRun(AroundChange(block, from, to))) {
+            wrapAnywhere();
+            return;
+        }
+    }
+}
+
+// Once wrapping anywhere, the notes stay so until another file is opened:
+// an undo could bring the long run back at any time.
+void RichTextBox::wrapAnywhere()
+{
+    setWordWrapMode(QTextOption::WrapAnywhere);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "notes/notefile.h"
+#include "notes/fileresult.h"
+#include "notes/noteload.h"
 
 #include <QTextEdit>
 
@@ -12,17 +13,20 @@ class RichTextBox : public QTextEdit
 public:
     explicit RichTextBox(QWidget *parent = nullptr);
 
-    // The text as the user sees it: lines separated by CR LF and nothing
-    // after the last; a table row is one line with its cells separated by
-    // tabs, and a picture leaves no character behind.
+    // The text as the user sees it (see NotesText).
     QString Text() const;
 
-    // Replaces the whole content with the file `name`. File type 0 reads it
-    // as rich text: RTF, or plain text when it is not RTF; any other type
-    // reads plain text. When the file cannot be read, the box keeps exactly
-    // what it had.
-    FileResult LoadFile(const QString &name, int type);
+    // Replaces the whole content with the file `name` (see LoadNote). When
+    // the file cannot be read or is too large, the box keeps exactly what it
+    // had.
+    FileResult LoadFile(const QString &name, NoteFileType type = NoteFileType::RichText);
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void replaceDocument(QTextDocument *fresh);
+    void watch(QTextDocument *notes);
+    void checkRuns(int position, int added);
+    void wrapAnywhere();
 };

@@ -93,7 +93,7 @@ void BM_OpenPlainNote(benchmark::State &state)
         state.SkipWithError("cannot write the note");
     RichTextBox notes;
     for (auto _ : state) {
-        if (!notes.LoadFile(name, 0).ok)
+        if (!notes.LoadFile(name, NoteFileType::RichText).ok)
             state.SkipWithError("open failed");
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());

@@ -1,32 +1,12 @@
 #include "notes/notefile.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include "notes/rtf/rtfreader.h"
 
-#include <cerrno>
-#include <cstring>
-#include <optional>
+#include <QFile>
 
-namespace {
-
-// Following more links than this means a loop; the kernel gives up at 40.
-constexpr int kMaxLinkDepth = 40;
-
-// The path of the file a save really replaces: `name` itself, or the end of
-// the chain of links it starts, even when the last link dangles (saving then
-// creates the file it names, as writing through the link would). Nothing
-// when the links go round in a loop.
-std::optional<QString> ResolvedTarget(const QString &name)
-{
-    QFileInfo info(name);
-    for (int depth = 0; depth < kMaxLinkDepth && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    if (info.isSymLink())
-        return std::nullopt;
-    return info.filePath();
-}
-
-} // namespace
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QByteArray NoteBytes(const QString &text)
 {
@@ -37,26 +17,30 @@ QByteArray NoteBytes(const QString &text)
     return bytes;
 }
 
-FileResult WriteFileSafely(const QString &name, QByteArrayView bytes)
-{
-    const std::optional<QString> target = ResolvedTarget(name);
-    if (!target)
-        return FileResult::Failed(QString::fromLocal8Bit(std::strerror(ELOOP)));
-    QSaveFile file(*target);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileResult::Failed(file.errorString());
-    // QSaveFile buffers: a full disk may only show in the last flush, and
-    // commit() would still rename a truncated file over the old one.
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
-        return FileResult::Failed(file.errorString());
-    if (!file.commit())
-        return FileResult::Failed(file.errorString());
-    return {};
-}
-
-FileResult SaveNotes(const QString &name, const QString &text)
+FileResult SaveNotes(const QString &name, const QString &text, const WriteSteps &steps)
 {
     if (text.isEmpty())
         return {};
-    return WriteFileSafely(name, NoteBytes(text));
+    return WriteFileSafely(name, NoteBytes(text), steps);
+}
+
+bool HoldsRtf(const QString &name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    // Never opens a FIFO or a device, where opening or reading could wait
+    // forever or have effects of its own.
+    struct stat before
+    { };
+    if (stat(path.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        return false;
+    const int fd = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info
+    { };
+    char start[5] = {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const ssize_t got = regular ? read(fd, start, sizeof start) : 0;
+    close(fd);
+    return got == ssize_t(sizeof start) && LooksLikeRtf(QByteArrayView(start, sizeof start));
 }

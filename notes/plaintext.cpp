@@ -27,6 +27,31 @@ std::optional<QString> FromUtf8(QByteArrayView bytes)
     return text;
 }
 
+// Text that starts with a UTF-16 byte order mark, in either byte order.
+std::optional<QString> FromUtf16(QByteArrayView bytes)
+{
+    std::optional<QStringConverter::Encoding> encoding;
+    if (bytes.startsWith("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    if (!encoding)
+        return std::nullopt;
+    // Stateless: a cut-off last character gives U+FFFD. Qt's decoder lets a
+    // lone surrogate through, which no text can hold.
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes.sliced(2));
+    QChar *chars = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate())
+            ++i;
+        else if (chars[i].isSurrogate())
+            chars[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 QString FromWindows1252(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
@@ -38,17 +63,22 @@ QString FromWindows1252(QByteArrayView bytes)
     return text;
 }
 
-// Turns CR LF and lone CR into '\n', and drops one line break at the end.
+// Turns CR LF, lone CR and the line separator U+2028 into '\n' (a note
+// saves them all as CR LF, and Qt cannot lay out a paragraph of a great many
+// lines), and drops one line break at the end.
 // One pass in place: QString::replace moves the rest of a large text for
 // every CR LF it finds.
 QString UnifyLineBreaks(QString text)
 {
-    if (text.contains(u'\r')) {
+    if (text.contains(u'\r') || text.contains(QChar::LineSeparator)) {
         QChar *out = text.data();
         const QChar *in = out;
         const QChar *end = in + text.size();
         while (in != end) {
-            if (*in == u'\r') {
+            if (*in == QChar::LineSeparator) {
+                *out++ = u'\n';
+                ++in;
+            } else if (*in == u'\r') {
                 *out++ = u'\n';
                 if (++in != end && *in == u'\n')
                     ++in;
@@ -67,6 +97,8 @@ QString UnifyLineBreaks(QString text)
 
 QString PlainTextFromBytes(QByteArrayView bytes)
 {
-    std::optional<QString> text = FromUtf8(bytes);
+    std::optional<QString> text = FromUtf16(bytes);
+    if (!text)
+        text = FromUtf8(bytes);
     return UnifyLineBreaks(text ? std::move(*text) : FromWindows1252(bytes));
 }

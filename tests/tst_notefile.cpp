@@ -1,4 +1,5 @@
 #include "app/richtextbox.h"
+#include "notes/notecost.h"
 #include "notes/notefile.h"
 #include "testfiles.h"
 
@@ -8,6 +9,12 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -63,8 +70,27 @@ private slots:
     void symlinkIsFollowed_data();
     void symlinkIsFollowed();
     void symlinkLoopFailsAndKeepsTheLinks();
+    void failedSyncKeepsTheOldFile_data();
+    void failedSyncKeepsTheOldFile();
+    void failedFolderSyncIsReported();
+    void onlyRegularFilesAreReplaced_data();
+    void onlyRegularFilesAreReplaced();
+    void ownerAndGroupAreKeptForRoot();
+    void hardLinkIsBrokenOthersKeepTheOldNotes();
+    void nameThatCannotBeSpelledIsRefused();
+    void shapeOfRtf_data();
+    void shapeOfRtf();
+    void overBudgetNamesTheSize();
+    void holdsRtf_data();
+    void holdsRtf();
 
 private:
+    QStringList entries() const
+    {
+        return QDir(dir->path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+
     QString path(const QString &name) const { return dir->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir;
 };
@@ -125,7 +151,7 @@ void tst_NoteFile::saveThenOpenKeepsEveryCharacter()
     QVERIFY(SaveNotes(name, typed.Text()).ok);
 
     RichTextBox opened;
-    const FileResult loaded = opened.LoadFile(name, 0);
+    const FileResult loaded = opened.LoadFile(name, NoteFileType::RichText);
     QVERIFY2(loaded.ok, qPrintable(loaded.reason));
     QCOMPARE(opened.Text(), typed.Text());
 }
@@ -268,6 +294,217 @@ void tst_NoteFile::symlinkLoopFailsAndKeepsTheLinks()
     QVERIFY(!saved.ok);
     QVERIFY(!saved.reason.isEmpty());
     QVERIFY(QFileInfo(a).isSymLink() && QFileInfo(b).isSymLink());
+}
+
+namespace {
+
+// The sync step fails with `error` for files, or for folders only.
+WriteSteps FailingSync(int error, bool folderOnly, bool unnamed)
+{
+    WriteSteps steps;
+    steps.unnamedTemporary = unnamed;
+    steps.sync = [error, folderOnly](int fd) {
+        struct stat info
+        { };
+        if (folderOnly && (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode)))
+            return fsync(fd);
+        errno = error;
+        return -1;
+    };
+    return steps;
+}
+
+} // namespace
+
+void tst_NoteFile::failedSyncKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("I/O error, unnamed temporary file") << EIO << true << QStringLiteral("Input/output error");
+    QTest::newRow("I/O error, named temporary file") << EIO << false << QStringLiteral("Input/output error");
+    QTest::newRow("disk full, named temporary file")
+        << ENOSPC << false << QStringLiteral("No space left on device");
+}
+
+void tst_NoteFile::failedSyncKeepsTheOldFile()
+{
+    QFETCH(int, error);
+    QFETCH(bool, unnamed);
+    QFETCH(QString, reason);
+    const QString name = path(QStringLiteral("note.kst"));
+    QVERIFY(WriteAll(name, "old\r\n"));
+    const FileResult saved = SaveNotes(name, QStringLiteral("new"), FailingSync(error, false, unnamed));
+    QVERIFY(!saved.ok);
+    QCOMPARE(saved.reason, reason);
+    QCOMPARE(ReadAll(name), QByteArray("old\r\n"));
+    QCOMPARE(entries(), QStringList {QStringLiteral("note.kst")});
+}
+
+void tst_NoteFile::failedFolderSyncIsReported()
+{
+    // The new file is in place by then: the save says so, and that it may
+    // not last.
+    const QString name = path(QStringLiteral("note.kst"));
+    QVERIFY(WriteAll(name, "old\r\n"));
+    const FileResult saved = SaveNotes(name, QStringLiteral("new"), FailingSync(EIO, true, true));
+    QVERIFY(!saved.ok);
+    QVERIFY2(saved.reason.contains(QStringLiteral("Input/output error")), qPrintable(saved.reason));
+    QCOMPARE(ReadAll(name), QByteArray("new\r\n"));
+    QCOMPARE(entries(), QStringList {QStringLiteral("note.kst")});
+}
+
+void tst_NoteFile::onlyRegularFilesAreReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a link to a FIFO") << QStringLiteral("link");
+    QTest::newRow("a socket") << QStringLiteral("socket");
+}
+
+void tst_NoteFile::onlyRegularFilesAreReplaced()
+{
+    QFETCH(QString, kind);
+    const QByteArray special = QFile::encodeName(path(QStringLiteral("special")));
+    QString name = path(QStringLiteral("special"));
+    int socketFd = -1;
+    if (kind == QLatin1String("socket")) {
+        socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(special.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, special.constData(), size_t(special.size()));
+        QVERIFY(bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    } else {
+        QVERIFY(mkfifo(special.constData(), 0600) == 0);
+    }
+    if (kind == QLatin1String("link")) {
+        name = path(QStringLiteral("note.kst"));
+        QVERIFY(symlink("special", QFile::encodeName(name).constData()) == 0);
+    }
+    const FileResult saved = SaveNotes(name, QStringLiteral("notes"));
+    if (socketFd >= 0)
+        close(socketFd);
+    QVERIFY(!saved.ok);
+    QVERIFY(!saved.reason.isEmpty());
+    struct stat info
+    { };
+    QVERIFY(lstat(special.constData(), &info) == 0);
+    QVERIFY(!S_ISREG(info.st_mode));
+    QCOMPARE(entries().size(), kind == QLatin1String("link") ? 2 : 1);
+}
+
+void tst_NoteFile::ownerAndGroupAreKeptForRoot()
+{
+    if (geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString name = path(QStringLiteral("theirs.kst"));
+    QVERIFY(WriteAll(name, "old\r\n"));
+    const QByteArray encoded = QFile::encodeName(name);
+    QVERIFY(chown(encoded.constData(), 4321, 8765) == 0);
+    QVERIFY(SaveNotes(name, QStringLiteral("new")).ok);
+    struct stat info
+    { };
+    QVERIFY(stat(encoded.constData(), &info) == 0);
+    QCOMPARE(info.st_uid, uid_t(4321));
+    QCOMPARE(info.st_gid, gid_t(8765));
+    QCOMPARE(ReadAll(name), QByteArray("new\r\n"));
+}
+
+void tst_NoteFile::hardLinkIsBrokenOthersKeepTheOldNotes()
+{
+    const QString name = path(QStringLiteral("note.kst"));
+    const QString other = path(QStringLiteral("other.kst"));
+    QVERIFY(WriteAll(name, "old\r\n"));
+    QVERIFY(link(QFile::encodeName(name).constData(), QFile::encodeName(other).constData()) == 0);
+    QVERIFY(SaveNotes(name, QStringLiteral("new")).ok);
+    QCOMPARE(ReadAll(name), QByteArray("new\r\n"));
+    QCOMPARE(ReadAll(other), QByteArray("old\r\n"));
+}
+
+void tst_NoteFile::nameThatCannotBeSpelledIsRefused()
+{
+    // What a file name that was not valid UTF-8 decodes to.
+    const QString name = path(QStringLiteral("caf\uFFFD.kst"));
+    const FileResult saved = SaveNotes(name, QStringLiteral("notes"));
+    QVERIFY(!saved.ok);
+    QVERIFY(!saved.reason.isEmpty());
+    QCOMPARE(entries(), QStringList());
+}
+
+void tst_NoteFile::shapeOfRtf_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<qint64>("paragraphs");
+    QTest::addColumn<qint64>("cells");
+    QTest::addColumn<qint64>("longest");
+    QTest::newRow("paragraphs, not \\pard")
+        << QByteArray("{\\rtf1\\pard one\\par\\pard two\\par three}") << qint64(3) << qint64(0) << qint64(5);
+    QTest::newRow("an escape or a \\u character is one character")
+        << QByteArray("{\\rtf1 \\'e9\\'e9\\u8364?\\u8364?}") << qint64(1) << qint64(0) << qint64(5);
+    QTest::newRow("a broken escape's letters are text")
+        << QByteArray("{\\rtf1 \\'zz\\'zz}") << qint64(1) << qint64(0) << qint64(6);
+    QTest::newRow("a table row of two cells")
+        << QByteArray("{\\rtf1\\trowd\\cellx100\\cellx200\\intbl a\\cell b\\cell\\row}") << qint64(4)
+        << qint64(2) << qint64(6);
+    QTest::newRow("a picture's data is no text")
+        << ("{\\rtf1 x{\\pict\\pngblip " + QByteArray(5000, 'a') + "}y}") << qint64(1) << qint64(0)
+        << qint64(3);
+    QTest::newRow("a thousand \\line open a paragraph")
+        << ("{\\rtf1 " + QByteArray("\\line ").repeated(2500) + "}") << qint64(3) << qint64(0)
+        << qint64(1000);
+}
+
+void tst_NoteFile::shapeOfRtf()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(qint64, paragraphs);
+    QFETCH(qint64, cells);
+    QFETCH(qint64, longest);
+    const NoteShape shape = ShapeOfRtf(rtf);
+    QCOMPARE(shape.paragraphs, paragraphs);
+    QCOMPARE(shape.cells, cells);
+    // Control words count as one character each: an upper bound.
+    QVERIFY2(shape.longestParagraph >= longest && shape.longestParagraph <= longest + 4,
+             qPrintable(QString::number(shape.longestParagraph)));
+}
+
+void tst_NoteFile::overBudgetNamesTheSize()
+{
+    const QByteArray text = QByteArray("a line of notes\n").repeated(1 << 16);
+    const NoteShape shape = ShapeOfPlainText(text);
+    QCOMPARE(shape.paragraphs, qint64(1 << 16) + 1);
+    QVERIFY(WhyTooLarge(shape, kMemoryCap).isEmpty());
+    const QString why = WhyTooLarge(shape, EstimatedMemory(shape) - 1);
+    QVERIFY2(why.contains(QStringLiteral("1.0 MB")) && why.contains(QStringLiteral("memory")),
+             qPrintable(why));
+    QVERIFY(MemoryBudget() > 0 && MemoryBudget() <= kMemoryCap);
+}
+
+void tst_NoteFile::holdsRtf_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("an RTF document") << QByteArray("{\\rtf1\\ansi Hi}") << true;
+    QTest::newRow("a note file") << QByteArray("Dragon\r\n") << false;
+    QTest::newRow("shorter than the RTF mark") << QByteArray("{\\rt") << false;
+    QTest::newRow("RTF only after the start") << QByteArray(" {\\rtf1}") << false;
+}
+
+void tst_NoteFile::holdsRtf()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, rtf);
+    const QString name = path(QStringLiteral("file"));
+    QVERIFY(WriteAll(name, bytes));
+    QCOMPARE(HoldsRtf(name), rtf);
+    const QString link = path(QStringLiteral("link"));
+    QVERIFY(symlink("file", QFile::encodeName(link).constData()) == 0);
+    QCOMPARE(HoldsRtf(link), rtf);
+    // A FIFO is never opened for reading: the question would hang.
+    const QString fifo = path(QStringLiteral("fifo"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QVERIFY(!HoldsRtf(fifo));
 }
 
 QTEST_MAIN(tst_NoteFile)

@@ -95,6 +95,9 @@ private slots:
     void saveWritesTheNotes();
     void emptyNotesSaveNothing();
     void cancelChangesNothing();
+    void savingOverFormattedFileAsksFirst_data();
+    void savingOverFormattedFileAsksFirst();
+    void replaceQuestionDefaultsToKeeping();
     void nameCarriesOverBetweenOpenAndSave();
     void fileErrorIsReportedAndNotesStay_data();
     void fileErrorIsReportedAndNotesStay();
@@ -217,6 +220,49 @@ void tst_Notes::cancelChangesNothing()
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList {QStringLiteral("chosen.kst")});
     QCOMPARE(messages.seen, 0);
     QVERIFY(!dialog->ShowOpen());
+}
+
+void tst_Notes::savingOverFormattedFileAsksFirst_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray rtf = "{\\rtf1\\ansi {\\b formatted}\\par}";
+    QTest::newRow("formatted, the user keeps it") << rtf << false << true << rtf;
+    QTest::newRow("formatted, the user replaces it") << rtf << true << true << QByteArray("plain\r\n");
+    QTest::newRow("a note file is replaced without a question")
+        << QByteArray("old note\r\n") << false << false << QByteArray("plain\r\n");
+}
+
+void tst_Notes::savingOverFormattedFileAsksFirst()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(bool, replace);
+    QFETCH(bool, asks);
+    QFETCH(QByteArray, after);
+    const QString name = path(QStringLiteral("report.rtf"));
+    QVERIFY(WriteAll(name, old));
+    QTest::keyClicks(notes, QStringLiteral("plain"));
+    QStringList questions;
+    dialog->setQuestion([&](const QString &about) {
+        questions << about;
+        return replace;
+    });
+    answerWith({name});
+
+    trigger("savenote");
+    QCOMPARE(questions, asks ? QStringList {name} : QStringList());
+    QCOMPARE(ReadAll(name), after);
+    QCOMPARE(notes->Text(), QStringLiteral("plain"));
+}
+
+void tst_Notes::replaceQuestionDefaultsToKeeping()
+{
+    // Return at the real question takes its default answer.
+    ModalHandler<QMessageBox> question([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
+    QVERIFY(!dialog->ConfirmReplaceFormatted(path(QStringLiteral("report.rtf"))));
+    QCOMPARE(question.seen, 1);
 }
 
 void tst_Notes::nameCarriesOverBetweenOpenAndSave()

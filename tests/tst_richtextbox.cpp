@@ -1,6 +1,10 @@
 #include "app/richtextbox.h"
+#include "notes/notecost.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -20,6 +24,15 @@ private slots:
     void pictureLeavesNoCharacter();
     void loadsPlainText_data();
     void loadsPlainText();
+    void loadsRtfText_data();
+    void loadsRtfText();
+    void manyLineBreaksSplitIntoParagraphs();
+    void wrapsAnywhereOnlyForUnbreakableRuns_data();
+    void wrapsAnywhereOnlyForUnbreakableRuns();
+    void pastingOrTypingALongRunWrapsAnywhere();
+    void pastedLineBreaksBecomeParagraphs();
+    void oversizedNoteIsRefused_data();
+    void oversizedNoteIsRefused();
     void loadReplacesFormattingAndUndo();
     void unreadableFileKeepsTheNotes_data();
     void unreadableFileKeepsTheNotes();
@@ -119,6 +132,15 @@ void tst_RichTextBox::loadsPlainText_data()
         << QByteArray("a\nb\rc\r\nd") << QStringLiteral("a\r\nb\r\nc\r\nd");
     QTest::newRow("blank lines are kept, one final break is not a line")
         << QByteArray("a\r\n\r\n\r\n") << QStringLiteral("a\r\n\r\n");
+    QTest::newRow("UTF-16 little-endian after its byte order mark")
+        << QByteArray("\xFF\xFEO\0r\0c\0\r\0\n\0\xE9\0", 14) << QStringLiteral("Orc\r\n\u00E9");
+    QTest::newRow("UTF-16 big-endian after its byte order mark")
+        << QByteArray("\xFE\xFF\0O\0r\0c\xD8\x3D\xDC\x09", 12) << QStringLiteral("Orc\U0001F409");
+    QTest::newRow("UTF-16 cut off or with a lone surrogate gives U+FFFD")
+        << QByteArray::fromHex("fffe 6100 00d8 6200 63") << QStringLiteral("a\uFFFDb\uFFFD");
+    QTest::newRow("U+2028 breaks a line as a note saves it") << QByteArray("a\xE2\x80\xA8"
+                                                                           "b")
+                                                             << QStringLiteral("a\r\nb");
     QTest::newRow("text that starts like RTF only later is plain")
         << QByteArray(" {\\rtf1 x}") << QStringLiteral(" {\\rtf1 x}");
 }
@@ -129,16 +151,141 @@ void tst_RichTextBox::loadsPlainText()
     QFETCH(QString, text);
     RichTextBox box;
     box.setPlainText(QStringLiteral("old notes"));
-    const FileResult loaded = box.LoadFile(writeFile(bytes), 0);
+    const FileResult loaded = box.LoadFile(writeFile(bytes), NoteFileType::RichText);
     QVERIFY2(loaded.ok, qPrintable(loaded.reason));
     QCOMPARE(box.Text(), text);
+}
+
+void tst_RichTextBox::loadsRtfText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("\\u0 and \\u-65536 give U+FFFD, not NUL")
+        << QByteArray("{\\rtf1 a\\u0?b\\u-65536?c}") << QStringLiteral("a\uFFFDb\uFFFDc");
+    QTest::newRow("a lone surrogate gives U+FFFD, a pair is kept")
+        << QByteArray("{\\rtf1 a\\u-10000?b\\u-10179?\\u-9207?}") << QStringLiteral("a\uFFFDb\U0001F409");
+    QTest::newRow("a Shift-JIS lead byte cut off by a paragraph")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932 a\\'82\\par \\'82\\'a0}")
+        << QStringLiteral("a\uFFFD\r\n\u3042");
+    QTest::newRow("a GBK lead byte cut off at the end of the file")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg936 a\\'b0}") << QStringLiteral("a\uFFFD");
+}
+
+void tst_RichTextBox::loadsRtfText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    RichTextBox box;
+    QVERIFY(box.LoadFile(writeFile(bytes)).ok);
+    QCOMPARE(box.Text(), text);
+}
+
+void tst_RichTextBox::manyLineBreaksSplitIntoParagraphs()
+{
+    // Qt stops responding on a paragraph of a great many lines: they are
+    // spread over paragraphs, with the same text.
+    const int breaks = 2500;
+    QByteArray rtf = "{\\rtf1 x";
+    for (int k = 0; k < breaks; ++k)
+        rtf += "\\line ";
+    rtf += "y}";
+    RichTextBox box;
+    QVERIFY(box.LoadFile(writeFile(rtf)).ok);
+    QString expected = QStringLiteral("x");
+    for (int k = 0; k < breaks; ++k)
+        expected += QStringLiteral("\r\n");
+    QCOMPARE(box.Text(), expected + u'y');
+    QCOMPARE(box.document()->blockCount(), 3);
+}
+
+void tst_RichTextBox::wrapsAnywhereOnlyForUnbreakableRuns_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("anywhere");
+    QTest::newRow("words") << QByteArray(20000, 'w').replace("wwwww", "word ") << false;
+    QTest::newRow("a run of 4096 characters still wraps at words") << QByteArray(4096, 'x') << false;
+    QTest::newRow("one longer run in plain text") << "a few words\n" + QByteArray(5000, 'x') << true;
+    QTest::newRow("one longer run of escapes in RTF")
+        << "{\\rtf1 " + QByteArray("\\'e9").repeated(5000) + "}" << true;
+    QTest::newRow("no-break spaces do not break a run") << QByteArray("x\xC2\xA0").repeated(2100) << true;
+}
+
+void tst_RichTextBox::wrapsAnywhereOnlyForUnbreakableRuns()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, anywhere);
+    RichTextBox box;
+    box.setWordWrapMode(QTextOption::WrapAnywhere);
+    QVERIFY(box.LoadFile(writeFile(bytes)).ok);
+    QCOMPARE(box.wordWrapMode(),
+             anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QCOMPARE(box.document()->defaultTextOption().wrapMode(), box.wordWrapMode());
+}
+
+void tst_RichTextBox::pastingOrTypingALongRunWrapsAnywhere()
+{
+    RichTextBox box;
+    QVERIFY(box.LoadFile(writeFile("notes ")).ok);
+    box.moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QString(3000, u'x'));
+    box.paste();
+    QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Pasted next to the run, the joined run is too long.
+    box.paste();
+    QCOMPARE(box.wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(box.Text(), QStringLiteral("notes ") + QString(6000, u'x'));
+
+    // Typing one more character onto a run at the limit.
+    QVERIFY(box.LoadFile(writeFile(QByteArray(4096, 'x'))).ok);
+    QCOMPARE(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, QStringLiteral("x"));
+    QCOMPARE(box.wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+void tst_RichTextBox::pastedLineBreaksBecomeParagraphs()
+{
+    RichTextBox box;
+    QGuiApplication::clipboard()->setText(u'a' + QString(2500, QChar::LineSeparator) + u'b');
+    box.paste();
+    QString expected = QStringLiteral("a");
+    for (int k = 0; k < 2500; ++k)
+        expected += QStringLiteral("\r\n");
+    QCOMPARE(box.Text(), expected + u'b');
+    QCOMPARE(box.document()->blockCount(), 2501);
+}
+
+void tst_RichTextBox::oversizedNoteIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("more paragraphs than the box takes") << QByteArray(kMostParagraphs, '\n');
+    QTest::newRow("RTF of more paragraphs than the box takes")
+        << "{\\rtf1 " + QByteArray("\\par ").repeated(kMostParagraphs) + "}";
+    QTest::newRow("a paragraph too tall to show, in a huge font")
+        << "{\\rtf1\\fs3276 " + QByteArray(3000, 'x') + "}";
+    QTest::newRow("a paragraph longer than the box takes")
+        << QByteArray("words ").repeated(kLongestParagraph / 6 + 1);
+}
+
+void tst_RichTextBox::oversizedNoteIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    RichTextBox box;
+    box.setHtml(QStringLiteral("<i>my</i> notes"));
+    const QString html = box.toHtml();
+    const FileResult loaded = box.LoadFile(writeFile(bytes));
+    QVERIFY(!loaded.ok);
+    // The message names the file's size.
+    QVERIFY2(loaded.reason.contains(QRegularExpression(QStringLiteral("holds [0-9.,]+ [KM]B"))),
+             qPrintable(loaded.reason));
+    QCOMPARE(box.toHtml(), html);
 }
 
 void tst_RichTextBox::loadReplacesFormattingAndUndo()
 {
     RichTextBox box;
     box.setHtml(QStringLiteral("<b>bold</b><table><tr><td>cell</td></tr></table>"));
-    QVERIFY(box.LoadFile(writeFile("plain"), 0).ok);
+    QVERIFY(box.LoadFile(writeFile("plain"), NoteFileType::RichText).ok);
     QCOMPARE(box.Text(), QStringLiteral("plain"));
     QVERIFY(!QTextCursor(box.document()).charFormat().font().bold());
     QCOMPARE(box.document()->rootFrame()->childFrames().size(), 0);
@@ -168,7 +315,7 @@ void tst_RichTextBox::unreadableFileKeepsTheNotes()
     RichTextBox box;
     box.setHtml(QStringLiteral("<i>my</i> notes"));
     const QString html = box.toHtml();
-    const FileResult loaded = box.LoadFile(dir.filePath(name), 0);
+    const FileResult loaded = box.LoadFile(dir.filePath(name), NoteFileType::RichText);
     QVERIFY(!loaded.ok);
     QVERIFY(!loaded.reason.isEmpty());
     QCOMPARE(box.toHtml(), html);

@@ -11,6 +11,7 @@ private slots:
     void printsTheSavedBytes_data();
     void printsTheSavedBytes();
     void unreadableFileFails();
+    void refusedFileFails();
 
 private:
     QTemporaryDir dir;
@@ -25,6 +26,8 @@ void tst_Rtf2Text::printsTheSavedBytes_data()
     QTest::newRow("Windows-1252 text is written as UTF-8 with CR LF")
         << QByteArray("caf\xE9\nna\xEFve") << QByteArray("caf\xC3\xA9\r\nna\xC3\xAFve\r\n");
     QTest::newRow("an empty file prints nothing") << QByteArray() << QByteArray();
+    QTest::newRow("a run too long to wrap at words")
+        << "a " + QByteArray(20000, 'x') << "a " + QByteArray(20000, 'x') + "\r\n";
     QTest::newRow("RTF is read as rich text, formatting left out") << QByteArray(
         "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 Hello \\b bold\\b0\\par "
         "caf\\'e9}") << QByteArray("Hello bold\r\ncaf\xC3\xA9\r\n");
@@ -57,6 +60,22 @@ void tst_Rtf2Text::unreadableFileFails()
     QVERIFY(tool.exitCode() != 0);
     QCOMPARE(tool.readAllStandardOutput(), QByteArray());
     QVERIFY(tool.readAllStandardError().contains("No such file or directory"));
+}
+
+void tst_Rtf2Text::refusedFileFails()
+{
+    // More lines than the notes box takes: refused before it is built.
+    const QString name = dir.filePath(QStringLiteral("lines"));
+    QFile input(name);
+    QVERIFY(input.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(input.resize(0) && input.write(QByteArray(500'001, '\n')) == 500'001);
+    input.close();
+    QProcess tool;
+    tool.start(QStringLiteral(RTF2TEXT_BINARY), {name});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY(tool.exitCode() != 0);
+    QCOMPARE(tool.readAllStandardOutput(), QByteArray());
+    QVERIFY(tool.readAllStandardError().contains("paragraphs"));
 }
 
 QTEST_GUILESS_MAIN(tst_Rtf2Text)

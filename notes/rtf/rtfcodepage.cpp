@@ -119,7 +119,19 @@ void RtfDecoder::Decode(QByteArrayView bytes, int codePage, QString &out)
         out.append(QLatin1StringView(bytes.data(), bytes.size()));
         return;
     }
-    out.append(DecoderFor(codePage).decode(bytes));
+    // A stateless decoder drops a lead byte cut off at the end of the bytes
+    // without a trace. A line feed after them, which no double-byte code page
+    // takes as a trail byte, makes it show as a replacement character; some
+    // decoders substitute U+001A, which no text wants either.
+    QByteArray terminated;
+    terminated.reserve(bytes.size() + 1);
+    terminated.append(bytes);
+    terminated.append('\n');
+    QString decoded = DecoderFor(codePage).decode(terminated);
+    if (decoded.endsWith(u'\n'))
+        decoded.chop(1);
+    decoded.replace(QChar(0x1A), QChar::ReplacementCharacter);
+    out.append(decoded);
 }
 
 QStringDecoder &RtfDecoder::DecoderFor(int codePage)

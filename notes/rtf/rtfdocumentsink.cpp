@@ -12,6 +12,11 @@ namespace {
 // is never held twice in full.
 constexpr qsizetype kMaxRunLength = 1 << 16;
 constexpr int kMaxCachedFormats = 4096;
+// Qt cannot lay out a paragraph taller than about 8 million pixels (it
+// stops responding), and relays out a whole paragraph on every keystroke in
+// it: after this many line breaks, a line break opens a new paragraph. The
+// notes' text is the same either way, a line break between lines.
+constexpr int kMaxLineBreaksPerBlock = 1000;
 
 RtfParaFormat LayoutOnly(RtfParaFormat format)
 {
@@ -113,8 +118,13 @@ void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, con
         m_runFormat = chr;
     }
     DecodePendingBytes();
+    if (text.size() == 1 && text.front() == QChar::LineSeparator && ++m_lineBreaks > kMaxLineBreaksPerBlock) {
+        StartBlock(para);
+        return;
+    }
     m_runText.append(text);
-    if (m_runText.size() >= kMaxRunLength)
+    // Never between the halves of a surrogate pair, which would come apart.
+    if (m_runText.size() >= kMaxRunLength && !m_runText.back().isHighSurrogate())
         FlushRun();
 }
 
@@ -212,11 +222,17 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
         LeaveTable();
     }
     if (m_breakPending) {
-        FlushRun();
-        m_cursor.insertBlock(BlockFormatFor(para));
-        m_blockFormat = LayoutOnly(para);
+        StartBlock(para);
         m_breakPending = false;
     }
+}
+
+void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
+{
+    FlushRun();
+    m_cursor.insertBlock(BlockFormatFor(para));
+    m_blockFormat = LayoutOnly(para);
+    m_lineBreaks = 0;
 }
 
 void RtfDocumentSink::EnterTable()
@@ -242,6 +258,7 @@ void RtfDocumentSink::EnterTable()
     m_rowPending = false;
     m_cellPositioned = true;
     m_blockFormat = RtfParaFormat();
+    m_lineBreaks = 0;
 }
 
 void RtfDocumentSink::LeaveTable()
@@ -252,6 +269,7 @@ void RtfDocumentSink::LeaveTable()
     m_table = nullptr;
     m_breakPending = false;
     m_blockFormat.reset();
+    m_lineBreaks = 0;
 }
 
 void RtfDocumentSink::MoveToCell()
@@ -273,6 +291,7 @@ void RtfDocumentSink::MoveToCell()
     m_cellPositioned = true;
     m_breakPending = false;
     m_blockFormat.reset();
+    m_lineBreaks = 0;
 }
 
 void RtfDocumentSink::TrimTable()

@@ -49,6 +49,7 @@ public:
 
 private:
     void PrepareContent(const RtfParaFormat &para);
+    void StartBlock(const RtfParaFormat &para);
     void EnterTable();
     void LeaveTable();
     void MoveToCell();
@@ -80,4 +81,5 @@ private:
     bool m_cellPositioned = false;
     bool m_rowPending = false;
     int m_images = 0;
+    int m_lineBreaks = 0; // in the cursor's block
 };

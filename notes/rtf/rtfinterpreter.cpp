@@ -519,7 +519,8 @@ void RtfInterpreter::HandleUnicode(int value)
 {
     if (value < 0)
         value += 65536;
-    char32_t character = value >= 0 && value <= 0xFFFF ? char32_t(value) : char32_t(0xFFFD);
+    // No text holds a NUL; lone surrogates are mended once pairs are joined.
+    char32_t character = value > 0 && value <= 0xFFFF ? char32_t(value) : char32_t(0xFFFD);
     if (RtfDestinationReader *reader = Reader(); reader && !reader->Unicode(char16_t(character)))
         return;
     // A symbol font's codes written as Unicode sit in the private use area.

@@ -1,0 +1,282 @@
+// Opening hostile and careless note files in the notes box: for each shape
+// the table gives the time from File > open to the document laid out in the
+// box at its real width and font, and the process's peak memory, or how the
+// open was refused. Each shape runs in a child process of its own (a fresh
+// peak, an address-space limit, a time limit), so one shape cannot hide or
+// break another.
+//
+//   bench_notesload [-j JOBS] [-t SECONDS] [SHAPE...]
+#include "app/kestrum.h"
+#include "app/richtextbox.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kMegabyte = qint64(1024) * 1024;
+// The address space a shape may take: far beyond any sane document, well
+// below what would make the machine swap.
+constexpr rlim_t kAddressLimit = rlim_t(6) * 1024 * 1024 * 1024;
+
+enum class Action { Open, Paste };
+
+struct Shape
+{
+    const char *name;
+    Action action;
+    std::function<QByteArray()> make;
+};
+
+QByteArray Repeated(const QByteArray &piece, qsizetype count)
+{
+    QByteArray out;
+    out.reserve(piece.size() * count);
+    for (qsizetype i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+QByteArray Rtf(const QByteArray &body)
+{
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\n" + body + "}";
+}
+
+// Rows that grow one cell wider each, up to `size` bytes.
+QByteArray WideningTable(qsizetype size)
+{
+    QByteArray body;
+    for (int cells = 1; body.size() < size; ++cells) {
+        body += "\\trowd";
+        for (int c = 1; c <= cells; ++c)
+            body += "\\cellx" + QByteArray::number(c * 100);
+        body += "\\pard\\intbl ";
+        for (int c = 1; c <= cells; ++c)
+            body += "a\\cell ";
+        body += "\\row\n";
+    }
+    return Rtf(body);
+}
+
+QByteArray FontSizeChanges(int count)
+{
+    QByteArray body;
+    body.reserve(qsizetype(count) * 10);
+    for (int i = 0; i < count; ++i)
+        body += "\\fs" + QByteArray::number(16 + 2 * (i % 12)) + " ab ";
+    return Rtf(body);
+}
+
+const std::vector<Shape> &Shapes()
+{
+    static const std::vector<Shape> shapes = {
+        {"word-62k", Action::Open, [] { return QByteArray(62'500, 'x'); }},
+        {"word-125k", Action::Open, [] { return QByteArray(125'000, 'x'); }},
+        {"word-250k", Action::Open, [] { return QByteArray(250'000, 'x'); }},
+        {"word-500k", Action::Open, [] { return QByteArray(500'000, 'x'); }},
+        {"paste-250k", Action::Paste, [] { return QByteArray(250'000, 'x'); }},
+        {"paste-500k", Action::Paste, [] { return QByteArray(500'000, 'x'); }},
+        {"rtf-line-1e6", Action::Open, [] { return Rtf(Repeated("\\line ", 1'000'000)); }},
+        {"rtf-hex-1e6", Action::Open, [] { return Rtf(Repeated("\\'e9", 1'000'000)); }},
+        {"rtf-badhex-1e6", Action::Open, [] { return Rtf(Repeated("\\'zz", 1'000'000)); }},
+        {"rtf-surrogate-1e6", Action::Open, [] { return Rtf(Repeated("\\u-10000?", 1'000'000)); }},
+        {"rtf-fontsize-2e5", Action::Open, [] { return FontSizeChanges(200'000); }},
+        {"rtf-table-widening", Action::Open, [] { return WideningTable(400'000); }},
+        {"rtf-table-rows-1e5", Action::Open,
+         [] {
+             return Rtf(Repeated("\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl a\\cell b\\cell "
+                                 "c\\cell\\row\n",
+                                 100'000));
+         }},
+        {"rtf-hugefont-6k", Action::Open, [] { return Rtf("\\fs3276 " + QByteArray(6000, 'x')); }},
+        {"rtf-hugefont-words", Action::Open,
+         [] { return Rtf("\\fs3276 " + QByteArray("x ").repeated(4000)); }},
+        {"newlines-20M", Action::Open, [] { return QByteArray(20 * kMegabyte, '\n'); }},
+        {"newlines-100M", Action::Open, [] { return QByteArray(100 * kMegabyte, '\n'); }},
+        {"rtf-par-20M", Action::Open, [] { return Rtf(Repeated("\\par\n", 4 * kMegabyte)); }},
+        {"text-20M", Action::Open,
+         [] {
+             return Repeated("The party rests at the inn and rolls for the night watch.\r\n",
+                             20 * kMegabyte / 59);
+         }},
+    };
+    return shapes;
+}
+
+qint64 StatusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Lays the box's document out to its end, as scrolling to the end would.
+void LayOutToEnd(RichTextBox *notes)
+{
+    QApplication::processEvents();
+    QTextDocument *document = notes->document();
+    document->documentLayout()->blockBoundingRect(document->lastBlock());
+    notes->verticalScrollBar()->setValue(notes->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+}
+
+// Types a few characters in the middle of the document's first paragraph.
+double TypingMilliseconds(RichTextBox *notes)
+{
+    QTextCursor cursor = notes->textCursor();
+    cursor.setPosition(qMin(notes->document()->firstBlock().length() / 2, 1000));
+    notes->setTextCursor(cursor);
+    QElapsedTimer timer;
+    timer.start();
+    for (const char c : QByteArray("typing")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(QChar::fromLatin1(c)));
+        QApplication::sendEvent(notes, &press);
+        QApplication::processEvents();
+    }
+    return double(timer.nsecsElapsed()) / 1e6 / 6;
+}
+
+// The child: opens or pastes one file into the notes box of a main window.
+int RunOne(const QString &action, const QString &file)
+{
+    Kestrum window;
+    window.show();
+    auto *notes = window.findChild<RichTextBox *>(QStringLiteral("notes"));
+    QApplication::processEvents();
+    const qint64 before = StatusKilobytes("VmRSS:");
+    QString outcome = QStringLiteral("ok");
+    QElapsedTimer timer;
+    timer.start();
+    if (action == QLatin1String("paste")) {
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        QApplication::clipboard()->setText(QString::fromLatin1(in.readAll()));
+        notes->paste();
+    } else {
+        const FileResult loaded = notes->LoadFile(file);
+        if (!loaded.ok)
+            outcome = QStringLiteral("refused: ") + loaded.reason;
+    }
+    LayOutToEnd(notes);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double typing = TypingMilliseconds(notes);
+    std::printf("%.2f\t%lld\t%lld\t%.1f\t%s\n", seconds,
+                static_cast<long long>(StatusKilobytes("VmHWM:") >> 10), static_cast<long long>(before >> 10),
+                typing, qPrintable(outcome));
+    return 0;
+}
+
+struct Running
+{
+    const Shape *shape;
+    QProcess *process;
+    QElapsedTimer started;
+};
+
+void Report(const Running &run, int timeoutSeconds)
+{
+    QProcess &p = *run.process;
+    QByteArray line = p.readAllStandardOutput().trimmed();
+    if (line.isEmpty()) {
+        line = p.exitStatus() == QProcess::CrashExit || run.started.elapsed() >= qint64(timeoutSeconds) * 1000
+            ? QByteArray("-\t-\t-\t-\tno result: killed or crashed after ")
+                + QByteArray::number(double(run.started.elapsed()) / 1000, 'f', 1) + " s"
+            : "-\t-\t-\t-\tfailed: " + p.readAllStandardError().left(200);
+    }
+    const QList<QByteArray> f = line.split('\t');
+    std::printf("%-20s %8s %10s %10s %10s  %s\n", run.shape->name, f.value(0).constData(),
+                f.value(1).constData(), f.value(2).constData(), f.value(3).constData(),
+                f.mid(4).join('\t').constData());
+    std::fflush(stdout);
+}
+
+int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
+{
+    QTemporaryDir dir;
+    std::printf("%-20s %8s %10s %10s %10s  %s\n", "shape", "time s", "peak MB", "before MB", "key ms",
+                "outcome");
+    std::vector<Running> running;
+    auto finishOne = [&](bool wait) {
+        for (auto it = running.begin(); it != running.end(); ++it) {
+            QProcess &p = *it->process;
+            if (!p.waitForFinished(wait ? 100 : 0) && it->started.elapsed() < qint64(timeoutSeconds) * 1000)
+                continue;
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished();
+            }
+            Report(*it, timeoutSeconds);
+            QFile::remove(p.arguments().value(2));
+            delete it->process;
+            running.erase(it);
+            return true;
+        }
+        return false;
+    };
+    for (const Shape &shape : Shapes()) {
+        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(shape.name)))
+            continue;
+        while (int(running.size()) >= jobs)
+            finishOne(true);
+        const QString file = dir.filePath(QLatin1String(shape.name));
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(shape.make());
+        out.close();
+        auto *process = new QProcess;
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--one"),
+                        shape.action == Action::Paste ? QStringLiteral("paste") : QStringLiteral("open"),
+                        file});
+        running.push_back({&shape, process, {}});
+        running.back().started.start();
+    }
+    while (!running.empty())
+        finishOne(true);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && std::strcmp(argv[1], "--one") == 0) {
+        const rlimit limit {kAddressLimit, kAddressLimit};
+        setrlimit(RLIMIT_AS, &limit);
+        QApplication app(argc, argv);
+        return RunOne(QString::fromLatin1(argv[2]), QFile::decodeName(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int jobs = 1;
+    int timeout = 60;
+    while (args.size() >= 2 && (args[0] == QLatin1String("-j") || args[0] == QLatin1String("-t"))) {
+        (args[0] == QLatin1String("-j") ? jobs : timeout) = qMax(1, args[1].toInt());
+        args = args.mid(2);
+    }
+    return RunAll(args, jobs, timeout);
+}

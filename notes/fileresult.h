@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// How reading or writing a file went; on failure `reason` says why in words
+// fit to show the user.
+struct FileResult
+{
+    bool ok = true;
+    QString reason;
+
+    static FileResult Failed(const QString &why) { return {false, why}; }
+};
+
+// The system's words for an error number, such as "No space left on device".
+QString SystemReason(int error);

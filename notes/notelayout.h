@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QStringView>
+#include <QTextOption>
+
+class QFont;
+class QTextDocument;
+
+// How the notes box lays its text out, shared by the box and by the tools
+// that measure what a user waits for.
+
+// The box's size in the main window, in twips.
+inline constexpr int kNotesBoxWidthTwips = 4215;
+inline constexpr int kNotesBoxHeightTwips = 4095;
+
+// Qt wraps at word boundaries in time that grows with the square of a run
+// without a break opportunity, so notes holding a run longer than this wrap
+// anywhere instead. No word is this long; a pasted blob or a hostile file is.
+inline constexpr qsizetype kLongestWrappedRun = 4096;
+
+// True when `text` has a stretch longer than kLongestWrappedRun with no
+// opportunity to break a line.
+bool HasUnbreakableRun(QStringView text);
+
+// Word wrapping, unless some paragraph of `document` has an unbreakable run.
+QTextOption::WrapMode NotesWrapMode(const QTextDocument &document);
+
+void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode);
+
+// The box's frame and vertical scroll bar, in pixels: the text is this much
+// narrower than the box.
+inline constexpr int kNotesBoxChromePixels = 18;
+
+// Lays `document` out to its end as the notes box at `dpi` shows it.
+void LayOutAsNotesBox(QTextDocument *document, qreal dpi);
+
+// Qt relays a whole paragraph out on every keystroke in it and stops
+// responding on one taller than about 8 million pixels: a paragraph of more
+// line breaks than this is not made.
+inline constexpr int kMaxLineBreaksPerParagraph = 1000;
+
+// Qt stops responding on a paragraph taller than about 8 million pixels:
+// a paragraph that could be taller than this is not shown.
+inline constexpr qreal kTallestParagraphPixels = 4'000'000;
+
+// An upper estimate of the height, in pixels at 96 dpi, of the document's
+// tallest paragraph in the notes box: each character as wide as its font is
+// high, each line one and a half times its font's height or as its
+// paragraph's line spacing says.
+qreal TallestParagraphPixels(const QTextDocument &document);
+
+// Readies a document to be shown in the notes box: its font and wrap mode.
+void PrepareForNotesBox(QTextDocument *document, const QFont &font);

@@ -1,0 +1,79 @@
+#include "notes/noteload.h"
+
+#include "notes/notecost.h"
+#include "notes/notelayout.h"
+#include "notes/plaintext.h"
+#include "notes/rtf/rtfreader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+
+#include <optional>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("NoteFile", text);
+}
+
+std::optional<QByteArray> ReadWholeFile(const QString &name, QString *reason)
+{
+    // Opening a pipe or a device would wait or never end: only a regular
+    // file (or a link to one) is read.
+    const QFileInfo info(name);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        *reason = Tr("It is not a regular file.");
+        return std::nullopt;
+    }
+    if (info.size() > kLargestNoteFile) {
+        *reason = Tr("It is larger than %1 MB, too large for the notes box.").arg(kLargestNoteFile >> 20);
+        return std::nullopt;
+    }
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
+FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type)
+{
+    QString reason;
+    const std::optional<QByteArray> bytes = ReadWholeFile(name, &reason);
+    if (!bytes)
+        return FileResult::Failed(reason);
+    const bool rtf = type == NoteFileType::RichText && LooksLikeRtf(*bytes);
+    reason = WhyTooLarge(rtf ? ShapeOfRtf(*bytes) : ShapeOfPlainText(*bytes), MemoryBudget());
+    if (!reason.isEmpty())
+        return FileResult::Failed(reason);
+
+    // Building a large document with undo on would record every step of it.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    if (rtf)
+        ReadRtf(*bytes, document);
+    else
+        document->setPlainText(PlainTextFromBytes(*bytes));
+    document->setUndoRedoEnabled(undo);
+    // Huge fonts or line spacing show only once built.
+    if (TallestParagraphPixels(*document) > kTallestParagraphPixels) {
+        document->clear();
+        return FileResult::Failed(
+            Tr("The file holds %1 with a paragraph too tall for the notes box to show (its fonts or line "
+               "spacing are too large for its length).")
+                .arg(FileSizeText(bytes->size())));
+    }
+    SetWrapMode(document, NotesWrapMode(*document));
+    return {};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "notes/fileresult.h"
+
+#include <QString>
+
+class QTextDocument;
+
+// How File > open reads a file: as rich text (RTF, or plain text when the
+// file is not RTF) or always as plain text.
+enum class NoteFileType { RichText, PlainText };
+
+// The largest file File > open reads at all; a larger one is something else
+// picked by mistake.
+inline constexpr qint64 kLargestNoteFile = qint64(256) << 20;
+
+// Builds `document` from the file `name`. Fails, with the document as it
+// was, when the file is not a regular file, cannot be read, or would take
+// more memory or paragraphs than the notes box can hold (checked from the
+// file's bytes before building anything); fails with the document emptied
+// when, once built, a paragraph is too tall to show. On success the
+// document's wrap mode suits its text (see NotesWrapMode).
+FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type = NoteFileType::RichText);

@@ -1,0 +1,253 @@
+#include "notes/safewrite.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+
+namespace {
+
+// Following more links than this means a loop; the kernel gives up at 40.
+constexpr int kMaxLinkDepth = 40;
+constexpr int kTemporaryNameTries = 16;
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("NoteFile", text);
+}
+
+FileResult Errno()
+{
+    return FileResult::Failed(SystemReason(errno));
+}
+
+// The encoded path must decode back to exactly the name chosen: a name read
+// from bytes that were not valid in the file system's encoding holds U+FFFD
+// and would write to a different file.
+std::optional<QByteArray> ExactPath(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    QByteArray path = QFile::encodeName(name);
+    if (QFile::decodeName(path) != name || path.contains('\0'))
+        return std::nullopt;
+    return path;
+}
+
+QByteArray Folder(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// The path a save really replaces: `path` itself, or the end of the chain
+// of links it starts, even when the last link dangles (saving then creates
+// the file it names, as writing through the link would).
+std::optional<QByteArray> ResolvedTarget(QByteArray path)
+{
+    for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
+        struct stat info
+        { };
+        if (lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = readlink(path.constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            return std::nullopt;
+        target.truncate(length);
+        path = target.startsWith('/') ? target : Folder(path) + '/' + target;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+// The permission bits new files get: the process's umask read without
+// changing it.
+mode_t NewFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    mode_t mask = 022;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:"))
+                mask = mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+        }
+    }
+    return 0666 & ~mask;
+}
+
+QByteArray TemporaryName(const QByteArray &target)
+{
+    const QByteArray folder = Folder(target);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    return folder + "/." + base + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+        + ".tmp";
+}
+
+// The temporary file being written: an unnamed one until it is linked into
+// the folder, a named one otherwise; removed unless it was renamed into
+// place.
+class Temporary
+{
+public:
+    Temporary() = default;
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+    ~Temporary()
+    {
+        if (fd >= 0)
+            close(fd);
+        if (!name.isEmpty())
+            unlink(name.constData());
+    }
+
+    bool Open(const QByteArray &target, bool unnamed)
+    {
+        if (unnamed) {
+            fd = open(Folder(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                return true;
+        }
+        // A file system without unnamed files: a named one, created new.
+        for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
+            const QByteArray candidate = TemporaryName(target);
+            fd = open(candidate.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                name = candidate;
+                namedFromStart = true;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    // Gives an unnamed file a name in the folder, so it can be renamed.
+    bool Link(const QByteArray &target)
+    {
+        if (!name.isEmpty())
+            return true;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
+            const QByteArray candidate = TemporaryName(target);
+            if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                name = candidate;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    bool Close()
+    {
+        const int closing = fd;
+        fd = -1;
+        return close(closing) == 0;
+    }
+
+    bool RenameOver(const QByteArray &target)
+    {
+        if (rename(name.constData(), target.constData()) != 0)
+            return false;
+        name.clear();
+        return true;
+    }
+
+    int fd = -1;
+    QByteArray name;
+    bool namedFromStart = false;
+};
+
+bool WriteAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = write(fd, data, size_t(std::min<qsizetype>(left, 1 << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// The new file takes the old one's permissions, and as root its owner and
+// group too (the owner first: changing it clears set-id bits).
+bool MatchOldFile(int fd, const std::optional<struct stat> &old)
+{
+    if (!old)
+        return fchmod(fd, NewFileMode()) == 0;
+    if (geteuid() == 0 && fchown(fd, old->st_uid, old->st_gid) != 0)
+        return false;
+    return fchmod(fd, old->st_mode & 07777) == 0;
+}
+
+FileResult SyncFolder(const QByteArray &target, const WriteSteps &steps)
+{
+    const int folder = open(Folder(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = folder >= 0 && steps.sync(folder) == 0;
+    const int error = errno;
+    if (folder >= 0)
+        close(folder);
+    if (synced)
+        return {};
+    return FileResult::Failed(
+        Tr("The new file is in place, but the system could not confirm it is on disk: %1")
+            .arg(SystemReason(error)));
+}
+
+} // namespace
+
+WriteSteps::WriteSteps()
+    : sync([](int fd) { return fsync(fd); })
+{ }
+
+FileResult WriteFileSafely(const QString &name, QByteArrayView bytes, const WriteSteps &steps)
+{
+    const std::optional<QByteArray> path = ExactPath(name);
+    if (!path)
+        return FileResult::Failed(Tr("The name holds characters that cannot be written as chosen."));
+    const std::optional<QByteArray> target = ResolvedTarget(*path);
+    if (!target)
+        return Errno();
+
+    std::optional<struct stat> old;
+    struct stat info
+    { };
+    if (stat(target->constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            return FileResult::Failed(S_ISDIR(info.st_mode)
+                                          ? SystemReason(EISDIR)
+                                          : Tr("It is not a regular file; notes are saved only "
+                                               "to regular files."));
+        }
+        old = info;
+    } else if (errno != ENOENT) {
+        return Errno();
+    }
+
+    Temporary temporary;
+    if (!temporary.Open(*target, steps.unnamedTemporary) || !MatchOldFile(temporary.fd, old)
+        || !WriteAll(temporary.fd, bytes) || steps.sync(temporary.fd) != 0 || !temporary.Link(*target)
+        || !temporary.Close() || !temporary.RenameOver(*target))
+        return Errno();
+    return SyncFolder(*target, steps);
+}
