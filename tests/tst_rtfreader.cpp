@@ -603,12 +603,6 @@ void TestRtfReader::table_data()
         << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl{\\listtext\\pard"
                       "\\plain\\'95\\tab}item\\cell b\\cell\\row\\pard}")
         << QString("x\n\u2022\titem\tb\n") << 1 << 2;
-    QTest::newRow("nested table cells are shown flat")
-        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx3000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
-                      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
-                      "{\\nonesttables\\par}\\itap1 \\cell\\row\\pard}")
-        << "x\na\tb\t\n"
-        << 1 << 1;
 }
 
 void TestRtfReader::table()

@@ -13,6 +13,7 @@ enum class RtfDestination : quint8 {
     FontTable,
     ColourTable,
     Picture,
+    TableProperties, // \nesttableprops: a nested row's definition, no text
     Count // not a destination: how many there are
 };
 

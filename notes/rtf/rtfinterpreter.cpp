@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kMaxIndentTwips = 31680; // 22 inches, the widest page word processors allow
 constexpr int kMaxHalfPoints = 3276;
+constexpr int kMaxTableNesting = 8; // deeper tables go on at this level
 
 // A toggle like \b is on without a parameter and off with \b0.
 bool ToggleValue(int value, bool hasValue)
@@ -208,6 +209,7 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::Align:
     case RtfWordGroup::ParaLength:
     case RtfWordGroup::LineMultiple:
+    case RtfWordGroup::ParaShading:
         // List text's paragraph words describe its label, not the item.
         if (!state.reading.listText)
             HandleParaWord(word, value, hasValue);
@@ -320,6 +322,19 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
     case RtfWordGroup::LineMultiple:
         para.lineMultiple = ToggleValue(value, hasValue);
         break;
+    case RtfWordGroup::ParaShading:
+        switch (word.As<RtfShadingWord>()) {
+        case RtfShadingWord::Background:
+            para.shading.background = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        case RtfShadingWord::Pattern:
+            para.shading.pattern = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        case RtfShadingWord::Percent:
+            para.shading.percent = std::clamp(value, 0, 10000);
+            break;
+        }
+        break;
     case RtfWordGroup::ParaLength: {
         const int indent = std::clamp(value, -kMaxIndentTwips, kMaxIndentTwips);
         const int space = std::clamp(value, 0, kMaxIndentTwips);
@@ -354,30 +369,36 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
 {
     const RtfGroupState &state = m_groups.State();
     const bool inBody = state.reading.destination == RtfDestination::Body;
+    const int level = state.para.inTable ? state.para.nestLevel : 1;
     switch (word) {
     case RtfTableWord::InTable:
         m_groups.Para().inTable = true;
         break;
-    case RtfTableWord::Level:
-        m_groups.Para().inTable = hasValue && value > 0;
+    case RtfTableWord::Level: {
+        RtfParaFormat &para = m_groups.Para();
+        para.inTable = hasValue && value > 0;
+        para.nestLevel = std::clamp(value, 1, kMaxTableNesting);
         break;
-    case RtfTableWord::RowDefaults:
-        m_sink.DefineRow();
-        break;
-    case RtfTableWord::CellBoundary:
-        m_sink.AddCellBoundary(std::clamp(value, 0, 2 * kMaxIndentTwips));
-        break;
+    }
     case RtfTableWord::Cell:
         if (inBody)
-            m_sink.EndCell(state.para);
+            m_sink.EndCell(state.para, 1);
         break;
     case RtfTableWord::NestedCell:
-        // Tables inside cells are shown flat, their cells apart by a tab.
-        AppendCharacter(u'\t');
+        if (inBody)
+            m_sink.EndCell(state.para, level);
         break;
     case RtfTableWord::Row:
         if (inBody)
-            m_sink.EndRow();
+            m_sink.EndRow(1);
+        break;
+    case RtfTableWord::NestedRow:
+        // Written inside the nested row's properties, after its cells.
+        if (inBody || state.reading.destination == RtfDestination::TableProperties)
+            m_sink.EndRow(level);
+        break;
+    default:
+        m_sink.DefineRow(level, word, value, hasValue);
         break;
     }
 }
