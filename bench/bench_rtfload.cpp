@@ -299,9 +299,9 @@ int MeasureOnce(const QByteArray &kind, qsizetype megabytes)
 void ReportPeakMemory(const QString &program)
 {
     std::printf("\n%-10s %8s %10s %10s %12s\n", "file", "MB", "peak MB", "x file", "(with input)");
-    const std::pair<const char *, int> cases[] = {{"formatted", 1},      {"formatted", 10},  {"formatted", 50},
-                                                  {"picture", 50},       {"differing", 10000}, {"growing", 200},
-                                                  {"longtable", 100000}};
+    const std::pair<const char *, int> cases[]
+        = {{"formatted", 1},     {"formatted", 10}, {"formatted", 50},    {"picture", 50},
+           {"differing", 10000}, {"growing", 200},  {"longtable", 100000}};
     for (const auto &[kind, megabytes] : cases) {
         QProcess child;
         child.start(program, {"--peak-memory", kind, QString::number(megabytes)});

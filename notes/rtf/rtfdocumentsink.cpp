@@ -250,7 +250,8 @@ void RtfDocumentSink::EnterTable()
         if (fragment.position() >= m_paragraphStart)
             moved.emplace_back(fragment.text(), fragment.charFormat());
     }
-    m_cursor.setPosition(m_paragraphAfterBreak ? m_paragraphStart - 1 : m_paragraphStart, QTextCursor::KeepAnchor);
+    m_cursor.setPosition(m_paragraphAfterBreak ? m_paragraphStart - 1 : m_paragraphStart,
+                         QTextCursor::KeepAnchor);
     m_cursor.removeSelectedText();
     m_table.EnterLevel(1);
     for (const auto &[text, format] : moved) {

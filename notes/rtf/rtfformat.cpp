@@ -68,5 +68,6 @@ QColor RtfShading::Colour(const RtfTables &tables) const
         front = Qt::black;
     const double p = qMin(percent, 10000) / 10000.0;
     const auto mix = [p](int b, int f) { return int(b * (1 - p) + f * p + 0.5); };
-    return QColor(mix(back.red(), front.red()), mix(back.green(), front.green()), mix(back.blue(), front.blue()));
+    return QColor(mix(back.red(), front.red()), mix(back.green(), front.green()),
+                  mix(back.blue(), front.blue()));
 }

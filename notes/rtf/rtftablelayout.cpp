@@ -92,7 +92,8 @@ std::vector<int> RowEdges(const RtfRowDefinition &definition, size_t cells)
 
 size_t CellCount(const RtfCollectedRow &row)
 {
-    return std::min(qMax(row.cells.size(), row.definition->cells.size()), size_t(RtfRowDefinition::kMaxCells));
+    return std::min(qMax(row.cells.size(), row.definition->cells.size()),
+                    size_t(RtfRowDefinition::kMaxCells));
 }
 
 const RtfCellDefinition *CellDefinition(const RtfCollectedRow &row, size_t cell)
@@ -214,7 +215,8 @@ void TableBuilder::PlaceCells()
                 previous = -1;
                 continue;
             }
-            m_cells.push_back({int(r - m_first), start, 1, stop - start, row.definition.get(), definition, pieces});
+            m_cells.push_back(
+                {int(r - m_first), start, 1, stop - start, row.definition.get(), definition, pieces});
             previous = int(m_cells.size()) - 1;
             if (definition->vertical != Merge::None)
                 open[size_t(start)] = previous;
@@ -243,7 +245,8 @@ void TableBuilder::FillGaps()
             int stop = c + 1;
             while (stop < columns && !taken[size_t(r) * size_t(columns) + size_t(stop)])
                 ++stop;
-            m_cells.push_back({r, c, 1, stop - c, m_rows[m_first + size_t(r)].definition.get(), nullptr, nullptr});
+            m_cells.push_back(
+                {r, c, 1, stop - c, m_rows[m_first + size_t(r)].definition.get(), nullptr, nullptr});
             c = stop - 1;
         }
     }
@@ -270,7 +273,8 @@ QTextTableFormat TableBuilder::TableFormat() const
     QList<QTextLength> widths;
     widths.reserve(qsizetype(m_edges.size()) - 1);
     for (size_t i = 1; i < m_edges.size(); ++i)
-        widths.append(QTextLength(QTextLength::FixedLength, TwipsToDocumentPixels(m_edges[i] - m_edges[i - 1])));
+        widths.append(
+            QTextLength(QTextLength::FixedLength, TwipsToDocumentPixels(m_edges[i] - m_edges[i - 1])));
     format.setColumnWidthConstraints(widths);
     return format;
 }
@@ -623,8 +627,8 @@ RtfCollectedCell &RtfTableLayout::CurrentCell()
     if (!table.cellOpen) {
         if (int(table.current.size()) >= RtfRowDefinition::kMaxCells) {
             // Cells past the widest row a word processor makes share the last one.
-            table.current.back().pieces.push_back({RtfCellPiece::Kind::Text, QStringLiteral("\t"),
-                                                   QTextCharFormat(), nullptr});
+            table.current.back().pieces.push_back(
+                {RtfCellPiece::Kind::Text, QStringLiteral("\t"), QTextCharFormat(), nullptr});
         } else {
             table.current.emplace_back();
         }

@@ -67,8 +67,8 @@ public:
     // Same row layout, whatever words made it.
     bool SameLayout(const RtfRowDefinition &other) const
     {
-        return left == other.left && gap == other.gap && align == other.align && rowBorders == other.rowBorders
-            && padding == other.padding && cells == other.cells;
+        return left == other.left && gap == other.gap && align == other.align
+            && rowBorders == other.rowBorders && padding == other.padding && cells == other.cells;
     }
 
     int left = 0; // \trleft
