@@ -65,9 +65,8 @@ struct GridCell
     int columnSpan = 1;
     const RtfRowDefinition *rowDefinition = nullptr;
     const RtfCellDefinition *definition = nullptr; // null: no cell of the file, the row leaves a gap
-    std::vector<RtfCellPiece> *pieces = nullptr;
-    bool lastInRow = false;
-    bool firstInRow = false;
+    const RtfCellContent *content = nullptr; // null: nothing to fill in
+    int more = -1; // content merged into this cell: an index into the builder's list
 };
 
 // The edges of one row's cells, in twips, left to right.
@@ -92,7 +91,7 @@ std::vector<int> RowEdges(const RtfRowDefinition &definition, size_t cells)
 
 size_t CellCount(const RtfCollectedRow &row)
 {
-    return std::min(qMax(row.cells.size(), row.definition->cells.size()),
+    return std::min(qMax(size_t(row.cells), row.definition->cells.size()),
                     size_t(RtfRowDefinition::kMaxCells));
 }
 
@@ -102,32 +101,25 @@ const RtfCellDefinition *CellDefinition(const RtfCollectedRow &row, size_t cell)
     return cell < row.definition->cells.size() ? &row.definition->cells[cell] : &kUndefined;
 }
 
-bool HoldsContent(const std::vector<RtfCellPiece> &pieces)
+bool HoldsContent(const RtfCollectedTable &table, const RtfCellContent &content)
 {
-    return std::any_of(pieces.begin(), pieces.end(), [](const RtfCellPiece &piece) {
-        return piece.kind == RtfCellPiece::Kind::Text || piece.kind == RtfCellPiece::Kind::Image
-            || piece.kind == RtfCellPiece::Kind::Table;
-    });
+    for (qsizetype i = content.first; i < content.end; ++i) {
+        const RtfCellOp::Kind kind = table.ops[size_t(i)].kind;
+        if (kind == RtfCellOp::Kind::Text || kind == RtfCellOp::Kind::Image || kind == RtfCellOp::Kind::Table)
+            return true;
+    }
+    return false;
 }
 
-// The content of a cell merged into another goes on in a paragraph of its
-// own; a merged cell holds nothing, as a rule.
-void AppendPieces(std::vector<RtfCellPiece> &to, std::vector<RtfCellPiece> &from)
-{
-    if (!HoldsContent(from))
-        return;
-    if (!to.empty())
-        to.push_back({RtfCellPiece::Kind::NewBlock, QString(), QTextBlockFormat(), nullptr});
-    std::move(from.begin(), from.end(), std::back_inserter(to));
-    from.clear();
-}
+void BuildRows(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table);
 
 class TableBuilder
 {
 public:
-    TableBuilder(const RtfTables &tables, std::vector<RtfCollectedRow> &rows, size_t first, size_t last)
+    TableBuilder(const RtfTables &tables, RtfCollectedTable &table, size_t first, size_t last)
         : m_tables(tables)
-        , m_rows(rows)
+        , m_table(table)
+        , m_rows(table.rows)
         , m_first(first)
         , m_last(last)
     { }
@@ -142,11 +134,16 @@ private:
     QTextTableFormat TableFormat() const;
     QTextTableCellFormat CellFormat(const GridCell &cell) const;
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
+    void Merge(GridCell &into, const RtfCellContent *content);
+    void Fill(QTextCursor &cursor, const GridCell &cell);
+    void Replay(QTextCursor &cursor, const RtfCellContent &content);
     void SetBorders(QTextTableCellFormat &format, const RtfBorder &top, const RtfBorder &left,
                     const RtfBorder &bottom, const RtfBorder &right) const;
 
     const RtfTables &m_tables;
-    std::vector<RtfCollectedRow> &m_rows;
+    RtfCollectedTable &m_table;
+    std::deque<RtfCollectedRow> &m_rows;
+    std::vector<std::pair<const RtfCellContent *, int>> m_more; // merged content, and the next
     size_t m_first;
     size_t m_last;
     std::vector<int> m_edges; // the grid's column edges, in twips
@@ -187,7 +184,8 @@ void TableBuilder::PlaceCells()
         int previous = -1; // the row's last placed cell
         for (size_t i = 0; i < count; ++i) {
             const RtfCellDefinition *definition = CellDefinition(row, i);
-            std::vector<RtfCellPiece> *pieces = i < row.cells.size() ? &row.cells[i].pieces : nullptr;
+            const RtfCellContent *content
+                = int(i) < row.cells ? &m_table.cells[size_t(row.firstCell) + i] : nullptr;
             const int start = qMax(ColumnOf(edges[i]), end);
             const int stop = qMax(ColumnOf(edges[i + 1]), start + 1);
             if (stop >= int(m_edges.size())) {
@@ -200,8 +198,7 @@ void TableBuilder::PlaceCells()
             if (definition->horizontal == Merge::Next && previous >= 0) {
                 GridCell &merged = m_cells[size_t(previous)];
                 merged.columnSpan = stop - merged.column;
-                if (pieces)
-                    AppendPieces(*merged.pieces, *pieces);
+                Merge(merged, content);
                 continue;
             }
             const int above = openAbove[size_t(start)];
@@ -209,14 +206,13 @@ void TableBuilder::PlaceCells()
                 && m_cells[size_t(above)].columnSpan == stop - start) {
                 GridCell &merged = m_cells[size_t(above)];
                 merged.rowSpan = int(r - m_first) - merged.row + 1;
-                if (pieces)
-                    AppendPieces(*merged.pieces, *pieces);
+                Merge(merged, content);
                 open[size_t(start)] = above;
                 previous = -1;
                 continue;
             }
             m_cells.push_back(
-                {int(r - m_first), start, 1, stop - start, row.definition.get(), definition, pieces});
+                {int(r - m_first), start, 1, stop - start, row.definition.get(), definition, content});
             previous = int(m_cells.size()) - 1;
             if (definition->vertical != Merge::None)
                 open[size_t(start)] = previous;
@@ -347,7 +343,58 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
     return format;
 }
 
-void Replay(const RtfTables &tables, QTextCursor &cursor, std::vector<RtfCellPiece> &pieces);
+// A merged cell's content goes on in a paragraph of its own; a merged cell
+// holds nothing, as a rule.
+void TableBuilder::Merge(GridCell &into, const RtfCellContent *content)
+{
+    if (!content || !HoldsContent(m_table, *content))
+        return;
+    if (!into.content) {
+        into.content = content;
+        return;
+    }
+    int *link = &into.more;
+    while (*link >= 0)
+        link = &m_more[size_t(*link)].second;
+    *link = int(m_more.size());
+    m_more.emplace_back(content, -1);
+}
+
+void TableBuilder::Fill(QTextCursor &cursor, const GridCell &cell)
+{
+    if (!cell.content)
+        return;
+    Replay(cursor, *cell.content);
+    for (int more = cell.more; more >= 0; more = m_more[size_t(more)].second) {
+        cursor.insertBlock(QTextBlockFormat());
+        Replay(cursor, *m_more[size_t(more)].first);
+    }
+}
+
+void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content)
+{
+    for (qsizetype i = content.first; i < content.end; ++i) {
+        const RtfCellOp &op = m_table.ops[size_t(i)];
+        switch (op.kind) {
+        case RtfCellOp::Kind::Text:
+            cursor.insertText(m_table.text.mid(op.start, op.length),
+                              m_table.formats[size_t(op.index)].toCharFormat());
+            break;
+        case RtfCellOp::Kind::Image:
+            cursor.insertImage(m_table.formats[size_t(op.index)].toImageFormat());
+            break;
+        case RtfCellOp::Kind::BlockFormat:
+            cursor.setBlockFormat(m_table.formats[size_t(op.index)].toBlockFormat());
+            break;
+        case RtfCellOp::Kind::NewBlock:
+            cursor.insertBlock(m_table.formats[size_t(op.index)].toBlockFormat());
+            break;
+        case RtfCellOp::Kind::Table:
+            BuildRows(m_tables, cursor, *m_table.nested[size_t(op.index)]);
+            break;
+        }
+    }
+}
 
 void TableBuilder::SetBorders(QTextTableCellFormat &format, const RtfBorder &top, const RtfBorder &left,
                               const RtfBorder &bottom, const RtfBorder &right) const
@@ -390,15 +437,15 @@ void TableBuilder::Build(QTextCursor &cursor)
         const QTextTableCellFormat format = CellFormat(cell);
         if (format != QTextTableCellFormat())
             table->cellAt(position).setFormat(format);
-        if (cell.pieces)
-            Replay(m_tables, cursor, *cell.pieces);
+        Fill(cursor, cell);
         position = cursor.position() + 1;
     }
     cursor.setPosition(table->lastPosition() + 1);
 }
 
-void BuildRows(const RtfTables &tables, QTextCursor &cursor, std::vector<RtfCollectedRow> &rows)
+void BuildRows(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table)
 {
+    std::deque<RtfCollectedRow> &rows = table.rows;
     size_t first = 0;
     while (first < rows.size()) {
         // As many rows as keep the grid in proportion to their cells.
@@ -417,35 +464,9 @@ void BuildRows(const RtfTables &tables, QTextCursor &cursor, std::vector<RtfColl
             cells += rowCells;
             ++last;
         }
-        TableBuilder(tables, rows, first, last).Build(cursor);
+        TableBuilder(tables, table, first, last).Build(cursor);
         first = last;
     }
-}
-
-void Replay(const RtfTables &tables, QTextCursor &cursor, std::vector<RtfCellPiece> &pieces)
-{
-    for (RtfCellPiece &piece : pieces) {
-        switch (piece.kind) {
-        case RtfCellPiece::Kind::Text:
-            cursor.insertText(piece.text, piece.format.toCharFormat());
-            break;
-        case RtfCellPiece::Kind::Image:
-            cursor.insertImage(piece.format.toImageFormat());
-            break;
-        case RtfCellPiece::Kind::BlockFormat:
-            cursor.setBlockFormat(piece.format.toBlockFormat());
-            break;
-        case RtfCellPiece::Kind::NewBlock:
-            cursor.insertBlock(piece.format.toBlockFormat());
-            break;
-        case RtfCellPiece::Kind::Table:
-            if (piece.table)
-                BuildRows(tables, cursor, piece.table->rows);
-            break;
-        }
-    }
-    pieces.clear();
-    pieces.shrink_to_fit();
 }
 
 } // namespace
@@ -606,8 +627,11 @@ void RtfTableLayout::EnterLevel(int level)
     CloseDeeperThan(level);
     while (Level() < level) {
         auto table = std::make_shared<RtfCollectedTable>();
-        if (!m_levels.empty())
-            CurrentCell().pieces.push_back({RtfCellPiece::Kind::Table, QString(), QTextFormat(), table});
+        if (!m_levels.empty()) {
+            RtfCollectedTable &parent = CurrentCell();
+            parent.Append({RtfCellOp::Kind::Table, int(parent.nested.size())});
+            parent.nested.push_back(table);
+        }
         m_levels.push_back(std::move(table));
     }
 }
@@ -621,53 +645,88 @@ void RtfTableLayout::CloseDeeperThan(int level)
     }
 }
 
-RtfCollectedCell &RtfTableLayout::CurrentCell()
+int RtfCollectedTable::FormatIndex(const QTextFormat &format)
+{
+    // Formats repeat from cell to cell: the last few are looked at.
+    constexpr size_t kLookBack = 8;
+    for (size_t i = formats.size(); i > 0 && i + kLookBack > formats.size(); --i) {
+        if (formats[i - 1] == format)
+            return int(i - 1);
+    }
+    formats.push_back(format);
+    return int(formats.size() - 1);
+}
+
+void RtfCollectedTable::Append(const RtfCellOp &op)
+{
+    ops.push_back(op);
+    cells.back().end = qsizetype(ops.size());
+}
+
+RtfCollectedTable &RtfTableLayout::CurrentCell()
 {
     RtfCollectedTable &table = *m_levels.back();
     if (!table.cellOpen) {
-        if (int(table.current.size()) >= RtfRowDefinition::kMaxCells) {
+        if (qsizetype(table.cells.size()) - table.rowStart >= RtfRowDefinition::kMaxCells) {
             // Cells past the widest row a word processor makes share the last one.
-            table.current.back().pieces.push_back(
-                {RtfCellPiece::Kind::Text, QStringLiteral("\t"), QTextCharFormat(), nullptr});
+            const qsizetype start = table.text.size();
+            table.text += u'\t';
+            table.Append({RtfCellOp::Kind::Text, table.FormatIndex(QTextCharFormat()), start, 1});
         } else {
-            table.current.emplace_back();
+            const qsizetype first = qsizetype(table.ops.size());
+            table.cells.push_back({first, first});
+            table.blockFormatted = false;
         }
         table.cellOpen = true;
     }
-    return table.current.back();
+    return table;
 }
 
 void RtfTableLayout::AppendText(const QString &text, const QTextCharFormat &format)
 {
-    std::vector<RtfCellPiece> &pieces = CurrentCell().pieces;
-    if (!pieces.empty() && pieces.back().kind == RtfCellPiece::Kind::Text && pieces.back().format == format) {
-        pieces.back().text += text;
-        return;
+    RtfCollectedTable &table = CurrentCell();
+    const int index = table.FormatIndex(format);
+    const qsizetype start = table.text.size();
+    table.text += text;
+    RtfCellContent &cell = table.cells.back();
+    if (cell.end > cell.first) {
+        RtfCellOp &last = table.ops.back();
+        if (last.kind == RtfCellOp::Kind::Text && last.index == index && last.start + last.length == start) {
+            last.length += text.size();
+            return;
+        }
     }
-    pieces.push_back({RtfCellPiece::Kind::Text, text, format, nullptr});
+    table.Append({RtfCellOp::Kind::Text, index, start, text.size()});
 }
 
 void RtfTableLayout::AppendImage(const QTextImageFormat &format)
 {
-    CurrentCell().pieces.push_back({RtfCellPiece::Kind::Image, QString(), format, nullptr});
+    RtfCollectedTable &table = CurrentCell();
+    table.Append({RtfCellOp::Kind::Image, table.FormatIndex(format)});
 }
 
 void RtfTableLayout::SetBlockFormat(const QTextBlockFormat &format)
 {
-    CurrentCell().pieces.push_back({RtfCellPiece::Kind::BlockFormat, QString(), format, nullptr});
+    RtfCollectedTable &table = CurrentCell();
+    // A cell's first paragraph already has the plain format.
+    if (!table.blockFormatted && format == QTextBlockFormat())
+        return;
+    table.Append({RtfCellOp::Kind::BlockFormat, table.FormatIndex(format)});
+    table.blockFormatted = true;
 }
 
 void RtfTableLayout::NewBlock(const QTextBlockFormat &format)
 {
-    CurrentCell().pieces.push_back({RtfCellPiece::Kind::NewBlock, QString(), format, nullptr});
+    RtfCollectedTable &table = CurrentCell();
+    table.Append({RtfCellOp::Kind::NewBlock, table.FormatIndex(format)});
+    table.blockFormatted = true;
 }
 
 void RtfTableLayout::EndCell()
 {
     if (m_levels.empty())
         return;
-    CurrentCell();
-    m_levels.back()->cellOpen = false;
+    CurrentCell().cellOpen = false;
 }
 
 void RtfTableLayout::EndRow(int level)
@@ -682,7 +741,8 @@ void RtfTableLayout::EndRow(int level)
 void RtfTableLayout::FinishRow(RtfCollectedTable &table, int level)
 {
     table.cellOpen = false;
-    if (table.current.empty())
+    const qsizetype cells = qsizetype(table.cells.size()) - table.rowStart;
+    if (cells == 0)
         return;
     const RtfRowDefinition &definition = Definition(level);
     RtfCollectedRow row;
@@ -690,8 +750,10 @@ void RtfTableLayout::FinishRow(RtfCollectedTable &table, int level)
         row.definition = table.rows.back().definition;
     else
         row.definition = std::make_shared<const RtfRowDefinition>(definition);
-    row.cells.swap(table.current);
+    row.firstCell = table.rowStart;
+    row.cells = int(cells);
     table.rows.push_back(std::move(row));
+    table.rowStart = qsizetype(table.cells.size());
 }
 
 void RtfTableLayout::Build(QTextCursor &cursor)
@@ -703,5 +765,5 @@ void RtfTableLayout::Build(QTextCursor &cursor)
     FinishRow(*table, 1);
     m_levels.clear();
     if (!table->rows.empty())
-        BuildRows(m_tables, cursor, table->rows);
+        BuildRows(m_tables, cursor, *table);
 }

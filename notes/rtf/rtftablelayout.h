@@ -9,6 +9,7 @@
 #include <QTextImageFormat>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -83,37 +84,50 @@ private:
     RtfCellDefinition m_pending; // the cell whose \cellx has not come yet
 };
 
-// A piece of a cell's content, replayed into the cell once the table is
-// built: text, a picture, a paragraph's format or a new paragraph, a table
-// nested in the cell.
-struct RtfCollectedTable;
-struct RtfCellPiece
+// What a table's cells hold, replayed into them once the table is built:
+// text, a picture, a paragraph's format or a new paragraph, a nested table.
+// The text of all cells is one string and formats are kept once, so a cell
+// costs a few dozen bytes beyond its text.
+struct RtfCellOp
 {
     enum class Kind : quint8 { Text, Image, BlockFormat, NewBlock, Table };
     Kind kind = Kind::Text;
-    QString text;
-    QTextFormat format;
-    std::shared_ptr<RtfCollectedTable> table;
+    int index = 0; // the format's, or the nested table's
+    qsizetype start = 0; // text: where it is in the table's text
+    qsizetype length = 0;
 };
 
-struct RtfCollectedCell
+// A cell's content: ops [first, end) of its table.
+struct RtfCellContent
 {
-    std::vector<RtfCellPiece> pieces;
+    qsizetype first = 0;
+    qsizetype end = 0;
 };
 
 struct RtfCollectedRow
 {
     // Rows with the same layout share one definition.
     std::shared_ptr<const RtfRowDefinition> definition;
-    std::vector<RtfCollectedCell> cells;
+    qsizetype firstCell = 0;
+    int cells = 0;
 };
 
 // A table as the file gave it: its rows, each with its own definition.
 struct RtfCollectedTable
 {
-    std::vector<RtfCollectedRow> rows;
-    std::vector<RtfCollectedCell> current; // the cells of the row being read
+    // Deques: a long table grows without copying what it holds.
+    QString text;
+    std::vector<QTextFormat> formats;
+    std::deque<RtfCellOp> ops;
+    std::vector<std::shared_ptr<RtfCollectedTable>> nested;
+    std::deque<RtfCellContent> cells;
+    std::deque<RtfCollectedRow> rows;
+    qsizetype rowStart = 0; // the first cell of the row being read
     bool cellOpen = false;
+    bool blockFormatted = false; // the open cell has a paragraph format or break
+
+    int FormatIndex(const QTextFormat &format);
+    void Append(const RtfCellOp &op);
 };
 
 // Collects the rows of a table, with tables nested in their cells, while the
@@ -149,7 +163,8 @@ public:
     void Build(QTextCursor &cursor);
 
 private:
-    RtfCollectedCell &CurrentCell();
+    // The deepest open table, with a cell open for content.
+    RtfCollectedTable &CurrentCell();
     void CloseDeeperThan(int level);
     void FinishRow(RtfCollectedTable &table, int level);
 
