@@ -230,6 +230,9 @@ void TestRtfTable::borders_data()
     QTest::newRow("\\brdrnone on the cell overrides the row")
         << QByteArray("\\trbrdrt\\brdrs\\brdrw30\\clbrdrt\\brdrnone\\clbrdrl\\brdrs\\cellx3000") << 0.0
         << none << 1.0 << QColor(Qt::black);
+    QTest::newRow("a border picked before a nested row's definition still applies")
+        << QByteArray("\\clbrdrt\\itap2\\trowd\\itap0\\brdrs\\brdrw30\\cellx3000") << 2.0 << solid << 0.0
+        << QColor(Qt::black);
     QTest::newRow("a paragraph border is not the cell's")
         << QByteArray("\\cellx3000\\pard\\brdrt\\brdrs\\brdrw30") << 0.0 << none << 0.0 << QColor();
 }

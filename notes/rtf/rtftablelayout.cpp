@@ -471,17 +471,27 @@ void BuildRows(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &
 
 } // namespace
 
+RtfBorder *RtfRowDefinition::Border()
+{
+    constexpr int kRowBorders = int(RowBorder::Count);
+    if (m_border < 0)
+        return nullptr;
+    return m_border < kRowBorders ? &rowBorders[size_t(m_border)]
+                                  : &m_pending.borders[size_t(m_border - kRowBorders)];
+}
+
 bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
 {
     const int twips = std::clamp(value, -kMaxTwips, kMaxTwips);
-    const auto pick = [this](RtfBorder &border) {
-        border = RtfBorder();
-        border.given = true;
-        m_border = &border;
+    const auto pick = [this](int border) {
+        m_border = border;
+        *Border() = RtfBorder();
+        Border()->given = true;
     };
+    const auto pickSide = [&pick](RtfSide side) { pick(int(RowBorder::Count) + int(side)); };
     const auto style = [this](RtfBorder::Style chosen) {
-        if (m_border)
-            m_border->style = chosen;
+        if (RtfBorder *border = Border())
+            border->style = chosen;
     };
     switch (word) {
     case Word::RowDefaults:
@@ -492,7 +502,7 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
         if (int(cells.size()) < kMaxCells)
             cells.push_back(m_pending);
         m_pending = RtfCellDefinition();
-        m_border = nullptr;
+        m_border = -1;
         break;
     case Word::RowLeft:
         left = twips;
@@ -515,22 +525,22 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
     case Word::RowBorderRight:
     case Word::RowBorderHorizontal:
     case Word::RowBorderVertical:
-        pick(rowBorders[size_t(word) - size_t(Word::RowBorderTop)]);
+        pick(int(word) - int(Word::RowBorderTop));
         break;
     case Word::CellBorderTop:
-        pick(m_pending.borders[size_t(RtfSide::Top)]);
+        pickSide(RtfSide::Top);
         break;
     case Word::CellBorderLeft:
-        pick(m_pending.borders[size_t(RtfSide::Left)]);
+        pickSide(RtfSide::Left);
         break;
     case Word::CellBorderBottom:
-        pick(m_pending.borders[size_t(RtfSide::Bottom)]);
+        pickSide(RtfSide::Bottom);
         break;
     case Word::CellBorderRight:
-        pick(m_pending.borders[size_t(RtfSide::Right)]);
+        pickSide(RtfSide::Right);
         break;
     case Word::OtherBorder:
-        m_border = nullptr;
+        m_border = -1;
         break;
     case Word::BorderSingle:
         style(RtfBorder::Style::Single);
@@ -551,12 +561,12 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
         style(RtfBorder::Style::None);
         break;
     case Word::BorderWidth:
-        if (m_border)
-            m_border->width = std::clamp(value, 0, kMaxBorderTwips);
+        if (RtfBorder *border = Border())
+            border->width = std::clamp(value, 0, kMaxBorderTwips);
         break;
     case Word::BorderColour:
-        if (m_border)
-            m_border->colour = std::clamp(value, -1, RtfTables::kMaxColours);
+        if (RtfBorder *border = Border())
+            border->colour = std::clamp(value, -1, RtfTables::kMaxColours);
         break;
     case Word::CellMergeFirst:
         m_pending.horizontal = Merge::First;

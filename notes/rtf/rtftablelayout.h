@@ -80,7 +80,11 @@ public:
     std::vector<RtfCellDefinition> cells;
 
 private:
-    RtfBorder *m_border = nullptr; // the border that border words change
+    RtfBorder *Border();
+
+    // The border that border words change: a row border, a side of the
+    // pending cell (by RtfSide, after the row's), or none.
+    int m_border = -1;
     RtfCellDefinition m_pending; // the cell whose \cellx has not come yet
 };
 
