@@ -95,7 +95,7 @@ void tst_RichTextBox::mergedCellsKeepRowsOnTheirLines()
     table->mergeCells(2, 0, 1, 2);
     const QList<std::pair<int, int>> places = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 0}, {2, 2}};
     const QStringList texts = {"tall", "a", "b", "c", "d", "wide", "e"};
-    for (int k = places.size() - 1; k >= 0; --k)
+    for (qsizetype k = places.size() - 1; k >= 0; --k)
         table->cellAt(places[k].first, places[k].second).firstCursorPosition().insertText(texts[k]);
 
     QCOMPARE(box.Text(), QStringLiteral("\r\ntall\ta\tb\r\nc\td\r\nwide\te\r\n"));

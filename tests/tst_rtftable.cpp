@@ -437,7 +437,8 @@ void TestRtfTable::gridStaysInProportion()
             found << CellText(table->cellAt(row, 0));
     }
     QCOMPARE(found, expected);
-    QVERIFY2(gridCells <= 4 * 3 * rows + 256 * tables.size(), qPrintable(QString::number(gridCells)));
+    QVERIFY2(gridCells <= qsizetype(4) * 3 * rows + 256 * tables.size(),
+             qPrintable(QString::number(gridCells)));
 }
 
 // A file LibreOffice wrote: a vertical merge, a row whose merged cell is

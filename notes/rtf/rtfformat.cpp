@@ -1,5 +1,6 @@
 #include "notes/rtf/rtfformat.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -67,7 +68,7 @@ QColor RtfShading::Colour(const RtfTables &tables) const
     if (!front.isValid())
         front = Qt::black;
     const double p = qMin(percent, 10000) / 10000.0;
-    const auto mix = [p](int b, int f) { return int(b * (1 - p) + f * p + 0.5); };
+    const auto mix = [p](int b, int f) { return int(std::lround(b * (1 - p) + f * p)); };
     return QColor(mix(back.red(), front.red()), mix(back.green(), front.green()),
                   mix(back.blue(), front.blue()));
 }

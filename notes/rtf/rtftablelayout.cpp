@@ -309,7 +309,7 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
     QTextTableCellFormat format;
     const RtfRowDefinition &row = *cell.rowDefinition;
     const auto padding = [&](RtfSide side, int fallback) {
-        const size_t index = size_t(side);
+        const auto index = size_t(side);
         if (cell.definition && cell.definition->padding[index] >= 0)
             return cell.definition->padding[index];
         return row.padding[index] >= 0 ? row.padding[index] : fallback;
@@ -683,7 +683,7 @@ RtfCollectedTable &RtfTableLayout::CurrentCell()
             table.text += u'\t';
             table.Append({RtfCellOp::Kind::Text, table.FormatIndex(QTextCharFormat()), start, 1});
         } else {
-            const qsizetype first = qsizetype(table.ops.size());
+            const auto first = qsizetype(table.ops.size());
             table.cells.push_back({first, first});
             table.blockFormatted = false;
         }
