@@ -245,7 +245,11 @@ void TestRtfTable::borders()
             &document);
     const QTextTableCellFormat format = CellFormatAt(document, QStringLiteral("cell"));
     QVERIFY(format.isValid());
-    QCOMPARE(Tables(document.rootFrame()).value(0)->format().border(), 0.0);
+    const QTextTableFormat table = Tables(document.rootFrame()).value(0)->format();
+    QCOMPARE(table.border(), 0.0);
+    // Cells draw their own borders only in a table that collapses them.
+    if (format.topBorder() > 0 || format.leftBorder() > 0)
+        QVERIFY(table.borderCollapse());
     QTEST(format.topBorder(), "top");
     QTEST(int(format.topBorderStyle()), "topStyle");
     QTEST(format.leftBorder(), "left");

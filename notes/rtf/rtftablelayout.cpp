@@ -132,6 +132,7 @@ private:
     void PlaceCells();
     void FillGaps();
     QTextTableFormat TableFormat() const;
+    bool HasBorders() const;
     QTextTableCellFormat CellFormat(const GridCell &cell) const;
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
     void Merge(GridCell &into, const RtfCellContent *content);
@@ -255,9 +256,12 @@ QTextTableFormat TableBuilder::TableFormat() const
 {
     QTextTableFormat format;
     // Each cell draws the borders the file gives it; the table draws none.
+    // Cells draw borders of their own only where the table collapses its
+    // borders, which makes laying it out several times slower: a table
+    // without borders does without.
     format.setBorder(0);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-    format.setBorderCollapse(true);
+    format.setBorderCollapse(HasBorders());
     format.setCellSpacing(0);
     format.setCellPadding(0);
     format.setMargin(0);
@@ -273,6 +277,25 @@ QTextTableFormat TableBuilder::TableFormat() const
             QTextLength(QTextLength::FixedLength, TwipsToDocumentPixels(m_edges[i] - m_edges[i - 1])));
     format.setColumnWidthConstraints(widths);
     return format;
+}
+
+bool TableBuilder::HasBorders() const
+{
+    const auto given = [](const RtfBorder &border) { return border.given; };
+    const RtfRowDefinition *previous = nullptr;
+    for (size_t r = m_first; r < m_last; ++r) {
+        const RtfRowDefinition *row = m_rows[r].definition.get();
+        if (row == previous)
+            continue;
+        previous = row;
+        if (std::any_of(row->rowBorders.begin(), row->rowBorders.end(), given))
+            return true;
+        for (const RtfCellDefinition &cell : row->cells) {
+            if (std::any_of(cell.borders.begin(), cell.borders.end(), given))
+                return true;
+        }
+    }
+    return false;
 }
 
 RtfBorder TableBuilder::BorderOf(const GridCell &cell, RtfSide side) const
