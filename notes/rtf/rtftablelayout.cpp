@@ -22,6 +22,9 @@ constexpr int kSnapTwips = 20;
 // the rows go on in a table of their own, just below.
 constexpr qsizetype kMaxGridPerCell = 4;
 constexpr qsizetype kGridAllowance = 256;
+// Rows whose cells may span, in one table at most; past it the rows go on in
+// a table of their own.
+constexpr int kMaxSpanningRows = 2048;
 
 QTextFrameFormat::BorderStyle QtBorderStyle(RtfBorder::Style style)
 {
@@ -448,9 +451,11 @@ void TableBuilder::Build(QTextCursor &cursor)
     const int rows = int(m_last - m_first);
     const int columns = int(m_edges.size()) - 1;
     QTextTable *table = cursor.insertTable(rows, columns, TableFormat());
-    for (const GridCell &cell : m_cells) {
-        if (cell.rowSpan > 1 || cell.columnSpan > 1)
-            table->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+    // Merging drops the covered cells from the table's list of cells; from
+    // the last cell back, little of the list moves each time.
+    for (auto cell = m_cells.rbegin(); cell != m_cells.rend(); ++cell) {
+        if (cell->rowSpan > 1 || cell->columnSpan > 1)
+            table->mergeCells(cell->row, cell->column, cell->rowSpan, cell->columnSpan);
     }
     // Cells are filled in the document's order: each starts one position
     // after the end of the one before, so no cell is looked up on the grid.
@@ -466,14 +471,29 @@ void TableBuilder::Build(QTextCursor &cursor)
     cursor.setPosition(table->lastPosition() + 1);
 }
 
+// Whether a row's cells may span grid columns or rows: its layout differs
+// from the row before it, or it merges cells.
+bool MaySpan(const std::deque<RtfCollectedRow> &rows, size_t first, size_t row)
+{
+    const RtfRowDefinition *definition = rows[row].definition.get();
+    if (row > first && rows[row - 1].definition.get() != definition)
+        return true;
+    return std::any_of(definition->cells.begin(), definition->cells.end(), [](const RtfCellDefinition &cell) {
+        return cell.horizontal != Merge::None || cell.vertical != Merge::None;
+    });
+}
+
 void BuildRows(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table)
 {
     std::deque<RtfCollectedRow> &rows = table.rows;
     size_t first = 0;
     while (first < rows.size()) {
-        // As many rows as keep the grid in proportion to their cells.
+        // As many rows as keep the grid in proportion to their cells, and
+        // the cells to merge few enough: Qt's merge costs time in proportion
+        // to the whole table.
         std::vector<int> edges;
         qsizetype cells = 0;
+        int spanningRows = 0;
         size_t last = first;
         while (last < rows.size()) {
             const std::vector<int> own = RowEdges(*rows[last].definition, CellCount(rows[last]));
@@ -482,6 +502,8 @@ void BuildRows(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &
             const qsizetype rowCells = qsizetype(own.size()) - 1;
             const qsizetype grid = qsizetype(last - first + 1) * (qsizetype(merged.size()) - 1);
             if (last > first && grid > kMaxGridPerCell * (cells + rowCells) + kGridAllowance)
+                break;
+            if (MaySpan(rows, first, last) && ++spanningRows > kMaxSpanningRows)
                 break;
             edges.swap(merged);
             cells += rowCells;
