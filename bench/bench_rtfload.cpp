@@ -95,9 +95,72 @@ QByteArray PictureRtf(qsizetype size)
     return rtf;
 }
 
-QByteArray MakeRtf(const QByteArray &kind, qsizetype megabytes)
+// Tables: `rows` rows whose cells differ from row to row (count, edges and
+// a merged pair now and then), as a file pasted together from several
+// tables has them.
+QByteArray DifferingRowsRtf(int rows)
 {
-    return kind == "picture" ? PictureRtf(megabytes * kMegabyte) : FormattedRtf(megabytes * kMegabyte);
+    QByteArray rtf = "{\\rtf1\\ansi{\\colortbl;\\red200\\green220\\blue240;}\n";
+    for (int row = 0; row < rows; ++row) {
+        const int cells = 2 + row % 4;
+        const int width = 1200 + 240 * (row % 3);
+        rtf += "\\trowd\\trgaph108\\trleft-108";
+        for (int cell = 0; cell < cells; ++cell) {
+            if (row % 5 == 0 && cell == 0)
+                rtf += "\\clcbpat1";
+            rtf += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx"
+                + QByteArray::number((cell + 1) * width);
+        }
+        rtf += "\\pard\\intbl";
+        for (int cell = 0; cell < cells; ++cell)
+            rtf += " r" + QByteArray::number(row) + "c" + QByteArray::number(cell) + "\\cell";
+        rtf += "\\row\n";
+    }
+    rtf += "\\pard after\\par}";
+    return rtf;
+}
+
+// Each row one cell wider than the one before it.
+QByteArray GrowingRowsRtf(int rows)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\n";
+    for (int row = 0; row < rows; ++row) {
+        rtf += "\\trowd";
+        for (int cell = 0; cell <= row; ++cell)
+            rtf += "\\cellx" + QByteArray::number(100 * (cell + 1));
+        rtf += "\\pard\\intbl";
+        for (int cell = 0; cell <= row; ++cell)
+            rtf += " x\\cell";
+        rtf += "\\row\n";
+    }
+    rtf += "\\pard after\\par}";
+    return rtf;
+}
+
+// `rows` rows of the same three cells.
+QByteArray LongTableRtf(int rows)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\n";
+    for (int row = 0; row < rows; ++row) {
+        rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl Sword\\cell 1d8\\cell "
+            + QByteArray::number(row) + " gp\\cell\\row\n";
+    }
+    rtf += "\\pard after\\par}";
+    return rtf;
+}
+
+// `size` is megabytes for text and pictures, rows for tables.
+QByteArray MakeRtf(const QByteArray &kind, qsizetype size)
+{
+    if (kind == "picture")
+        return PictureRtf(size * kMegabyte);
+    if (kind == "differing")
+        return DifferingRowsRtf(int(size));
+    if (kind == "growing")
+        return GrowingRowsRtf(int(size));
+    if (kind == "longtable")
+        return LongTableRtf(int(size));
+    return FormattedRtf(size * kMegabyte);
 }
 
 void LoadRtf(benchmark::State &state, const char *kind)
@@ -123,6 +186,21 @@ void BM_LoadFormattedRtf(benchmark::State &state)
 void BM_LoadPictureRtf(benchmark::State &state)
 {
     LoadRtf(state, "picture");
+}
+
+void BM_LoadTableDifferingRows(benchmark::State &state)
+{
+    LoadRtf(state, "differing");
+}
+
+void BM_LoadTableGrowingRows(benchmark::State &state)
+{
+    LoadRtf(state, "growing");
+}
+
+void BM_LoadLongTable(benchmark::State &state)
+{
+    LoadRtf(state, "longtable");
 }
 
 // The same document's runs and paragraphs inserted again through a
@@ -178,6 +256,10 @@ void BM_QtBuildOnly(benchmark::State &state)
 
 BENCHMARK(BM_LoadFormattedRtf)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPictureRtf)->Arg(50)->Unit(benchmark::kMillisecond);
+// 10,000 rows; 200 rows of up to 200 cells (about 400 KB); 10^5 rows.
+BENCHMARK(BM_LoadTableDifferingRows)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTableGrowingRows)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLongTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QtBuildOnly)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The high-water mark of this process's resident memory. getrusage's
@@ -218,7 +300,8 @@ void ReportPeakMemory(const QString &program)
 {
     std::printf("\n%-10s %8s %10s %10s %12s\n", "file", "MB", "peak MB", "x file", "(with input)");
     const std::pair<const char *, int> cases[]
-        = {{"formatted", 1}, {"formatted", 10}, {"formatted", 50}, {"picture", 50}};
+        = {{"formatted", 1},     {"formatted", 10}, {"formatted", 50},    {"picture", 50},
+           {"differing", 10000}, {"growing", 200},  {"longtable", 100000}};
     for (const auto &[kind, megabytes] : cases) {
         QProcess child;
         child.start(program, {"--peak-memory", kind, QString::number(megabytes)});

@@ -20,6 +20,21 @@ void AppendVisibleText(QString &text, const QTextBlock &block)
     text += own;
 }
 
+// True when a cell of `cell`'s own row stands left of it: cells reaching
+// down from a row above (a vertical merge) do not count.
+bool FollowsCellOfItsRow(const QTextTable &table, const QTextTableCell &cell)
+{
+    for (int column = cell.column() - 1; column >= 0;) {
+        const QTextTableCell left = table.cellAt(cell.row(), column);
+        if (!left.isValid())
+            return false;
+        if (left.row() == cell.row())
+            return true;
+        column = left.column() - 1;
+    }
+    return false;
+}
+
 // What goes before `block` in the plain text: a tab when it starts a table
 // cell other than the first of its row, a line break otherwise. (A table
 // or other frame always has a block of its parent before it, so only the
@@ -29,7 +44,8 @@ QString SeparatorBefore(const QTextBlock &block)
     const int position = block.position();
     if (const auto *table = qobject_cast<QTextTable *>(block.document()->frameAt(position))) {
         const QTextTableCell cell = table->cellAt(position);
-        if (cell.isValid() && cell.column() > 0 && cell.firstPosition() == position)
+        if (cell.isValid() && cell.column() > 0 && cell.firstPosition() == position
+            && FollowsCellOfItsRow(*table, cell))
             return QStringLiteral("\t");
     }
     return kLineBreak;

@@ -21,6 +21,7 @@ private slots:
     void textKeepsWhatTheUserSees_data();
     void textKeepsWhatTheUserSees();
     void tableRowIsOneLineOfTabbedCells();
+    void mergedCellsKeepRowsOnTheirLines();
     void pictureLeavesNoCharacter();
     void loadsPlainText_data();
     void loadsPlainText();
@@ -94,6 +95,23 @@ void tst_RichTextBox::tableRowIsOneLineOfTabbedCells()
     cursor.insertText(QStringLiteral("Gold"));
 
     QCOMPARE(box.Text(), QStringLiteral("Party\r\nName\tHP\t\r\nBrin\t12\telf\r\nranger\r\nGold"));
+}
+
+// A cell reaching down from the row above is not a cell of the rows below:
+// they start their lines with their own first cell.
+void tst_RichTextBox::mergedCellsKeepRowsOnTheirLines()
+{
+    RichTextBox box;
+    QTextCursor cursor(box.document());
+    QTextTable *table = cursor.insertTable(3, 3);
+    table->mergeCells(0, 0, 2, 1);
+    table->mergeCells(2, 0, 1, 2);
+    const QList<std::pair<int, int>> places = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 0}, {2, 2}};
+    const QStringList texts = {"tall", "a", "b", "c", "d", "wide", "e"};
+    for (qsizetype k = places.size() - 1; k >= 0; --k)
+        table->cellAt(places[k].first, places[k].second).firstCursorPosition().insertText(texts[k]);
+
+    QCOMPARE(box.Text(), QStringLiteral("\r\ntall\ta\tb\r\nc\td\r\nwide\te\r\n"));
 }
 
 void tst_RichTextBox::pictureLeavesNoCharacter()

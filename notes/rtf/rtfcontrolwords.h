@@ -44,6 +44,7 @@ enum class RtfWordGroup : quint8 {
     Align, // value: RtfParaFormat::Align
     ParaLength, // value: RtfParaLength
     LineMultiple, // \slmult
+    ParaShading, // value: RtfShadingWord
     // text
     ParagraphEnd, // \par, \sect, \page, \column
     Character, // value: the character (\tab, \line, \emdash...)
@@ -84,7 +85,61 @@ enum class RtfParaLength : quint8 {
     SpaceAfter,
     LineSpacing
 };
-enum class RtfTableWord : quint8 { InTable, Level, RowDefaults, CellBoundary, Cell, NestedCell, Row };
+enum class RtfTableWord : quint8 {
+    // where text goes
+    InTable,
+    Level,
+    Cell,
+    NestedCell,
+    Row,
+    NestedRow,
+    // the row's definition
+    RowDefaults,
+    CellBoundary,
+    RowLeft,
+    RowGap,
+    RowAlignLeft,
+    RowAlignCenter,
+    RowAlignRight,
+    RowBorderTop,
+    RowBorderLeft,
+    RowBorderBottom,
+    RowBorderRight,
+    RowBorderHorizontal,
+    RowBorderVertical,
+    CellBorderTop,
+    CellBorderLeft,
+    CellBorderBottom,
+    CellBorderRight,
+    OtherBorder, // a paragraph's, a character's or the page's: not drawn
+    BorderSingle,
+    BorderThick,
+    BorderDouble,
+    BorderDotted,
+    BorderDashed,
+    BorderNone,
+    BorderWidth,
+    BorderColour,
+    CellMergeFirst,
+    CellMerge,
+    CellVerticalMergeFirst,
+    CellVerticalMerge,
+    CellBackground,
+    CellPattern,
+    CellShading,
+    CellAlignTop,
+    CellAlignCenter,
+    CellAlignBottom,
+    RowPadTop, // \trpaddt...: by RtfSide order
+    RowPadLeft,
+    RowPadBottom,
+    RowPadRight,
+    CellPadTop, // \clpadt...
+    CellPadLeft,
+    CellPadBottom,
+    CellPadRight,
+};
+enum class RtfShadingWord : quint8 { Background, Pattern, Percent };
 // A note kind (low byte: RtfNoteKind) and style (next byte: RtfNoteStyle).
 constexpr int RtfNoteNumbering(int kind, int style)
 {

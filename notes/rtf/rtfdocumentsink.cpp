@@ -2,8 +2,9 @@
 
 #include <QImage>
 #include <QSizeF>
+#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextTable>
+#include <QTextFragment>
 #include <QUrl>
 
 namespace {
@@ -21,7 +22,13 @@ constexpr int kMaxLineBreaksPerBlock = 1000;
 RtfParaFormat LayoutOnly(RtfParaFormat format)
 {
     format.inTable = false;
+    format.nestLevel = 1;
     return format;
+}
+
+int TableLevel(const RtfParaFormat &para)
+{
+    return para.inTable ? qMax(1, para.nestLevel) : 0;
 }
 
 bool IsDroppedControlByte(char c)
@@ -74,6 +81,7 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     , m_tables(tables)
     , m_cursor(document)
     , m_blockFormat(RtfParaFormat())
+    , m_table(tables)
 {
     // One edit block for the whole file: a view showing the document lays it
     // out once at the end instead of after every insertion.
@@ -138,7 +146,10 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
     format.setName(name);
     format.setWidth(size.width());
     format.setHeight(size.height());
-    m_cursor.insertImage(format);
+    if (m_table.IsOpen())
+        m_table.AppendImage(format);
+    else
+        m_cursor.insertImage(format);
 }
 
 void RtfDocumentSink::EndParagraph(const RtfParaFormat &para)
@@ -149,20 +160,14 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para)
     m_breakPending = true;
 }
 
-void RtfDocumentSink::DefineRow()
+void RtfDocumentSink::DefineRow(int level, RtfTableWord word, int value, bool hasValue)
 {
-    m_rowBoundaries.clear();
+    m_table.Definition(level).Word(word, value, hasValue);
 }
 
-void RtfDocumentSink::AddCellBoundary(int twips)
+void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
 {
-    if (int(m_rowBoundaries.size()) < kMaxColumns)
-        m_rowBoundaries.push_back(twips);
-}
-
-void RtfDocumentSink::EndCell(const RtfParaFormat &para)
-{
-    if (!para.inTable && !m_table) {
+    if (!para.inTable && !m_table.IsOpen()) {
         // A cell mark with no table around it only separates text.
         const char16_t tab = u'\t';
         AppendText(QStringView(&tab, 1), m_runFormat, para);
@@ -170,29 +175,23 @@ void RtfDocumentSink::EndCell(const RtfParaFormat &para)
     }
     RtfParaFormat cellPara = para;
     cellPara.inTable = true; // \cell ends a cell even where \intbl was forgotten
+    cellPara.nestLevel = level;
     PrepareContent(cellPara);
     FlushRun();
     ApplyBlockFormat(cellPara);
     m_breakPending = false;
-    if (m_column + 1 >= kMaxColumns) {
-        // Cells past the widest row a word processor makes share the last one.
-        DecodePendingBytes();
-        m_runText.append(u'\t');
-        return;
-    }
-    ++m_column;
+    m_table.EndCell();
     m_cellPositioned = false;
 }
 
-void RtfDocumentSink::EndRow()
+void RtfDocumentSink::EndRow(int level)
 {
-    if (!m_table)
+    if (!m_table.IsOpen())
         return;
     FlushRun();
     m_breakPending = false;
-    m_column = 0;
+    m_table.EndRow(level);
     m_cellPositioned = false;
-    m_rowPending = true;
 }
 
 void RtfDocumentSink::TablesChanged()
@@ -204,21 +203,21 @@ void RtfDocumentSink::TablesChanged()
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
 {
     FlushRun();
-    if (m_table)
-        TrimTable();
-    if (!m_breakPending && !m_table)
+    if (m_table.IsOpen())
+        LeaveTable();
+    else if (!m_breakPending)
         ApplyBlockFormat(para);
     m_breakPending = false;
 }
 
 void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 {
-    if (para.inTable) {
-        if (!m_table)
+    if (const int level = TableLevel(para)) {
+        if (!m_table.IsOpen())
             EnterTable();
-        if (!m_cellPositioned)
-            MoveToCell();
-    } else if (m_table) {
+        if (!m_cellPositioned || m_table.Level() != level)
+            MoveToCell(level);
+    } else if (m_table.IsOpen()) {
         LeaveTable();
     }
     if (m_breakPending) {
@@ -230,75 +229,77 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 {
     FlushRun();
-    m_cursor.insertBlock(BlockFormatFor(para));
+    InsertBlock(BlockFormatFor(para));
     m_blockFormat = LayoutOnly(para);
     m_lineBreaks = 0;
+}
+
+void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
+{
+    if (m_table.IsOpen()) {
+        m_table.NewBlock(format);
+        return;
+    }
+    m_cursor.insertBlock(format);
+    m_paragraphStart = m_cursor.position();
+    m_paragraphAfterBreak = true;
 }
 
 void RtfDocumentSink::EnterTable()
 {
     FlushRun();
     // The table follows the paragraph just ended; it needs no block of its own.
+    const bool paragraphEnded = m_breakPending;
     m_breakPending = false;
-    const int columns = qMax(1, int(m_rowBoundaries.size()));
-    QTextTableFormat format;
-    format.setCellSpacing(0);
-    format.setCellPadding(2);
-    QList<QTextLength> widths;
-    int left = 0;
-    for (int boundary : m_rowBoundaries) {
-        widths.append(QTextLength(QTextLength::FixedLength, TwipsToDocumentPixels(qMax(boundary - left, 0))));
-        left = qMax(boundary, left);
+    m_blockFormat.reset();
+    const int end = m_cursor.position();
+    if (paragraphEnded || end <= m_paragraphStart) {
+        m_table.EnterLevel(1);
+        return;
     }
-    if (!widths.isEmpty())
-        format.setColumnWidthConstraints(widths);
-    m_table = m_cursor.insertTable(1, columns, format);
-    m_row = 0;
-    m_column = 0;
-    m_rowPending = false;
+    // The paragraph began before its \intbl: all of it goes into the cell,
+    // and the block made for it goes away.
+    const QTextBlock block = m_cursor.block();
+    std::vector<std::pair<QString, QTextCharFormat>> moved;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() >= m_paragraphStart)
+            moved.emplace_back(fragment.text(), fragment.charFormat());
+    }
+    m_cursor.setPosition(m_paragraphAfterBreak ? m_paragraphStart - 1 : m_paragraphStart,
+                         QTextCursor::KeepAnchor);
+    m_cursor.removeSelectedText();
+    m_table.EnterLevel(1);
+    for (const auto &[text, format] : moved) {
+        if (format.isImageFormat())
+            m_table.AppendImage(format.toImageFormat());
+        else
+            m_table.AppendText(text, format);
+    }
     m_cellPositioned = true;
-    m_blockFormat = RtfParaFormat();
     m_lineBreaks = 0;
 }
 
 void RtfDocumentSink::LeaveTable()
 {
     FlushRun();
-    TrimTable();
-    m_cursor.setPosition(m_table->lastPosition() + 1);
-    m_table = nullptr;
+    m_table.Build(m_cursor);
+    m_paragraphStart = m_cursor.position();
+    m_paragraphAfterBreak = false;
+    m_cellPositioned = false;
     m_breakPending = false;
     m_blockFormat.reset();
     m_lineBreaks = 0;
 }
 
-void RtfDocumentSink::MoveToCell()
+void RtfDocumentSink::MoveToCell(int level)
 {
     FlushRun();
-    if (m_rowPending) {
-        // Every change to a table's rows makes Qt rebuild its whole cell grid:
-        // rows are added in growing batches and the spare ones removed at the
-        // end, so a long table costs linear, not quadratic, time.
-        ++m_row;
-        if (m_row >= m_table->rows())
-            m_table->appendRows(qMax(16, m_table->rows() / 2));
-        m_rowPending = false;
-    }
-    const int wanted = qMax(m_column + 1, int(m_rowBoundaries.size()));
-    if (m_table->columns() < wanted)
-        m_table->appendColumns(qMin(wanted, kMaxColumns) - m_table->columns());
-    m_cursor = m_table->cellAt(m_row, m_column).lastCursorPosition();
+    m_table.EnterLevel(level);
     m_cellPositioned = true;
     m_breakPending = false;
     m_blockFormat.reset();
     m_lineBreaks = 0;
-}
-
-void RtfDocumentSink::TrimTable()
-{
-    const int spare = m_table->rows() - (m_row + 1);
-    if (spare > 0)
-        m_table->removeRows(m_row + 1, spare);
 }
 
 void RtfDocumentSink::FlushRun()
@@ -307,7 +308,10 @@ void RtfDocumentSink::FlushRun()
     if (m_runText.isEmpty())
         return;
     ReplaceLoneSurrogates(m_runText);
-    m_cursor.insertText(m_runText, CharFormatFor(m_runFormat));
+    if (m_table.IsOpen())
+        m_table.AppendText(m_runText, CharFormatFor(m_runFormat));
+    else
+        m_cursor.insertText(m_runText, CharFormatFor(m_runFormat));
     m_runText.resize(0);
 }
 
@@ -324,7 +328,10 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     const RtfParaFormat layout = LayoutOnly(para);
     if (m_blockFormat && *m_blockFormat == layout)
         return;
-    m_cursor.setBlockFormat(BlockFormatFor(layout));
+    if (m_table.IsOpen())
+        m_table.SetBlockFormat(BlockFormatFor(layout));
+    else
+        m_cursor.setBlockFormat(BlockFormatFor(layout));
     m_blockFormat = layout;
 }
 
@@ -402,5 +409,7 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
         format.setLineHeight(TwipsToDocumentPixels(rtf.lineSpacing), QTextBlockFormat::MinimumHeight);
     else if (rtf.lineSpacing < 0)
         format.setLineHeight(TwipsToDocumentPixels(-rtf.lineSpacing), QTextBlockFormat::FixedHeight);
+    if (const QColor shade = rtf.shading.Colour(m_tables); shade.isValid())
+        format.setBackground(shade);
     return format;
 }

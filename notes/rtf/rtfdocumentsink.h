@@ -2,6 +2,7 @@
 
 #include "notes/rtf/rtfcodepage.h"
 #include "notes/rtf/rtfformat.h"
+#include "notes/rtf/rtftablelayout.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,7 +16,6 @@
 class QImage;
 class QSizeF;
 class QTextDocument;
-class QTextTable;
 
 // Builds a QTextDocument from what the interpreter reads. Text arrives in
 // pieces with its formats; pieces with the same format are joined and
@@ -27,8 +27,6 @@ class QTextTable;
 class RtfDocumentSink
 {
 public:
-    static constexpr int kMaxColumns = 64;
-
     RtfDocumentSink(QTextDocument *document, const RtfTables &tables);
     ~RtfDocumentSink();
     Q_DISABLE_COPY_MOVE(RtfDocumentSink)
@@ -38,10 +36,11 @@ public:
     void InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
     void EndParagraph(const RtfParaFormat &para);
 
-    void DefineRow();
-    void AddCellBoundary(int twips);
-    void EndCell(const RtfParaFormat &para);
-    void EndRow();
+    // A word of the row definition for tables of nesting level `level`.
+    void DefineRow(int level, RtfTableWord word, int value, bool hasValue);
+    // \cell and \row end level 1, \nestcell and \nestrow the paragraph's level.
+    void EndCell(const RtfParaFormat &para, int level);
+    void EndRow(int level);
 
     // The font or colour table changed: formats made from them are stale.
     void TablesChanged();
@@ -52,8 +51,8 @@ private:
     void StartBlock(const RtfParaFormat &para);
     void EnterTable();
     void LeaveTable();
-    void MoveToCell();
-    void TrimTable();
+    void MoveToCell(int level);
+    void InsertBlock(const QTextBlockFormat &format);
     void FlushRun();
     void DecodePendingBytes();
     void ApplyBlockFormat(const RtfParaFormat &para);
@@ -74,12 +73,14 @@ private:
     bool m_breakPending = false;
     std::optional<RtfParaFormat> m_blockFormat; // what the cursor's block has
 
-    QTextTable *m_table = nullptr;
-    std::vector<int> m_rowBoundaries;
-    int m_row = 0;
-    int m_column = 0;
+    // Table content is collected here and built when the table ends.
+    RtfTableLayout m_table;
     bool m_cellPositioned = false;
-    bool m_rowPending = false;
+    // Where the current paragraph outside tables starts, and whether a
+    // paragraph mark of its own comes before it: text of a paragraph whose
+    // \intbl comes late moves into the cell.
+    int m_paragraphStart = 0;
+    bool m_paragraphAfterBreak = false;
     int m_images = 0;
     int m_lineBreaks = 0; // in the cursor's block
 };

@@ -1,5 +1,6 @@
 #include "notes/rtf/rtfformat.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -13,7 +14,7 @@ auto Fields(const RtfCharFormat &f)
 auto Fields(const RtfParaFormat &f)
 {
     return std::tie(f.leftIndent, f.rightIndent, f.firstIndent, f.spaceBefore, f.spaceAfter, f.lineSpacing,
-                    f.lineMultiple, f.inTable, f.align);
+                    f.lineMultiple, f.inTable, f.nestLevel, f.align, f.shading);
 }
 
 } // namespace
@@ -61,4 +62,22 @@ QColor RtfTables::Colour(int index) const
     if (index < 0 || size_t(index) >= colours.size())
         return QColor();
     return colours[size_t(index)];
+}
+
+QColor RtfShading::Colour(const RtfTables &tables) const
+{
+    if (!IsSet())
+        return QColor();
+    QColor back = tables.Colour(background);
+    if (percent <= 0)
+        return back; // the automatic colour is no shading
+    if (!back.isValid())
+        back = Qt::white;
+    QColor front = tables.Colour(pattern);
+    if (!front.isValid())
+        front = Qt::black;
+    const double p = qMin(percent, 10000) / 10000.0;
+    const auto mix = [p](int b, int f) { return int(std::lround(b * (1 - p) + f * p)); };
+    return QColor(mix(back.red(), front.red()), mix(back.green(), front.green()),
+                  mix(back.blue(), front.blue()));
 }

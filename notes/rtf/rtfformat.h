@@ -36,6 +36,25 @@ struct RtfCharFormat
 
 size_t qHash(const RtfCharFormat &format, size_t seed = 0);
 
+struct RtfTables;
+
+// Shading of a cell or a paragraph: a pattern colour laid over a background
+// colour at a percentage (in hundredths of a percent).
+struct RtfShading
+{
+    int background = -1; // \clcbpat, \cbpat
+    int pattern = -1; // \clcfpat, \cfpat
+    int percent = 0; // \clshdng, \shading: 0..10000
+
+    bool IsSet() const { return background >= 0 || percent > 0; }
+    // The colour the shading shows; invalid when it shows none.
+    QColor Colour(const RtfTables &tables) const;
+    bool operator==(const RtfShading &other) const
+    {
+        return background == other.background && pattern == other.pattern && percent == other.percent;
+    }
+};
+
 // Paragraph properties, lengths in twips.
 struct RtfParaFormat
 {
@@ -49,7 +68,9 @@ struct RtfParaFormat
     int lineSpacing = 0; // \sl: 0 automatic, >0 at least, <0 exactly
     bool lineMultiple = false;
     bool inTable = false;
+    int nestLevel = 1; // \itap: of tables nested in cells, the one the paragraph is in
     Align align = Align::Left;
+    RtfShading shading;
     // What the paragraph belongs to rather than how it is laid out; equality
     // leaves these out, since they never change the block's format.
     int style = 0; // \s: the paragraph style

@@ -31,7 +31,8 @@ struct RtfGroupReading
     // A list item's bullet or number: the paragraph words in it describe
     // how to draw the bullet, not the item's paragraph or table cell.
     bool listText = false;
-    // Inside \nesttableprops: row words there define a nested row, shown flat.
+    // Inside \nesttableprops: row words there define the nested row; the
+    // text some writers put there is shown.
     bool nestedTableProperties = false;
 };
 

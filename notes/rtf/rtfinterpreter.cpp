@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kMaxIndentTwips = 31680; // 22 inches, the widest page word processors allow
 constexpr int kMaxHalfPoints = 3276;
+constexpr int kMaxTableNesting = 8; // deeper tables go on at this level
 
 // A toggle like \b is on without a parameter and off with \b0.
 bool ToggleValue(int value, bool hasValue)
@@ -222,6 +223,7 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::Align:
     case RtfWordGroup::ParaLength:
     case RtfWordGroup::LineMultiple:
+    case RtfWordGroup::ParaShading:
         // List text's paragraph words describe its label, not the item.
         if (!state.reading.listText)
             HandleParaWord(word, value, hasValue);
@@ -379,6 +381,19 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
     case RtfWordGroup::LineMultiple:
         para.lineMultiple = ToggleValue(value, hasValue);
         break;
+    case RtfWordGroup::ParaShading:
+        switch (word.As<RtfShadingWord>()) {
+        case RtfShadingWord::Background:
+            para.shading.background = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        case RtfShadingWord::Pattern:
+            para.shading.pattern = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        case RtfShadingWord::Percent:
+            para.shading.percent = std::clamp(value, 0, 10000);
+            break;
+        }
+        break;
     case RtfWordGroup::ParaLength: {
         const int indent = std::clamp(value, -kMaxIndentTwips, kMaxIndentTwips);
         const int space = std::clamp(value, 0, kMaxIndentTwips);
@@ -413,22 +428,19 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
 {
     const RtfGroupState &state = m_groups.State();
     const bool inBody = state.reading.destination == RtfDestination::Body;
+    const int level = state.para.inTable ? state.para.nestLevel : 1;
     switch (word) {
     case RtfTableWord::InTable:
-    case RtfTableWord::Level:
         // In list text these describe the label, not the item's cell.
         if (!state.reading.listText)
-            m_groups.Para().inTable = word == RtfTableWord::InTable || (hasValue && value > 0);
+            m_groups.Para().inTable = true;
         break;
-    case RtfTableWord::RowDefaults:
-        if (!state.reading.nestedTableProperties) {
-            m_sink.DefineRow();
-            m_rowOpen = true;
+    case RtfTableWord::Level:
+        if (!state.reading.listText) {
+            RtfParaFormat &para = m_groups.Para();
+            para.inTable = hasValue && value > 0;
+            para.nestLevel = std::clamp(value, 1, kMaxTableNesting);
         }
-        break;
-    case RtfTableWord::CellBoundary:
-        if (!state.reading.nestedTableProperties)
-            m_sink.AddCellBoundary(std::clamp(value, 0, 2 * kMaxIndentTwips));
         break;
     case RtfTableWord::Cell:
         if (inBody) {
@@ -437,21 +449,42 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
             RtfParaFormat para = state.para;
             para.inTable = para.inTable || m_rowOpen;
             BeforeContent(para);
-            m_sink.EndCell(para);
+            m_sink.EndCell(para, 1);
             EndParagraphContent();
         }
         break;
     case RtfTableWord::NestedCell:
-        // Tables inside cells are shown flat, their cells apart by a tab.
-        AppendCharacter(u'\t');
+        if (inBody) {
+            BeforeContent(state.para);
+            m_sink.EndCell(state.para, level);
+            EndParagraphContent();
+        }
         break;
     case RtfTableWord::Row:
         if (inBody) {
             ReleaseHeld(state.para);
-            m_sink.EndRow();
+            m_sink.EndRow(1);
             m_rowOpen = false;
             EndParagraphContent();
         }
+        break;
+    case RtfTableWord::NestedRow:
+        // Written inside the nested row's properties, after its cells.
+        if (inBody) {
+            ReleaseHeld(state.para);
+            m_sink.EndRow(level);
+            EndParagraphContent();
+        }
+        break;
+    case RtfTableWord::RowDefaults:
+        // A nested row's definition (in \nesttableprops) leaves the row
+        // around it open.
+        if (level == 1 && !state.reading.nestedTableProperties)
+            m_rowOpen = true;
+        m_sink.DefineRow(level, word, value, hasValue);
+        break;
+    default:
+        m_sink.DefineRow(level, word, value, hasValue);
         break;
     }
 }
