@@ -241,6 +241,11 @@ QString WhyTooLarge(const NoteShape &shape, qint64 budget)
             .arg(size, QLocale::system().toString(shape.paragraphs),
                  QLocale::system().toString(kMostParagraphs));
     }
+    if (shape.cells > kMostTableCells) {
+        return QCoreApplication::translate("NoteFile",
+                                           "%1 in %2 table cells; the notes box takes at most %3.")
+            .arg(size, QLocale::system().toString(shape.cells), QLocale::system().toString(kMostTableCells));
+    }
     if (shape.longestParagraph > kLongestParagraph) {
         return QCoreApplication::translate(
                    "NoteFile", "%1 with a paragraph of %2 characters; the notes box takes at most %3.")

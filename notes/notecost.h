@@ -31,6 +31,10 @@ qint64 MemoryBudget();
 // Qt builds and lays out paragraphs one at a time at a cost of its own: a
 // note of more than this many would keep the user waiting for many seconds.
 inline constexpr qint64 kMostParagraphs = 500'000;
+// Qt lays a table out as a whole, at about 50 microseconds a cell, twice
+// that with borders: a note with more cells than this would keep the user
+// waiting for seconds.
+inline constexpr qint64 kMostTableCells = 25'000;
 // A paragraph is laid out as a whole, after every keystroke in it, and Qt
 // stops responding on one taller than about 8 million pixels.
 inline constexpr qint64 kLongestParagraph = qint64(1) << 20;

@@ -279,6 +279,8 @@ void tst_RichTextBox::oversizedNoteIsRefused_data()
     QTest::newRow("more paragraphs than the box takes") << QByteArray(kMostParagraphs, '\n');
     QTest::newRow("RTF of more paragraphs than the box takes")
         << "{\\rtf1 " + QByteArray("\\par ").repeated(kMostParagraphs) + "}";
+    QTest::newRow("more table cells than the box lays out quickly") << "{\\rtf1 "
+            + QByteArray("\\trowd\\cellx1000\\intbl a\\cell\\row ").repeated(kMostTableCells + 1) + "}";
     QTest::newRow("a paragraph too tall to show, in a huge font")
         << "{\\rtf1\\fs3276 " + QByteArray(3000, 'x') + "}";
     QTest::newRow("a paragraph longer than the box takes")
