@@ -1,3 +1,4 @@
+#include "documentquery.h"
 #include "notes/rtf/rtflisttable.h"
 #include "notes/rtf/rtfreader.h"
 
@@ -9,13 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-// A UTF-16 literal that may hold NUL characters.
-template <size_t N>
-QString S(const char16_t (&text)[N])
-{
-    return QString::fromUtf16(text, qsizetype(N - 1));
-}
 
 QString DocumentText(const QByteArray &rtf)
 {

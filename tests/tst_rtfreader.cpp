@@ -1,3 +1,4 @@
+#include "documentquery.h"
 #include "notes/rtf/rtfreader.h"
 
 #include "notes/rtf/rtfnotes.h"
@@ -66,22 +67,6 @@ QString DocumentText(QTextDocument &document)
     QStringList lines;
     AppendFrameText(document.rootFrame(), lines);
     return lines.join(QLatin1Char('\n'));
-}
-
-QTextCharFormat FormatAt(QTextDocument &document, const QString &needle)
-{
-    const QTextCursor found = document.find(needle);
-    if (found.isNull())
-        return QTextCharFormat();
-    QTextCursor cursor(&document);
-    cursor.setPosition(found.selectionStart() + 1);
-    return cursor.charFormat();
-}
-
-QTextBlockFormat BlockFormatAt(QTextDocument &document, const QString &needle)
-{
-    const QTextCursor found = document.find(needle);
-    return found.isNull() ? QTextBlockFormat() : found.block().blockFormat();
 }
 
 int StyleOf(const QTextCharFormat &format)

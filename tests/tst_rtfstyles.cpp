@@ -1,3 +1,4 @@
+#include "documentquery.h"
 #include "notes/rtf/rtffonttable.h"
 #include "notes/rtf/rtfreader.h"
 
@@ -9,30 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-// A UTF-16 literal that may hold NUL characters.
-template <size_t N>
-QString S(const char16_t (&text)[N])
-{
-    return QString::fromUtf16(text, qsizetype(N - 1));
-}
-
-// The character format of the first character of `needle`.
-QTextCharFormat FormatAt(QTextDocument &document, const QString &needle)
-{
-    const QTextCursor found = document.find(needle);
-    if (found.isNull())
-        return QTextCharFormat();
-    QTextCursor cursor(&document);
-    cursor.setPosition(found.selectionStart() + 1);
-    return cursor.charFormat();
-}
-
-QTextBlockFormat BlockFormatAt(QTextDocument &document, const QString &needle)
-{
-    const QTextCursor found = document.find(needle);
-    return found.isNull() ? QTextBlockFormat() : found.block().blockFormat();
-}
 
 // Bold, italic and script of a format, as "b", "i", "sup", "sub" joined.
 QString Look(const QTextCharFormat &format)
