@@ -101,7 +101,7 @@ std::optional<DibHeader> ReadHeader(QByteArrayView bytes, bool paletteIndexes)
             if (masksAt + 12 > bytes.size())
                 return std::nullopt;
             for (int i = 0; i < 3; ++i)
-                header.masks[size_t(i)] = U32(bytes, masksAt + 4 * i);
+                header.masks[size_t(i)] = U32(bytes, masksAt + qsizetype(4) * i);
             if (headerSize < 52)
                 at += 12;
         }

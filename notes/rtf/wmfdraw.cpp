@@ -96,7 +96,7 @@ void WmfPlayer::DrawPolyline(const QPolygonF &logical)
 void WmfPlayer::DrawPolygon(bool closed, WmfParams &params)
 {
     const int count = params.U16();
-    if (count * 4 > params.Remaining())
+    if (qsizetype(count) * 4 > params.Remaining())
         return;
     QPolygonF points;
     points.reserve(count);
@@ -115,7 +115,7 @@ void WmfPlayer::DrawPolygon(bool closed, WmfParams &params)
 void WmfPlayer::DrawPolyPolygon(WmfParams &params)
 {
     const int polygons = params.U16();
-    if (polygons * 2 > params.Remaining())
+    if (qsizetype(polygons) * 2 > params.Remaining())
         return;
     std::vector<int> counts(size_t(polygons), 0);
     qsizetype total = 0;

@@ -95,7 +95,7 @@ WmfPlayer::Font WmfPlayer::ReadFont(WmfParams &params)
 
 void WmfPlayer::TextOut(WmfParams &params)
 {
-    const int count = params.S16();
+    const int count = params.U16();
     const QByteArrayView bytes = params.Bytes(count);
     params.Skip(count % 2);
     const QPointF at = params.YX();
@@ -106,7 +106,7 @@ void WmfPlayer::TextOut(WmfParams &params)
 void WmfPlayer::ExtTextOut(WmfParams &params)
 {
     const QPointF at = params.YX();
-    const int count = params.S16();
+    const int count = params.U16();
     const quint16 options = params.U16();
     QRectF rect;
     if (options & (kOpaque | kClipped)) {
