@@ -28,9 +28,11 @@ struct RtfPictureParams
 };
 
 // Decodes a picture's bytes. `pixelSize` is the size it will be shown at in
-// device pixels: a metafile is drawn at that size (within the player's caps)
-// so it stays sharp; bitmaps come at their own size. Nothing for bytes that
-// are not a picture of the type, and for EMF, which is shown through the
-// metafile copy writers store beside it.
+// device pixels (the shown size times the screen's pixel ratio): a metafile
+// is drawn at that size so it stays sharp, or smaller with the same
+// proportions when that exceeds the player's caps, so show the image scaled
+// to its box. Bitmaps come at their own size. Nothing for bytes that are not
+// a picture of the type, and for EMF, which is shown through the metafile
+// copy writers store beside it.
 std::optional<QImage> DecodeRtfPicture(QByteArrayView bytes, RtfPictureType type, QSize pixelSize,
                                        const RtfPictureParams &params = {});

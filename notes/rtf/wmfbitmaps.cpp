@@ -114,7 +114,7 @@ void WmfPlayer::StretchDib(quint16 function, WmfParams &params)
     }
     const QByteArrayView dib = params.Rest();
     const std::optional<QImage> image = RtfBitmap::DecodeDib(dib, colourUsage == 1);
-    if (!image)
+    if (!SpendDecoded(image))
         return;
     if (DibIsBottomUp(dib))
         source.moveTop(image->height() - source.top() - source.height());
@@ -154,7 +154,7 @@ void WmfPlayer::DeviceBitmapBlt(quint16 function, WmfParams &params)
         return;
     }
     const std::optional<QImage> image = ReadDeviceBitmap(params);
-    if (image)
+    if (SpendDecoded(image))
         Blit(dest, &*image, source, rop);
 }
 
@@ -168,7 +168,9 @@ void WmfPlayer::Blit(const QRectF &logicalDest, const QImage *source, QRect sour
     QRect device = DeviceRect(logicalDest) & m_image.rect();
     if (m_state.clip)
         device &= m_state.clip->boundingRect();
-    if (device.isEmpty() || !Spend(device))
+    // Bit by bit costs more than what the painter does.
+    const bool painted = code == 0xCC || code == 0xF0;
+    if (device.isEmpty() || !Spend(device, painted ? 1 : 4))
         return;
     const QRectF deviceDest = m_transform.mapRect(logicalDest.normalized());
     QImage part;

@@ -42,12 +42,20 @@ QPainter::CompositionMode PenMode(int rop2)
 
 // Counts the pixels a drawing covers against the picture's budget; false
 // once it is spent.
-bool WmfPlayer::Spend(const QRectF &device)
+bool WmfPlayer::Spend(const QRectF &device, int weight)
 {
     const QRectF covered = device.normalized().adjusted(-1, -1, 1, 1).intersected(QRectF(m_image.rect()));
     if (!covered.isEmpty())
-        m_drawnPixels += qint64(covered.width() * covered.height()) + 1;
+        m_drawnPixels += (qint64(covered.width() * covered.height()) + 1) * weight;
     return !Exhausted();
+}
+
+// Decoding a bitmap costs about as much as drawing its pixels.
+bool WmfPlayer::SpendDecoded(const std::optional<QImage> &image)
+{
+    if (image)
+        m_drawnPixels += qint64(image->width()) * image->height();
+    return image && !Exhausted();
 }
 
 void WmfPlayer::PreparePainter(bool stroke, bool fill)

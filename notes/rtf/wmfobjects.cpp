@@ -153,7 +153,7 @@ QBrush WmfPlayer::ReadPatternBrush(WmfParams &params)
     } else {
         image = RtfBitmap::DecodeDib(params.Rest(), colourUsage == 1);
     }
-    if (!image || image->width() > 256 || image->height() > 256)
+    if (!SpendDecoded(image) || image->width() > 256 || image->height() > 256)
         return QBrush(Qt::gray);
     return QBrush(*image);
 }

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QByteArrayView>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -112,12 +113,13 @@ private:
     const Object *ObjectAt(int index) const;
     static QPen ReadPen(WmfParams &params);
     static QBrush ReadBrush(WmfParams &params);
-    static QBrush ReadPatternBrush(WmfParams &params);
+    QBrush ReadPatternBrush(WmfParams &params);
     Font ReadFont(WmfParams &params);
     static QRegion ReadRegion(WmfParams &params);
 
     // Drawing.
-    bool Spend(const QRectF &device);
+    bool Spend(const QRectF &device, int weight = 1);
+    bool SpendDecoded(const std::optional<QImage> &image);
     void PreparePainter(bool stroke, bool fill);
     void DrawPath(const QPainterPath &logical, bool stroke, bool fill);
     void DrawPolyline(const QPolygonF &logical);
@@ -155,6 +157,7 @@ private:
     qint64 m_drawBudget = 0;
     int m_glyphs = 0;
     RtfDecoder m_decoder;
+    QHash<QString, qreal> m_emPerCell; // by face name, each looked up once
 };
 
 // Text in a symbol font: each byte names a glyph of the font, not a character.

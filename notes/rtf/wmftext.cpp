@@ -15,6 +15,8 @@ constexpr qreal kDefaultEmPixels = 16; // a font of no stated height
 constexpr quint16 kOpaque = 0x0002; // ExtTextOut fills its rectangle
 constexpr quint16 kClipped = 0x0004; // and clips the text to it
 constexpr int kUpdatePosition = 0x0001;
+// Each new face name is a font lookup; past this many, fonts take the default face.
+constexpr int kMaxFaceNames = 256;
 
 QFont::StyleHint StyleHint(int pitchAndFamily)
 {
@@ -74,22 +76,25 @@ WmfPlayer::Font WmfPlayer::ReadFont(WmfParams &params)
     result.escapement = escapement / 10.0;
     result.width = std::abs(width);
     QFont &font = result.font;
-    font.setFamily(charset == kSymbolCharset ? QString::fromLatin1(face) : DecodeText(face, charset));
+    QString family = charset == kSymbolCharset ? QString::fromLatin1(face) : DecodeText(face, charset);
+    if (m_emPerCell.size() >= kMaxFaceNames && !m_emPerCell.contains(family))
+        family.clear();
+    font.setFamily(family);
     font.setStyleHint(StyleHint(pitchAndFamily));
     if (weight > 0)
         font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
     font.setItalic(italic);
     font.setUnderline(underline);
     font.setStrikeOut(strikeOut);
-    if (height < 0) {
-        result.em = -height;
-    } else if (height > 0) {
-        // A positive height is the whole cell, ascent and descent together.
+    auto found = m_emPerCell.find(family);
+    if (found == m_emPerCell.end()) {
         QFont probe = font;
         probe.setPixelSize(100);
         const qreal cell = QFontMetricsF(probe).height();
-        result.em = cell > 0 ? height * 100 / cell : height;
+        found = m_emPerCell.insert(family, cell > 0 ? 100 / cell : 1);
     }
+    // A positive height is the whole cell, ascent and descent together.
+    result.em = height < 0 ? -height : height * *found;
     return result;
 }
 
