@@ -196,8 +196,8 @@ void WmfPlayer::SetPixel(WmfParams &params)
     const QPointF point = params.YX();
     if (params.Short())
         return;
-    const QRect device
-        = DeviceRect(QRectF(point, QSizeF(1, 1))) | QRect(m_transform.map(point).toPoint(), QSize(1, 1));
+    QRect device = DeviceRect(QRectF(point, QSizeF(1, 1)));
+    device.setSize(device.size().expandedTo(QSize(1, 1)));
     if (!Spend(device))
         return;
     ApplyClip();

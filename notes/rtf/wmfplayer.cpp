@@ -246,8 +246,8 @@ void WmfPlayer::Dispatch(quint16 function, WmfParams &params)
     case WmfRecord::OffsetClipRgn: {
         const QPointF offset = params.YX();
         if (m_state.clip && !params.Short()) {
-            const QPointF device = m_transform.map(offset) - m_transform.map(QPointF());
-            SetClip(m_state.clip->translated(device.toPoint()));
+            const QPoint moved = DeviceRect(QRectF(offset, QSizeF())).topLeft();
+            SetClip(m_state.clip->translated(moved - DeviceRect(QRectF()).topLeft()));
         }
         break;
     }
