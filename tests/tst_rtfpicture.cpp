@@ -276,6 +276,17 @@ void TestRtfPicture::drawsShapes_data()
                          << QPoint(70, 30) << QPoint(30, 70);
     QTest::newRow("chord") << paint().Record(WmfRecord::Chord, {0, 50, 50, 100, 100, 100, 0, 0}).Bytes()
                            << QPoint(80, 20) << QPoint(55, 45);
+    QTest::newRow("DIB pattern brush")
+        << WmfWriter()
+               .Window(0, 0, 100, 100)
+               .Record(WmfRecord::DibCreatePatternBrush,
+                       WmfWriter::Words({5, 0}) + Dib(8, 8, 1, {kRed, kBlue}, QByteArray(32, '\0')))
+               .Select(0)
+               .NullPen()
+               .Select(1)
+               .Rect(WmfRecord::Rectangle, 0, 0, 60, 60)
+               .Bytes()
+        << QPoint(30, 30) << QPoint(80, 80);
     QTest::newRow("line from the current position")
         << WmfWriter()
                .Window(0, 0, 100, 100)
