@@ -16,6 +16,7 @@ QGuiApplication *g_application = nullptr;
 
 // Fontconfig keeps its configuration until FcFini(), which Qt never calls
 // while it runs: the first text drawn looks like a leak.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks this name up
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
