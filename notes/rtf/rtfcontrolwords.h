@@ -57,6 +57,8 @@ enum class RtfWordGroup : quint8 {
     // pictures
     PictureFormat, // value: RtfPictureFormat
     PictureSize, // value: RtfPictureSize
+    PictureRole, // \shppict, \shprslt: value is RtfPictureRole; the group's text reads on
+    ShapeProperty, // \sp, \sn, \sv: value is RtfShapeWord; skipped outside a shape
 };
 
 enum class RtfColourComponent : quint8 { Red, Green, Blue };
@@ -76,8 +78,19 @@ constexpr int RtfNoteNumbering(int kind, int style)
 {
     return kind | style << 8;
 }
-enum class RtfPictureFormat : quint8 { Png, Jpeg, Unsupported };
-enum class RtfPictureSize : quint8 { Width, Height, GoalWidth, GoalHeight, ScaleX, ScaleY };
+enum class RtfPictureFormat : quint8 { Png, Jpeg, Unsupported, Wmf, Emf, Dib, Wbitmap };
+enum class RtfShapeWord : quint8 { Property, Name, Value };
+enum class RtfPictureSize : quint8 {
+    Width,
+    Height,
+    GoalWidth,
+    GoalHeight,
+    ScaleX,
+    ScaleY,
+    BitsPerPixel,
+    Planes,
+    WidthBytes
+};
 
 struct RtfWordInfo
 {

@@ -15,8 +15,14 @@ enum class RtfDestination : quint8 {
     Picture,
     Note, // a footnote or endnote: not shown, but its kind numbers its mark
     FieldInstruction,
+    PictureCopy, // \nonshppict: the same picture in an older format
+    ShapeInstruction, // \shpinst: a shape's properties, its picture among them
     Count // not a destination: how many there are
 };
+
+// What a picture is to the pictures around it: the one to show, or a copy
+// of it in an older format, shown only where the preferred one cannot be.
+enum class RtfPictureRole : quint8 { Only, Preferred, Alternative };
 
 // How a group's text is read, apart from its formats.
 struct RtfGroupReading
@@ -30,6 +36,7 @@ struct RtfGroupReading
     bool listText = false;
     // Inside \nesttableprops: row words there define a nested row, shown flat.
     bool nestedTableProperties = false;
+    RtfPictureRole pictureRole = RtfPictureRole::Only;
 };
 
 // Everything a group inherits from the group around it and gives back when

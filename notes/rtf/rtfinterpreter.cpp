@@ -26,6 +26,8 @@ RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
     m_readers[size_t(RtfDestination::Picture)] = &m_picture;
     m_readers[size_t(RtfDestination::Note)] = &m_notes;
     m_readers[size_t(RtfDestination::FieldInstruction)] = &m_fields;
+    m_readers[size_t(RtfDestination::PictureCopy)] = &m_pictureCopy;
+    m_readers[size_t(RtfDestination::ShapeInstruction)] = &m_shape;
 }
 
 void RtfInterpreter::Run()
@@ -248,6 +250,13 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         break;
     case RtfWordGroup::EndnoteFlag: // means something only in a note
         break;
+    case RtfWordGroup::PictureRole:
+        m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
+        break;
+    case RtfWordGroup::ShapeProperty: // outside a shape's properties
+        if (word.As<RtfShapeWord>() == RtfShapeWord::Property)
+            StartDestination(RtfDestination::Skip);
+        break;
     case RtfWordGroup::NoteNumbering:
     case RtfWordGroup::NoteStart:
         HandleNoteWord(word, value);
@@ -270,7 +279,9 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
     const RtfDestination current = m_groups.State().reading.destination;
     if (destination == current)
         return;
-    if (destination != RtfDestination::Skip && current != RtfDestination::Body)
+    const RtfDestinationReader *outer = Reader();
+    if (destination != RtfDestination::Skip && current != RtfDestination::Body
+        && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
     m_groups.Reading().destination = destination;
     if (RtfDestinationReader *reader = Reader())
@@ -560,6 +571,9 @@ void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
 void RtfInterpreter::BeforeContent(const RtfParaFormat &para)
 {
     ++m_shown;
+    // Text beside a picture's copy (a shape's result) leaves the choice open.
+    if (m_groups.State().reading.pictureRole != RtfPictureRole::Alternative)
+        m_pictures.ContentFollows();
     m_notes.ReleaseMark();
     m_label.Release(m_sink, para);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/rtf/rtfcodepage.h"
+#include "notes/rtf/rtfsymbolfont.h"
 
 #include <QBrush>
 #include <QByteArrayView>
@@ -48,6 +49,7 @@ private:
         qreal width = 0; // average character width, logical; 0 is the font's own
         qreal escapement = 0; // degrees, counter-clockwise
         int charset = 0;
+        SymbolFont symbol = SymbolFont::None; // its bytes are glyph codes
     };
 
     struct Object
@@ -141,7 +143,7 @@ private:
     void ExtTextOut(WmfParams &params);
     void DrawText(QPointF reference, QByteArrayView bytes, const std::vector<qreal> &dx, quint16 options,
                   const QRectF &rect);
-    QString DecodeText(QByteArrayView bytes, int charset);
+    QString DecodeText(QByteArrayView bytes, int charset, SymbolFont symbol = SymbolFont::None);
 
     QImage &m_image;
     QPainter m_painter;
@@ -160,5 +162,6 @@ private:
     QHash<QString, qreal> m_emPerCell; // by face name, each looked up once
 };
 
-// Text in a symbol font: each byte names a glyph of the font, not a character.
-QString SymbolFontText(QByteArrayView bytes);
+// Text in a symbol font: each byte names a glyph of the font, and becomes
+// the character it draws.
+QString SymbolFontText(QByteArrayView bytes, SymbolFont font);

@@ -38,18 +38,21 @@ QFont::StyleHint StyleHint(int pitchAndFamily)
 
 } // namespace
 
-QString SymbolFontText(QByteArrayView bytes)
+QString SymbolFontText(QByteArrayView bytes, SymbolFont font)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        text[i] = QChar(char16_t(0xF000 + static_cast<uchar>(bytes[i])));
+    QString text;
+    text.reserve(bytes.size());
+    for (char byte : bytes) {
+        const char32_t character = SymbolFontCharacter(font, static_cast<uchar>(byte));
+        text += QString::fromUcs4(&character, 1);
+    }
     return text;
 }
 
-QString WmfPlayer::DecodeText(QByteArrayView bytes, int charset)
+QString WmfPlayer::DecodeText(QByteArrayView bytes, int charset, SymbolFont symbol)
 {
-    if (charset == kSymbolCharset)
-        return SymbolFontText(bytes);
+    if (symbol != SymbolFont::None)
+        return SymbolFontText(bytes, symbol);
     QString text;
     m_decoder.Decode(bytes, RtfCodePage::ForCharset(charset, RtfCodePage::kWestern), text);
     return text;
@@ -77,6 +80,7 @@ WmfPlayer::Font WmfPlayer::ReadFont(WmfParams &params)
     result.width = std::abs(width);
     QFont &font = result.font;
     QString family = charset == kSymbolCharset ? QString::fromLatin1(face) : DecodeText(face, charset);
+    result.symbol = SymbolFontNamed(family, charset == kSymbolCharset);
     if (m_emPerCell.size() >= kMaxFaceNames && !m_emPerCell.contains(family))
         family.clear();
     font.setFamily(family);
@@ -141,7 +145,7 @@ void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vec
     }
     if (bytes.isEmpty() || m_glyphs >= kMaxGlyphs)
         return;
-    const QString text = DecodeText(bytes, m_state.font.charset);
+    const QString text = DecodeText(bytes, m_state.font.charset, m_state.font.symbol);
     m_glyphs += int(text.size());
 
     const qreal sx = std::abs(m_transform.m11());
