@@ -13,6 +13,14 @@ namespace {
 QGuiApplication *g_application = nullptr;
 }
 
+// Fontconfig keeps its configuration until FcFini(), which Qt never calls
+// while it runs: the first text a metafile draws looks like a leak.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks this name up
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     // Pictures in a document need a GUI application; no display is used.

@@ -163,6 +163,9 @@ void TestRtfPicturesInDocument::showsOnePictureAtItsSize_data()
         << QByteArray("{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn pictureGray}{\\sv 1}}{\\sp{\\sn pibName}{\\sv "
                       "{\\pict\\wmetafile8\\picwgoal600\\pichgoal300 0100}}}}}x}")
         << "x" << QSizeF() << QSize() << kNoPicture;
+    QTest::newRow("a page-sized frame is drawn small and shown at its size")
+        << QByteArray("{\\rtf1{\\pict\\emfblip\\picwgoal300000\\pichgoal300000 01}}") << ""
+        << QSizeF(20000, 20000) << QSize(16, 16) << kNoPicture;
     QTest::newRow("undecodable picture: a frame, and the text after it read")
         << QByteArray("{\\rtf1 a{\\pict\\pngblip\\picwgoal600\\pichgoal300 00112233}{\\b b}\\par c}")
         << "ab\nc" << QSizeF(40, 20) << QSize(80, 40) << kNoPicture;
@@ -228,7 +231,7 @@ void TestRtfPicturesInDocument::decodedImagesStayWithinTheBudget()
             bytes += picture.image.sizeInBytes();
         counted.insert(picture.image.cacheKey());
     }
-    QVERIFY2(bytes <= RtfPictures::kMaxImageBytes + 16 * 16 * 4, qPrintable(QString::number(bytes)));
+    QVERIFY2(bytes <= RtfPictures::kMaxImageBytes + qint64(16) * 16 * 4, qPrintable(QString::number(bytes)));
     // The first ones are drawn as sharp as the player allows.
     QCOMPARE(pictures.first().image.width(), 4096);
 }
@@ -250,8 +253,10 @@ void TestRtfPicturesInDocument::realFileWithAPicture()
     ReadRtf(file.readAll(), &document);
     const QList<Picture> pictures = Pictures(document);
     QCOMPARE(pictures.size(), 1);
+    QCOMPARE(QSizeF(pictures.first().format.width(), pictures.first().format.height()), QSizeF(120, 60));
     QVERIFY(!pictures.first().image.isNull());
-    QVERIFY(SavedText(document).contains(QStringLiteral("After the picture.")));
+    QCOMPARE(SavedText(document), QStringLiteral("Before the picture.\n\nAfter the picture."));
+
     if (qEnvironmentVariableIsSet("KESTRUM_PICTURE_GRAB")) {
         QTextEdit box;
         box.resize(600, 300);

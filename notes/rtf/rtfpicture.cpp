@@ -269,7 +269,8 @@ void RtfPictures::InsertFrame(const Frame &frame)
     QSize pixels = (frame.size * kOversampling).toSize().expandedTo(QSize(1, 1));
     auto found = m_frames.constFind(pixels);
     if (found == m_frames.constEnd()) {
-        QImage image = DrawFrame(pixels);
+        const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+        QImage image = bytes <= kMaxImageBytes - m_imageBytes ? DrawFrame(pixels) : QImage();
         if (image.isNull() || !Afford(image)) {
             pixels = kSmallestFrame;
             found = m_frames.constFind(pixels);
