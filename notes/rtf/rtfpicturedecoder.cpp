@@ -9,8 +9,7 @@ std::optional<QImage> DecodeCompressed(QByteArrayView bytes, const char *format)
 {
     // A file's stated type is sometimes wrong; the image's own signature decides then.
     QImage image;
-    const QByteArray data = bytes.toByteArray();
-    if (!image.loadFromData(data, format) && !image.loadFromData(data))
+    if (!image.loadFromData(bytes, format) && !image.loadFromData(bytes))
         return std::nullopt;
     return image;
 }
