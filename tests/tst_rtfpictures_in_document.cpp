@@ -232,8 +232,11 @@ void TestRtfPicturesInDocument::decodedImagesStayWithinTheBudget()
         counted.insert(picture.image.cacheKey());
     }
     QVERIFY2(bytes <= RtfPictures::kMaxImageBytes + qint64(16) * 16 * 4, qPrintable(QString::number(bytes)));
-    // The first ones are drawn as sharp as the player allows.
-    QCOMPARE(pictures.first().image.width(), 4096);
+    // The first ones are drawn as sharp as the player allows; past half the
+    // budget, at the shown size.
+    QCOMPARE(pictures[0].image.width(), 4096);
+    QCOMPARE(pictures[2].image.width(), 2112);
+    QCOMPARE(pictures[8].image.width(), 2112);
 }
 
 // Text a metafile draws in a symbol font is the characters the font shows.

@@ -227,8 +227,10 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
     if (picture.type == RtfPictureType::Wmf) {
         const QSizeF shown = ShownSize(picture, nullptr);
         if (!shown.isEmpty()) {
-            QSizeF wanted = shown * kOversampling;
-            // A metafile drawn near the end of the budget is drawn coarser.
+            // Once half the budget is spent, metafiles are drawn at their
+            // shown size, so that a file of many charts shows them all;
+            // near the end of the budget they are drawn coarser still.
+            QSizeF wanted = m_imageBytes < kMaxImageBytes / 2 ? shown * kOversampling : shown;
             const qreal affordable = qreal(kMaxImageBytes - m_imageBytes) / 4;
             const qreal area = wanted.width() * wanted.height();
             if (area > affordable)

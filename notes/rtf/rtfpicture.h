@@ -43,8 +43,8 @@ struct RtfPictureData
 // where the preferred one cannot be decoded. A picture that cannot be decoded
 // shows an empty frame of its size.
 //
-// Decoded images together stay within a budget; past it, pictures show as
-// frames.
+// Decoded images together stay within a budget: past half of it metafiles
+// are drawn at their shown size only, past all of it pictures show as frames.
 class RtfPictures
 {
 public:
