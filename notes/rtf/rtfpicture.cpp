@@ -337,17 +337,25 @@ void RtfShapeReader::Open()
 {
     m_name.clear();
     m_inName = false;
+    m_picture = false;
 }
 
+// Every word of a shape's properties stays inside them (a table in a text
+// box defines no row of the document's), except the \pict of a pib value.
 bool RtfShapeReader::Word(const RtfWordInfo &word, int value, bool hasValue)
 {
     Q_UNUSED(value);
     Q_UNUSED(hasValue);
-    if (word.group != RtfWordGroup::ShapeProperty)
-        return false;
-    m_inName = word.As<RtfShapeWord>() == RtfShapeWord::Name;
-    if (m_inName || word.As<RtfShapeWord>() == RtfShapeWord::Property)
+    if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::Picture) {
+        m_picture = m_name.trimmed() == "pib";
         m_name.clear();
+        return false;
+    }
+    if (word.group == RtfWordGroup::ShapeProperty) {
+        m_inName = word.As<RtfShapeWord>() == RtfShapeWord::Name;
+        if (m_inName || word.As<RtfShapeWord>() == RtfShapeWord::Property)
+            m_name.clear();
+    }
     return true;
 }
 
@@ -365,5 +373,5 @@ void RtfShapeReader::GroupClosed()
 
 bool RtfShapeReader::Admits(RtfDestination inner) const
 {
-    return inner == RtfDestination::Picture && m_name.trimmed() == "pib";
+    return inner == RtfDestination::Picture && m_picture;
 }

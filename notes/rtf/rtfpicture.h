@@ -128,4 +128,5 @@ public:
 private:
     QByteArray m_name; // of the property whose value follows
     bool m_inName = false;
+    bool m_picture = false; // the \pict just read is the shape's picture
 };
