@@ -1,6 +1,7 @@
 // RTF load speed and memory: generated files of formatted text (many runs,
 // colour changes, \'hh and \uN characters, a table row now and then) and
-// one that is mostly a large PNG picture, read into a QTextDocument.
+// one that is mostly a large PNG picture, and one of many metafile charts,
+// read into a QTextDocument.
 //
 // Speed comes from Google Benchmark (bytes_per_second). Peak memory is
 // measured in a child process per file, so one file's peak cannot hide
@@ -93,6 +94,22 @@ QByteArray PictureRtf(qsizetype size)
         rtf += hex.mid(i, 128) + "\r\n";
     rtf += "}\\par After the picture.\\par}";
     return rtf;
+}
+
+// A chart metafile from a word processor's file, once per paragraph, each
+// shown three inches wide.
+QByteArray MetafileRtf(int pictures)
+{
+    QFile file(QStringLiteral(KESTRUM_TEST_DATA "/wmf/chart.wmf"));
+    const QByteArray hex = file.open(QIODevice::ReadOnly) ? file.readAll().toHex() : QByteArray();
+    QByteArray rtf = "{\\rtf1\\ansi\n";
+    for (int i = 0; i < pictures; ++i) {
+        rtf += "Chart " + QByteArray::number(i) + ":{\\pict\\wmetafile8\\picwgoal4320\\pichgoal2880 ";
+        for (qsizetype at = 0; at < hex.size(); at += 128)
+            rtf += hex.mid(at, 128) + "\r\n";
+        rtf += "}\\par\n";
+    }
+    return rtf + "}";
 }
 
 // Tables: `rows` rows whose cells differ from row to row (count, edges and
@@ -254,12 +271,31 @@ void BM_QtBuildOnly(benchmark::State &state)
     state.counters["runs"] = double(pieces.size());
 }
 
+// Per picture: drawn at twice its shown size (576 x 384 pixels), as for a
+// high-density screen.
+void BM_LoadMetafileRtf(benchmark::State &state)
+{
+    const QByteArray rtf = MetafileRtf(int(state.range(0)));
+    for (auto _ : state) {
+        auto *document = new QTextDocument;
+        ReadRtf(rtf, document);
+        benchmark::DoNotOptimize(document->characterCount());
+        state.PauseTiming();
+        delete document;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    state.counters["pictures"] = double(state.range(0));
+}
+
 BENCHMARK(BM_LoadFormattedRtf)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPictureRtf)->Arg(50)->Unit(benchmark::kMillisecond);
 // 10,000 rows; 200 rows of up to 200 cells (about 400 KB); 10^5 rows.
 BENCHMARK(BM_LoadTableDifferingRows)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTableGrowingRows)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLongTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadMetafileRtf)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtBuildOnly)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The high-water mark of this process's resident memory. getrusage's

@@ -14,8 +14,9 @@ namespace {
 QGuiApplication *g_application = nullptr;
 }
 
-// fontconfig never frees part of its configuration (Qt does not call
-// FcFini): a leak in a system library, not in the reader.
+// Fontconfig keeps its configuration until FcFini(), which Qt never calls
+// while it runs: the first text a metafile draws looks like a leak.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks this name up
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";

@@ -830,13 +830,15 @@ void TestRtfReader::picture_data()
         << "{\\rtf1{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn a}{\\sv b}}}\\pngblip " + png
             + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}}"
         << object << 1 << QSizeF(40, 20);
-    QTest::newRow("metafile skipped cleanly")
-        << QByteArray("{\\rtf1 a{\\pict\\wmetafile8\\picw10\\pich10 0100090000}b}") << "ab" << 0 << QSizeF();
-    QTest::newRow("EMF and Mac pictures skipped cleanly")
+    // A metafile's \picw and \pich are in hundredths of a millimetre.
+    QTest::newRow("damaged metafile shows an empty frame of its size")
+        << QByteArray("{\\rtf1 a{\\pict\\wmetafile8\\picw2540\\pich1270 0100090000}b}") << "a" + object + "b"
+        << 1 << QSizeF(96, 48);
+    QTest::newRow("pictures of no stated size that cannot be shown leave nothing")
         << QByteArray("{\\rtf1 a{\\pict\\emfblip 0100}{\\pict\\macpict 0011}{\\pict\\dibitmap0 "
                       "28000000}b}")
         << "ab" << 0 << QSizeF();
-    QTest::newRow("undecodable PNG data leaves nothing")
+    QTest::newRow("undecodable PNG data of no stated size leaves nothing")
         << QByteArray("{\\rtf1 a{\\pict\\pngblip 0011223344}b}") << "ab" << 0 << QSizeF();
     QTest::newRow("picture in a paragraph of its own")
         << "{\\rtf1 a\\par{\\pict\\pngblip " + png + "}\\par b}"

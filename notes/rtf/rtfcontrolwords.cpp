@@ -138,7 +138,6 @@ constexpr std::string_view kSkippedDestinations[] = {
     "listtable",
     "mmathPr",
     "nonesttables",
-    "nonshppict",
     "objclass",
     "objdata",
     "objname",
@@ -159,8 +158,6 @@ constexpr std::string_view kSkippedDestinations[] = {
     "revtim",
     "rsidtbl",
     "rxe",
-    "shpinst",
-    "sp",
     "stylesheet",
     "subject",
     "tc",
@@ -179,7 +176,10 @@ constexpr std::string_view kSkippedDestinations[] = {
 // Destinations whose text is part of the document: their group reads on
 // as the text around it.
 constexpr std::string_view kKeptDestinations[] = {
-    "fldrslt", "object", "result", "shp", "shppict", "shprslt",
+    "fldrslt",
+    "object",
+    "result",
+    "shp",
 };
 
 constexpr Entry kWords[] = {
@@ -369,12 +369,15 @@ constexpr Entry kWords[] = {
     {"saftnstart", N(RtfNoteKind::Endnote)},
     {"pngblip", V(G::PictureFormat, RtfPictureFormat::Png)},
     {"jpegblip", V(G::PictureFormat, RtfPictureFormat::Jpeg)},
-    {"emfblip", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
-    {"wmetafile", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
+    {"emfblip", V(G::PictureFormat, RtfPictureFormat::Emf)},
+    {"wmetafile", V(G::PictureFormat, RtfPictureFormat::Wmf)},
     {"pmmetafile", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
     {"macpict", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
-    {"dibitmap", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
-    {"wbitmap", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
+    {"dibitmap", V(G::PictureFormat, RtfPictureFormat::Dib)},
+    {"wbitmap", V(G::PictureFormat, RtfPictureFormat::Wbitmap)},
+    {"wbmbitspixel", V(G::PictureSize, RtfPictureSize::BitsPerPixel)},
+    {"wbmplanes", V(G::PictureSize, RtfPictureSize::Planes)},
+    {"wbmwidthbytes", V(G::PictureSize, RtfPictureSize::WidthBytes)},
     {"picw", V(G::PictureSize, RtfPictureSize::Width)},
     {"pich", V(G::PictureSize, RtfPictureSize::Height)},
     {"picwgoal", V(G::PictureSize, RtfPictureSize::GoalWidth)},
@@ -425,6 +428,13 @@ constexpr Entry kWords[] = {
     {"pntxtb", {G::ParaNumberingText, 0}},
     {"pntxta", {G::ParaNumberingText, 1}},
     {"falt", {G::FontAlternative}},
+    {"shppict", V(G::PictureRole, RtfPictureRole::Preferred)},
+    {"shprslt", V(G::PictureRole, RtfPictureRole::Alternative)},
+    {"nonshppict", D(RtfDestination::PictureCopy)},
+    {"shpinst", D(RtfDestination::ShapeInstruction)},
+    {"sp", V(G::ShapeProperty, RtfShapeWord::Property)},
+    {"sn", V(G::ShapeProperty, RtfShapeWord::Name)},
+    {"sv", V(G::ShapeProperty, RtfShapeWord::Value)},
 };
 
 using WordMap = std::unordered_map<std::string_view, RtfWordInfo>;
@@ -484,6 +494,7 @@ bool IsDestination(RtfWordGroup group)
     case G::ListTablePart:
     case G::ParaNumberingText:
     case G::FontAlternative:
+    case G::PictureRole:
         return true;
     default:
         return false;

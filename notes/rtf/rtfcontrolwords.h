@@ -72,6 +72,8 @@ enum class RtfWordGroup : quint8 {
     ParaNumberingText, // \pntxtb, \pntxta: value 0 before the number, 1 after
     // font table
     FontAlternative, // \falt
+    PictureRole, // \shppict, \shprslt: value is RtfPictureRole; the group's text reads on
+    ShapeProperty, // \sp, \sn, \sv: value is RtfShapeWord; skipped outside a shape
 };
 
 enum class RtfColourComponent : quint8 { Red, Green, Blue };
@@ -145,8 +147,19 @@ constexpr int RtfNoteNumbering(int kind, int style)
 {
     return kind | style << 8;
 }
-enum class RtfPictureFormat : quint8 { Png, Jpeg, Unsupported };
-enum class RtfPictureSize : quint8 { Width, Height, GoalWidth, GoalHeight, ScaleX, ScaleY };
+enum class RtfPictureFormat : quint8 { Png, Jpeg, Unsupported, Wmf, Emf, Dib, Wbitmap };
+enum class RtfShapeWord : quint8 { Property, Name, Value };
+enum class RtfPictureSize : quint8 {
+    Width,
+    Height,
+    GoalWidth,
+    GoalHeight,
+    ScaleX,
+    ScaleY,
+    BitsPerPixel,
+    Planes,
+    WidthBytes
+};
 enum class RtfListParagraphWord : quint8 { Override, Level };
 enum class RtfListWord : quint8 {
     // parts

@@ -47,4 +47,11 @@ public:
     // The destination's own group ended; `outer` is the state of the group
     // that held it.
     virtual void Close(const RtfGroupState &outer) { Q_UNUSED(outer); }
+    // Whether a group inside this destination may become `inner` (a picture
+    // in a shape) rather than be skipped.
+    virtual bool Admits(RtfDestination inner) const
+    {
+        Q_UNUSED(inner);
+        return false;
+    }
 };

@@ -18,8 +18,14 @@ enum class RtfDestination : quint8 {
     StyleSheet,
     Lists, // \listtable and \listoverridetable
     ParaNumbering, // \pn
+    PictureCopy, // \nonshppict: the same picture in an older format
+    ShapeInstruction, // \shpinst: a shape's properties, its picture among them
     Count // not a destination: how many there are
 };
+
+// What a picture is to the pictures around it: the one to show, or a copy
+// of it in an older format, shown only where the preferred one cannot be.
+enum class RtfPictureRole : quint8 { Only, Preferred, Alternative };
 
 // How a group's text is read, apart from its formats.
 struct RtfGroupReading
@@ -34,6 +40,7 @@ struct RtfGroupReading
     // Inside \nesttableprops: row words there define the nested row; the
     // text some writers put there is shown.
     bool nestedTableProperties = false;
+    RtfPictureRole pictureRole = RtfPictureRole::Only;
 };
 
 // Everything a group inherits from the group around it and gives back when

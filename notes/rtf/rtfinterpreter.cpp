@@ -28,6 +28,8 @@ RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
     m_readers[size_t(RtfDestination::StyleSheet)] = &m_styleSheet;
     m_readers[size_t(RtfDestination::Lists)] = &m_listTable;
     m_readers[size_t(RtfDestination::ParaNumbering)] = &m_paraNumbering;
+    m_readers[size_t(RtfDestination::PictureCopy)] = &m_pictureCopy;
+    m_readers[size_t(RtfDestination::ShapeInstruction)] = &m_shape;
 }
 
 void RtfInterpreter::Run()
@@ -252,6 +254,13 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         break;
     case RtfWordGroup::EndnoteFlag: // means something only in a note
         break;
+    case RtfWordGroup::PictureRole:
+        m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
+        break;
+    case RtfWordGroup::ShapeProperty: // outside a shape's properties
+        if (word.As<RtfShapeWord>() == RtfShapeWord::Property)
+            StartDestination(RtfDestination::Skip);
+        break;
     case RtfWordGroup::NoteNumbering:
     case RtfWordGroup::NoteStart:
         HandleNoteWord(word, value);
@@ -295,7 +304,9 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
     const RtfDestination current = m_groups.State().reading.destination;
     if (destination == current)
         return;
-    if (destination != RtfDestination::Skip && current != RtfDestination::Body)
+    const RtfDestinationReader *outer = Reader();
+    if (destination != RtfDestination::Skip && current != RtfDestination::Body
+        && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
     m_groups.Reading().destination = destination;
     if (RtfDestinationReader *reader = Reader())
@@ -615,6 +626,9 @@ void RtfInterpreter::BeforeContent(const RtfParaFormat &para)
 void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
 {
     ++m_shown;
+    // Text beside a picture's copy (a shape's result) leaves the choice open.
+    if (m_groups.State().reading.pictureRole != RtfPictureRole::Alternative)
+        m_pictures.ContentFollows();
     m_notes.ReleaseMark();
     if (m_label.Release(m_sink, para))
         m_labels.LabelGiven();

@@ -73,7 +73,10 @@ private:
 
     RtfFontTableReader m_fontTable {m_tables, m_sink};
     RtfColourTableReader m_colourTable {m_tables, m_sink};
-    RtfPictureReader m_picture {m_sink, [this](const RtfParaFormat &para) { BeforeContent(para); }};
+    RtfPictures m_pictures {m_sink, [this](const RtfParaFormat &para) { BeforeContent(para); }};
+    RtfPictureReader m_picture {m_pictures};
+    RtfPictureCopyReader m_pictureCopy;
+    RtfShapeReader m_shape;
     RtfNoteReader m_notes {m_sink};
     RtfFieldReader m_fields;
     RtfStyleSheet m_styles;

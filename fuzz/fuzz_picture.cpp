@@ -1,0 +1,52 @@
+// Feeds arbitrary bytes to the picture decoder. The first byte picks the
+// picture type and the next two the image size (up to 128 x 128, so each run
+// stays quick); the rest is the picture. Run from the build tree:
+//   fuzz/fuzz_picture -max_total_time=900 -rss_limit_mb=2048 -timeout=10 \
+//       corpus-dir ../../fuzz/corpus_picture
+#include "notes/rtf/rtfpicturedecoder.h"
+
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+QGuiApplication *g_application = nullptr;
+}
+
+// Fontconfig keeps its configuration until FcFini(), which Qt never calls
+// while it runs: the first text drawn looks like a leak.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks this name up
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // Text in metafiles needs a GUI application for its fonts; no display is used.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    g_application = new QGuiApplication(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    static constexpr RtfPictureType kTypes[]
+        = {RtfPictureType::Wmf, RtfPictureType::Dib, RtfPictureType::Wbitmap, RtfPictureType::Wmf};
+    const RtfPictureType type = kTypes[data[0] % 4];
+    const QSize pixelSize(data[1] % 128 + 1, data[2] % 128 + 1);
+    RtfPictureParams params;
+    params.width = pixelSize.width();
+    params.height = pixelSize.height();
+    params.bitsPerPixel = 1 << (data[0] >> 2 & 7) % 6; // 1, 2 (rejected), 4, 8, 16, 32
+    params.widthBytes = data[0] >> 5;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3));
+    const std::optional<QImage> image = DecodeRtfPicture(bytes, type, pixelSize, params);
+    if (image && image->isNull())
+        __builtin_trap(); // a decoded picture always has pixels
+    return 0;
+}

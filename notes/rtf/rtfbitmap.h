@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+
+#include <optional>
+
+// Bitmaps as Windows stores them, turned into opaque RGB32 images. Every read
+// stays inside the given bytes; oversized or short bitmaps give nothing.
+namespace RtfBitmap {
+
+// The largest bitmap decoded, in pixels (64 MB as RGB32).
+constexpr qint64 kMaxPixels = qint64(16) * 1024 * 1024;
+constexpr int kMaxSide = 32768;
+
+// A packed device-independent bitmap: a BITMAPINFOHEADER (or the older core
+// header, or a later larger one), its colour table and its bits; a leading
+// BITMAPFILEHEADER is skipped. 1, 4, 8, 16, 24 and 32 bits per pixel,
+// uncompressed, bit fields, RLE8 and RLE4; bottom-up and top-down rows.
+// `paletteIndexes`: the colour table holds 16-bit indexes into the logical
+// palette (a metafile's DIB_PAL_COLORS) rather than colours.
+std::optional<QImage> DecodeDib(QByteArrayView bytes, bool paletteIndexes = false);
+
+// The layout of a device-dependent bitmap, as the file states it.
+struct DeviceBitmap
+{
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 1;
+    int planes = 1;
+    int widthBytes = 0; // 0: rows padded to 16 bits, as device bitmaps are
+};
+
+// A device-dependent bitmap: rows top-down, no colour table (monochrome is
+// black and white, 4 and 8 bits use the standard VGA colours).
+std::optional<QImage> DecodeDeviceBitmap(QByteArrayView bits, const DeviceBitmap &format);
+
+} // namespace RtfBitmap

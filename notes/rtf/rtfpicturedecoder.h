@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QSize>
+
+#include <optional>
+
+// The picture formats an RTF file stores in a \pict group.
+enum class RtfPictureType {
+    Png, // \pngblip
+    Jpeg, // \jpegblip
+    Wmf, // \wmetafileN
+    Emf, // \emfblip
+    Dib, // \dibitmapN
+    Wbitmap, // \wbitmapN
+};
+
+// What a device-dependent bitmap needs besides its bits: \picw, \pich,
+// \wbmbitspixel, \wbmplanes and \wbmwidthbytes as the file gives them.
+struct RtfPictureParams
+{
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 1;
+    int planes = 1;
+    int widthBytes = 0;
+};
+
+// Decodes a picture's bytes. `pixelSize` is the size it will be shown at in
+// device pixels (the shown size times the screen's pixel ratio): a metafile
+// is drawn at that size so it stays sharp, or smaller with the same
+// proportions when that exceeds the player's caps, so show the image scaled
+// to its box. Bitmaps come at their own size. Nothing for bytes that are not
+// a picture of the type, and for EMF, which is shown through the metafile
+// copy writers store beside it.
+std::optional<QImage> DecodeRtfPicture(QByteArrayView bytes, RtfPictureType type, QSize pixelSize,
+                                       const RtfPictureParams &params = {});
