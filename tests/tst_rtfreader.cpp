@@ -156,6 +156,7 @@ private slots:
     void unicode();
     void symbolFonts_data();
     void symbolFonts();
+    void symbolTextDrawnInOrdinaryFonts();
     void notes_data();
     void notes();
     void noteMarkText_data();
@@ -464,6 +465,18 @@ void TestRtfReader::symbolFonts_data()
 void TestRtfReader::symbolFonts()
 {
     text();
+}
+
+// Symbol's own glyphs sit at its byte codes, not at the characters the text
+// now holds: the mapped text must not ask for the symbol font.
+void TestRtfReader::symbolTextDrawnInOrdinaryFonts()
+{
+    QTextDocument document;
+    ReadRtf("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}{\\f4\\fnil\\fcharset2 Marlett;}}\\f1 a\\f4 b}",
+            &document);
+    QVERIFY(!FormatAt(document, QStringLiteral("\u03B1")).fontFamilies().toStringList().contains("Symbol"));
+    QCOMPARE(FormatAt(document, QStringLiteral("\uF062")).fontFamilies().toStringList(),
+             QStringList {"Marlett"});
 }
 
 void TestRtfReader::notes_data()

@@ -342,7 +342,12 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
         return cached.value();
 
     QTextCharFormat format;
-    if (const RtfFont *font = m_tables.Font(rtf.font); font && !font->family.isEmpty()) {
+    // The text of a known symbol font arrives as the characters it draws,
+    // which the font itself maps to other glyphs or lacks: ordinary fonts
+    // show them.
+    const RtfFont *font = m_tables.Font(rtf.font);
+    const bool drawnAsUnicode = font && font->symbol != SymbolFont::None && font->symbol != SymbolFont::Other;
+    if (font && !font->family.isEmpty() && !drawnAsUnicode) {
         format.setFontFamilies(QStringList {font->family});
         if (font->hint != QFont::AnyStyle)
             format.setFontStyleHint(font->hint);
