@@ -613,8 +613,8 @@ void TestRtfReader::characterFormat_data()
                       "Roman{\\*\\falt Times};}}\\f0 x}")
         << "x" << 0 << "Times New Roman" << 12.0 << none << none;
     QTest::newRow("a symbol font's name is spelt in letters")
-        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\ftech\\fcharset2 Symbol;}}\\f0 a}") << QString("α") << 0
-        << "Symbol" << 12.0 << none << none;
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\ftech\\fcharset2 MT Extra;}}\\f0 a}") << QString("\uF061") << 0
+        << "MT Extra" << 12.0 << none << none;
     QTest::newRow("bold ends with its group 3,000 groups deep")
         << "{\\rtf1" + tables + QByteArray(3000, '{') + "{\\b a}c" + QByteArray(3000, '}') + "}"
         << "c" << 0 << "Times New Roman" << 12.0 << none << none;

@@ -192,8 +192,10 @@ void TestRtfStyles::FontNames_data()
         << "{\\f0\\fswiss{\\*\\falt Qzxv Unheard Sans}" + alternative + ";}" << installed;
     QTest::newRow("neither installed keeps the first")
         << QByteArray("{\\f0{\\*\\falt Qzxv Other}Qzxv First;}") << "Qzxv First";
+    // (A known symbol font's text is drawn in an ordinary font, so the row
+    // names one this reader has no mapping for.)
     QTest::newRow("symbol font's name is a name")
-        << QByteArray("{\\f0\\ftech\\fcharset2 Symbol;}") << "Symbol";
+        << QByteArray("{\\f0\\ftech\\fcharset2 MT Extra;}") << "MT Extra";
     QTest::newRow("symbol font with a Latin-1 letter")
         << QByteArray("{\\f0\\fnil\\fcharset2 Wingdings \\'e9;}") << S(u"Wingdings \u00E9");
 }
