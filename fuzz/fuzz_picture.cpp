@@ -3,31 +3,15 @@
 // stays quick); the rest is the picture. Run from the build tree:
 //   fuzz/fuzz_picture -max_total_time=900 -rss_limit_mb=2048 -timeout=10 \
 //       corpus-dir ../../fuzz/corpus_picture
+#include "fuzz/offscreenapplication.h"
 #include "notes/rtf/rtfpicturedecoder.h"
-
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-QGuiApplication *g_application = nullptr;
-}
-
-// Fontconfig keeps its configuration until FcFini(), which Qt never calls
-// while it runs: the first text drawn looks like a leak.
-// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks this name up
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // Text in metafiles needs a GUI application for its fonts; no display is used.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    g_application = new QGuiApplication(*argc, *argv);
+    StartOffscreenApplication(argc, argv);
     return 0;
 }
 
