@@ -2,11 +2,13 @@
 #include "notes/rtf/rtflisttable.h"
 #include "notes/rtf/rtfreader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -315,6 +317,13 @@ void TestRtfLists::LabelTakesTheParagraphsHangingIndent()
     QCOMPARE(block.text(), QString("1.\tfirst"));
     QCOMPARE(block.blockFormat().leftMargin(), 48.0);
     QCOMPARE(block.blockFormat().textIndent(), -24.0);
+    // Laid out, the item's text starts at the paragraph's indent, where word
+    // processors put it, not at the next default tab stop.
+    document.setTextWidth(400);
+    document.documentLayout()->documentSize();
+    const QTextLine line = block.layout()->lineAt(0);
+    const qreal textStart = line.cursorToX(block.text().indexOf(QLatin1Char('f')));
+    QCOMPARE(qRound(block.layout()->position().x() + textStart), 48 + qRound(document.documentMargin()));
 }
 
 void TestRtfLists::WriterFiles_data()

@@ -404,6 +404,11 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
         format.setRightMargin(TwipsToDocumentPixels(rtf.rightIndent));
     if (rtf.firstIndent)
         format.setTextIndent(TwipsToDocumentPixels(rtf.firstIndent));
+    // A hanging first line (a list item's label) tabs to the paragraph's
+    // indent, as word processors do, not to the next default stop.
+    if (rtf.firstIndent < 0)
+        format.setTabPositions(
+            {QTextOption::Tab(TwipsToDocumentPixels(-rtf.firstIndent), QTextOption::LeftTab)});
     if (rtf.spaceBefore)
         format.setTopMargin(TwipsToDocumentPixels(rtf.spaceBefore));
     if (rtf.spaceAfter)
