@@ -322,7 +322,7 @@ void TestRtfLists::LabelTakesTheParagraphsHangingIndent()
     document.setTextWidth(400);
     document.documentLayout()->documentSize();
     const QTextLine line = block.layout()->lineAt(0);
-    const qreal textStart = line.cursorToX(block.text().indexOf(QLatin1Char('f')));
+    const qreal textStart = line.cursorToX(int(block.text().indexOf(QLatin1Char('f'))));
     QCOMPARE(qRound(block.layout()->position().x() + textStart), 48 + qRound(document.documentMargin()));
 }
 
