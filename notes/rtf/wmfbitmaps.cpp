@@ -59,6 +59,39 @@ std::optional<QImage> ReadDeviceBitmap(WmfParams &params)
     return RtfBitmap::DecodeDeviceBitmap(params.Rest(), format);
 }
 
+// The source and destination of a block transfer. A stretching one gives
+// both sizes, a plain one a single size; the form without a bitmap has one
+// more word, between the source and the destination.
+struct BlitRects
+{
+    QRect source;
+    QRectF dest;
+};
+
+BlitRects ReadBlitRects(WmfParams &params, bool stretch, bool withoutBitmap)
+{
+    BlitRects rects;
+    if (stretch) {
+        const int height = params.S16();
+        const int width = params.S16();
+        rects.source = QRect(params.YX().toPoint(), QSize(width, height));
+        if (withoutBitmap)
+            params.Skip(2);
+        const qreal destHeight = params.S16();
+        const qreal destWidth = params.S16();
+        rects.dest = QRectF(params.YX(), QSizeF(destWidth, destHeight));
+    } else {
+        const QPoint sourceAt = params.YX().toPoint();
+        if (withoutBitmap)
+            params.Skip(2);
+        const int height = params.S16();
+        const int width = params.S16();
+        rects.source = QRect(sourceAt, QSize(width, height));
+        rects.dest = QRectF(params.YX(), QSizeF(width, height));
+    }
+    return rects;
+}
+
 } // namespace
 
 void WmfPlayer::PatBlt(WmfParams &params)
@@ -86,26 +119,7 @@ void WmfPlayer::StretchDib(quint16 function, WmfParams &params)
         colourUsage = params.U16();
     if (function == WmfRecord::SetDibToDev)
         params.Skip(4); // the scans given: the whole bitmap is drawn
-    QRect source;
-    QRectF dest;
-    if (bitBlt || function == WmfRecord::SetDibToDev) {
-        const QPoint sourceAt = params.YX().toPoint();
-        if (withoutBitmap)
-            params.Skip(2);
-        const int height = params.S16();
-        const int width = params.S16();
-        source = QRect(sourceAt, QSize(width, height));
-        dest = QRectF(params.YX(), QSizeF(width, height));
-    } else {
-        const int height = params.S16();
-        const int width = params.S16();
-        source = QRect(params.YX().toPoint(), QSize(width, height));
-        if (withoutBitmap)
-            params.Skip(2);
-        const qreal destHeight = params.S16();
-        const qreal destWidth = params.S16();
-        dest = QRectF(params.YX(), QSizeF(destWidth, destHeight));
-    }
+    auto [source, dest] = ReadBlitRects(params, !bitBlt && function != WmfRecord::SetDibToDev, withoutBitmap);
     if (params.Short())
         return;
     if (withoutBitmap) {
@@ -127,26 +141,7 @@ void WmfPlayer::DeviceBitmapBlt(quint16 function, WmfParams &params)
     const bool stretch = function == WmfRecord::StretchBlt;
     const bool withoutBitmap = params.Remaining() == (stretch ? 22 : 18);
     const quint32 rop = params.U32();
-    QRect source;
-    QRectF dest;
-    if (stretch) {
-        const int height = params.S16();
-        const int width = params.S16();
-        source = QRect(params.YX().toPoint(), QSize(width, height));
-        if (withoutBitmap)
-            params.Skip(2);
-        const qreal destHeight = params.S16();
-        const qreal destWidth = params.S16();
-        dest = QRectF(params.YX(), QSizeF(destWidth, destHeight));
-    } else {
-        const QPoint sourceAt = params.YX().toPoint();
-        if (withoutBitmap)
-            params.Skip(2);
-        const int height = params.S16();
-        const int width = params.S16();
-        source = QRect(sourceAt, QSize(width, height));
-        dest = QRectF(params.YX(), QSizeF(width, height));
-    }
+    const auto [source, dest] = ReadBlitRects(params, stretch, withoutBitmap);
     if (params.Short())
         return;
     if (withoutBitmap) {
