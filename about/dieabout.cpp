@@ -1,10 +1,19 @@
 #include "about/dieabout.h"
 
 #include "about/abouttext.h"
+#include "app/twips.h"
 #include "app/windowframe.h"
 
 #include <QEvent>
 #include <QPainter>
+
+namespace {
+
+// Space kept clear inside the window's left and right edges, so that no
+// line touches them.
+constexpr int kMarginTwips = 60;
+
+} // namespace
 
 dieabout::dieabout(QWidget *parent)
     : QWidget(parent)
@@ -31,13 +40,24 @@ void dieabout::Activate()
     update();
 }
 
+// Each line is one band under the last. A line wider than the room between
+// the margins (a larger desktop font than the window was laid out for) is
+// narrowed to fit rather than cut off or wrapped onto a ninth band.
 void dieabout::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QFontMetrics metrics(font());
-    int baseline = metrics.ascent();
+    const QFontMetricsF metrics(font());
+    const qreal margin = TwipsToPixels(kMarginTwips, LogicalDpi(this));
+    const qreal room = width() - 2 * margin;
+    qreal baseline = metrics.ascent();
     for (const QString &line : drawn) {
-        painter.drawText(0, baseline, line);
+        const qreal wide = metrics.horizontalAdvance(line);
+        painter.save();
+        painter.translate(margin, baseline);
+        if (wide > room && room > 0)
+            painter.scale(room / wide, 1);
+        painter.drawText(QPointF(0, 0), line);
+        painter.restore();
         baseline += metrics.lineSpacing();
     }
 }

@@ -1,7 +1,9 @@
 #include "app/kestrum.h"
 
 #include "about/dieabout.h"
+#include "app/closequestion.h"
 #include "app/commondialog.h"
+#include "app/editablecombobox.h"
 #include "app/richtextbox.h"
 #include "app/showonce.h"
 #include "app/twips.h"
@@ -13,16 +15,23 @@
 #include "sheets/kestrum3.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSessionManager>
 
 namespace {
 
 constexpr int kColumnStep = 840; // twips between the dice's columns
+
+// How long a session that is ending waits for the close question: long
+// enough to answer it, short enough that an unattended logout is not held
+// up for ever (unanswered, the question keeps the notes and cancels it).
+constexpr int kSessionAnswerMs = 60000;
 
 const QStringList kSideCounts = {
     QStringLiteral("2"),  QStringLiteral("4"),  QStringLiteral("6"),  QStringLiteral("8"),
@@ -103,6 +112,82 @@ Kestrum::Kestrum(QWidget *parent)
     createMenus();
     ApplyFrame(this, {QStringLiteral("Kestrum"), QRect(1140, 1800, 4470, 6015), true, true},
                menuBar()->sizeHint().height());
+    // What the user types from the start goes into the notes.
+    notes->setFocus();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &Kestrum::commitData);
+}
+
+void Kestrum::setCloseQuestion(CloseQuestion question)
+{
+    closeQuestion = std::move(question);
+}
+
+void Kestrum::setErrorReport(ErrorReport report)
+{
+    errorReport = std::move(report);
+}
+
+bool Kestrum::event(QEvent *event)
+{
+    // No control is a tab stop, so a window activated with none focused
+    // would lose what the user types: the notes take it.
+    if (event->type() == QEvent::WindowActivate && !focusWidget())
+        notes->setFocus(Qt::ActiveWindowFocusReason);
+    return QMainWindow::event(event);
+}
+
+// Title-bar button, File > exit and the window manager's close all end
+// here: changed notes are not thrown away without the user's word.
+void Kestrum::closeEvent(QCloseEvent *event)
+{
+    if (settleNotes(0))
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
+}
+
+bool Kestrum::notesAtRisk() const
+{
+    // An empty box saves nothing, so it has nothing to lose.
+    return notes->IsChanged() && !notes->Text().isEmpty();
+}
+
+// True once the notes may be left: unchanged, saved, or the user chose not
+// to save them. That answer stands until the notes change again.
+bool Kestrum::settleNotes(int limitMs)
+{
+    if (!notesAtRisk())
+        return true;
+    const QMessageBox::StandardButton answer
+        = closeQuestion ? closeQuestion(limitMs) : AskSaveBeforeClosing(this, limitMs);
+    if (answer == QMessageBox::Save)
+        return saveNotes();
+    if (answer == QMessageBox::Discard) {
+        notes->MarkUnchanged();
+        return true;
+    }
+    return false;
+}
+
+bool Kestrum::commitNotes(bool mayAsk)
+{
+    if (mayAsk)
+        return settleNotes(kSessionAnswerMs);
+    notes->MarkUnchanged();
+    return true;
+}
+
+// The session manager waits for the answer, so interaction is asked for
+// only when there is something to ask.
+void Kestrum::commitData(QSessionManager &manager)
+{
+    if (!notesAtRisk())
+        return;
+    const bool mayAsk = manager.allowsInteraction();
+    if (!commitNotes(mayAsk))
+        manager.cancel();
+    if (mayAsk)
+        manager.release();
 }
 
 void Kestrum::createDice()
@@ -119,13 +204,8 @@ void Kestrum::createDice()
         roll[k] = Button(client, Numbered("roll", k).toLatin1(), QStringLiteral("Roll"),
                          QRect(left, 480, 855, 375));
 
-        die[k] = Place<QComboBox>(client, Numbered("die", k).toLatin1(), QRect(left, 840, 855, 315));
-        die[k]->setEditable(true);
+        die[k] = Place<EditableComboBox>(client, Numbered("die", k).toLatin1(), QRect(left, 840, 855, 315));
         die[k]->addItems(kSideCounts);
-        // The box takes exactly what is typed: no completion, and Return
-        // adds nothing to the list.
-        die[k]->setCompleter(nullptr);
-        die[k]->setInsertPolicy(QComboBox::NoInsert);
         die[k]->setCurrentText(kInitialSides[k]);
         NameColumn(k, result[k], roll[k], die[k]);
     }
@@ -237,25 +317,40 @@ void Kestrum::loadnoteClick()
 
 void Kestrum::savenoteClick()
 {
+    saveNotes();
+}
+
+// True when the notes are on disk (or empty, which saves nothing); false
+// when the user cancelled or the save failed, which has been reported.
+bool Kestrum::saveNotes()
+{
     if (!dialog1->ShowSave())
-        return;
+        return false;
     const QString name = dialog1->FileName();
     const QString text = notes->Text();
     // Plain notes over a formatted document would lose its formatting and
     // pictures: that takes the user's word. A note file is replaced freely.
     if (!text.isEmpty() && HoldsRtf(name) && !dialog1->ConfirmReplaceFormatted(name))
-        return;
+        return false;
     const FileResult saved = SaveNotes(name, text);
-    if (!saved.ok)
+    if (!saved.ok) {
         showFileError(tr("The notes could not be saved to %1."), name, saved.reason);
+        return false;
+    }
+    notes->MarkUnchanged();
+    return true;
 }
 
 // A file that cannot be read or written is reported; the notes stay as they
 // were, so nothing is lost and the user can try another name.
 void Kestrum::showFileError(const QString &what, const QString &name, const QString &reason)
 {
-    QMessageBox box(QMessageBox::Warning, windowTitle(), what.arg(QDir::toNativeSeparators(name)),
-                    QMessageBox::Ok, this);
+    const QString text = what.arg(QDir::toNativeSeparators(name));
+    if (errorReport) {
+        errorReport(text, reason);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("fileerror"));
     box.setInformativeText(reason);
     box.exec();

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <array>
+#include <functional>
 
 class CommonDialog;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSessionManager;
 class RichTextBox;
 class Kestrum2;
 class Kestrum3;
@@ -19,6 +22,27 @@ class Kestrum : public QMainWindow
     Q_OBJECT
 public:
     explicit Kestrum(QWidget *parent = nullptr);
+
+    // Asked before the window closes with changed notes; answers Save,
+    // Discard or Cancel, and counts as Cancel once `limitMs` (0: no limit)
+    // has passed unanswered. Tests put their own in place of the real one.
+    using CloseQuestion = std::function<QMessageBox::StandardButton(int limitMs)>;
+    void setCloseQuestion(CloseQuestion question);
+
+    // Tells the user that a file could not be read or written. Tests put
+    // their own in place of the real message box.
+    using ErrorReport = std::function<void(const QString &text, const QString &reason)>;
+    void setErrorReport(ErrorReport report);
+
+    // The desktop session is ending. With leave to ask, changed notes get
+    // the close question; false when the user keeps them open, and the
+    // session should be cancelled. Without leave, nothing is asked and the
+    // window will close as it always has.
+    bool commitNotes(bool mayAsk);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void roll1Click();
@@ -43,6 +67,10 @@ private:
     void showFileError(const QString &what, const QString &name, const QString &reason);
     void createMenus();
     void rollDie(int column);
+    bool saveNotes();
+    bool notesAtRisk() const;
+    bool settleNotes(int limitMs);
+    void commitData(QSessionManager &manager);
 
     std::array<QLineEdit *, 5> result {};
     std::array<QPushButton *, 5> roll {};
@@ -57,4 +85,6 @@ private:
     QPointer<Kestrum3> zarnithSheet;
     QPointer<dieabout> aboutWindow;
     CommonDialog *dialog1 = nullptr;
+    CloseQuestion closeQuestion;
+    ErrorReport errorReport;
 };

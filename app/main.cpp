@@ -98,8 +98,10 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext &context, const
 }
 
 // A session that ends (the user logs out, a service manager stops the
-// program) asks with SIGTERM. Every window then closes as if its close box
-// were pressed, and the program ends as it does when its last window closes.
+// program) asks with SIGTERM, and gives no leave to ask questions. Every
+// window then closes as if its close box were pressed, changed notes without
+// the close question, and the program ends as it does when its last window
+// closes.
 int terminatePipe[2] = {-1, -1};
 
 void OnTerminate(int)
@@ -116,6 +118,10 @@ void CloseWindowsOnTerminate()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         while (read(terminatePipe[0], &byte, 1) > 0) { }
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *main = qobject_cast<Kestrum *>(window))
+                main->commitNotes(false);
+        }
         QApplication::closeAllWindows();
     });
     struct sigaction action

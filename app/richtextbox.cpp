@@ -50,9 +50,21 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     auto fresh = std::make_unique<QTextDocument>();
     fresh->setDefaultFont(font());
     FileResult loaded = LoadNote(name, fresh.get(), type);
-    if (loaded.ok)
+    if (loaded.ok) {
+        fresh->setModified(false);
         replaceDocument(fresh.release());
+    }
     return loaded;
+}
+
+bool RichTextBox::IsChanged() const
+{
+    return document()->isModified();
+}
+
+void RichTextBox::MarkUnchanged()
+{
+    document()->setModified(false);
 }
 
 // Text pasted or dropped that would make a run too long to wrap at word

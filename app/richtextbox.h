@@ -21,6 +21,11 @@ public:
     // had.
     FileResult LoadFile(const QString &name, NoteFileType type = NoteFileType::RichText);
 
+    // Whether the notes differ from what was last opened or saved; an empty
+    // box never typed in is unchanged.
+    bool IsChanged() const;
+    void MarkUnchanged();
+
 protected:
     void insertFromMimeData(const QMimeData *source) override;
 

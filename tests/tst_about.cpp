@@ -31,6 +31,22 @@ QList<int> InkedRows(const QImage &image)
     return rows;
 }
 
+// The columns of the picture that carry any ink.
+QList<int> InkedColumns(const QImage &image)
+{
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != background) {
+                columns << x;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
 } // namespace
 
 class tst_About : public QObject
@@ -41,6 +57,8 @@ private slots:
     void firstLineFitsBesideTheOthers();
     void addressesArePlaceholders();
     void activateDrawsTheTextOnce();
+    void textKeepsClearOfTheEdges_data();
+    void textKeepsClearOfTheEdges();
 };
 
 void tst_About::eightLines()
@@ -116,6 +134,38 @@ void tst_About::activateDrawsTheTextOnce()
     about->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(about.get()));
     QCOMPARE(about->grab().toImage(), first);
+}
+
+void tst_About::textKeepsClearOfTheEdges_data()
+{
+    QTest::addColumn<qreal>("points");
+    QTest::newRow("the desktop's default font") << qreal(0);
+    QTest::newRow("a desktop font a third larger") << qreal(12);
+}
+
+// The widest line is as wide as the window in the default font: it keeps a
+// margin from both edges, and a larger font is narrowed to fit, not cut off.
+void tst_About::textKeepsClearOfTheEdges()
+{
+    QFETCH(qreal, points);
+    auto about = std::make_unique<dieabout>();
+    about->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (points > 0) {
+        QFont larger = about->font();
+        larger.setPointSizeF(points);
+        about->setFont(larger);
+    }
+    about->show();
+    about->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(about.get()));
+    const QImage image = about->grab().toImage();
+
+    const QList<int> columns = InkedColumns(image);
+    QVERIFY(!columns.isEmpty());
+    QVERIFY2(columns.first() >= 2, qPrintable(QString::number(columns.first())));
+    QVERIFY2(columns.last() <= image.width() - 3, qPrintable(QString::number(columns.last())));
+    const QFontMetrics metrics(about->font());
+    QVERIFY2(InkedRows(image).last() > 7 * metrics.lineSpacing() - metrics.ascent(), "all eight lines");
 }
 
 QTEST_MAIN(tst_About)

@@ -2,6 +2,7 @@
 #include "app/twips.h"
 #include "dice/randomsource.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -35,6 +36,9 @@ private slots:
     void menus_data();
     void menus();
     void noTabStops();
+    void typingGoesIntoTheNotesFromTheStart();
+    void listOpensOnTheBoxText_data();
+    void listOpensOnTheBoxText();
 
     void rollFillsOnlyItsOwnBox();
     void rollsFollowTheTypedSideCount_data();
@@ -217,6 +221,54 @@ void tst_Kestrum::noTabStops()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), die);
+}
+
+void tst_Kestrum::typingGoesIntoTheNotesFromTheStart()
+{
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *notes = control<QTextEdit>("notes");
+    QCOMPARE(QApplication::focusWidget(), notes);
+    QVERIFY(!(notes->focusPolicy() & Qt::TabFocus));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Orc"));
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Orc"));
+}
+
+void tst_Kestrum::listOpensOnTheBoxText_data()
+{
+    QTest::addColumn<QString>("picked"); // the list entry picked first, if any
+    QTest::addColumn<QString>("typed"); // then typed over it, if anything
+    QTest::addColumn<int>("row"); // the list's current row when it opens; -1: none
+
+    QTest::newRow("the initial count") << QString() << QString() << 2;
+    QTest::newRow("a typed count in the list") << QString() << QStringLiteral("12") << 5;
+    QTest::newRow("a typed count not in the list") << QString() << QStringLiteral("7") << -1;
+    QTest::newRow("a picked count") << QStringLiteral("100") << QString() << 7;
+    QTest::newRow("typed over a picked count") << QStringLiteral("100") << QStringLiteral("8") << 3;
+}
+
+void tst_Kestrum::listOpensOnTheBoxText()
+{
+    QFETCH(QString, picked);
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+    auto *die = control<QComboBox>("die2");
+    if (!picked.isEmpty()) {
+        die->showPopup();
+        QAbstractItemView *list = die->view();
+        const QModelIndex entry = die->model()->index(die->findText(picked), 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+        QTRY_COMPARE(die->currentText(), picked);
+    }
+    if (!typed.isEmpty()) {
+        die->lineEdit()->selectAll();
+        QTest::keyClicks(die->lineEdit(), typed);
+    }
+    die->showPopup();
+    const QModelIndex current = die->view()->currentIndex();
+    QCOMPARE(current.isValid() ? current.row() : -1, row);
+    die->hidePopup();
+    QCOMPARE(die->currentText(), typed.isEmpty() ? (picked.isEmpty() ? QStringLiteral("6") : picked) : typed);
 }
 
 void tst_Kestrum::rollFillsOnlyItsOwnBox()

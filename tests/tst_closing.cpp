@@ -1,0 +1,233 @@
+#include "app/closequestion.h"
+#include "app/commondialog.h"
+#include "app/kestrum.h"
+#include "app/richtextbox.h"
+#include "testfiles.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+// Closing the main window never loses typed notes without the user's word.
+class tst_Closing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void asksOnlyWhenTheNotesChanged_data();
+    void asksOnlyWhenTheNotesChanged();
+    void answers_data();
+    void answers();
+    void sessionEnd_data();
+    void sessionEnd();
+    void realQuestion();
+    void unansweredQuestionCountsAsCancel();
+
+private:
+    void type(const QString &text) { QTest::keyClicks(notes, text); }
+    // The file dialog answers `name`, or is cancelled when it is empty.
+    void pick(const QString &name)
+    {
+        dialog->setPicker([name](CommonDialog::Mode, const QString &) {
+            return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+        });
+    }
+    // The close question answers `answer`, counting how often it was asked.
+    void answerWith(QMessageBox::StandardButton answer)
+    {
+        window->setCloseQuestion([this, answer](int limitMs) {
+            ++asked;
+            lastLimitMs = limitMs;
+            return answer;
+        });
+    }
+    QString path(const QString &name) const { return dir->filePath(name); }
+    QStringList files() const { return QDir(dir->path()).entryList(QDir::Files); }
+
+    QPointer<Kestrum> window;
+    RichTextBox *notes = nullptr;
+    CommonDialog *dialog = nullptr;
+    int asked = 0;
+    int lastLimitMs = -1;
+    QStringList errors;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void tst_Closing::init()
+{
+    window = new Kestrum;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    notes = window->findChild<RichTextBox *>(QStringLiteral("notes"));
+    dialog = window->findChild<CommonDialog *>(QStringLiteral("dialog1"));
+    QVERIFY(notes && dialog);
+    asked = 0;
+    lastLimitMs = -1;
+    errors.clear();
+    window->setErrorReport(
+        [this](const QString &text, const QString &reason) { errors << text + u' ' + reason; });
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void tst_Closing::cleanup()
+{
+    delete window;
+}
+
+void tst_Closing::asksOnlyWhenTheNotesChanged_data()
+{
+    QTest::addColumn<QString>("opened"); // a note file opened first, if any
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("saved"); // saved after typing
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("a box never typed in") << QString() << QString() << false << false;
+    QTest::newRow("typed notes") << QString() << QStringLiteral("Orc") << false << true;
+    QTest::newRow("typed notes, saved") << QString() << QStringLiteral("Orc") << true << false;
+    QTest::newRow("opened notes, untouched") << QStringLiteral("Brin 12\r\n") << QString() << false << false;
+    QTest::newRow("opened notes, typed in")
+        << QStringLiteral("Brin 12\r\n") << QStringLiteral("x") << false << true;
+    QTest::newRow("typed, then deleted to an empty box, which saves nothing")
+        << QString() << QStringLiteral("ab\b\b") << false << false;
+}
+
+void tst_Closing::asksOnlyWhenTheNotesChanged()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    QFETCH(bool, asks);
+    if (!opened.isEmpty()) {
+        QVERIFY(WriteAll(path(QStringLiteral("opened.kst")), opened.toUtf8()));
+        QVERIFY(notes->LoadFile(path(QStringLiteral("opened.kst"))).ok);
+    }
+    for (const QChar c : typed) {
+        if (c == u'\b')
+            QTest::keyClick(notes, Qt::Key_Backspace);
+        else
+            type(c);
+    }
+    if (saved) {
+        pick(path(QStringLiteral("saved.kst")));
+        window->findChild<QAction *>(QStringLiteral("savenote"))->trigger();
+    }
+    answerWith(QMessageBox::Cancel);
+
+    QCOMPARE(window->close(), !asks);
+    QCOMPARE(asked, asks ? 1 : 0);
+}
+
+void tst_Closing::answers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("picked"); // what the save dialog answers: a name, or empty for cancel
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<int>("errorsShown");
+
+    const QStringList none;
+    QTest::newRow("Save writes the notes, then closes")
+        << int(QMessageBox::Save) << QStringLiteral("notes.kst") << true << QStringList {"notes.kst"} << 0;
+    QTest::newRow("Save whose dialog is cancelled keeps the window")
+        << int(QMessageBox::Save) << QString() << false << none << 0;
+    QTest::newRow("Save that fails is reported and keeps the window")
+        << int(QMessageBox::Save) << QStringLiteral("notes.kst/under") << false << QStringList {"notes.kst"}
+        << 1;
+    QTest::newRow("Don't save closes and writes nothing")
+        << int(QMessageBox::Discard) << QStringLiteral("notes.kst") << true << none << 0;
+    QTest::newRow("Cancel keeps the window and writes nothing")
+        << int(QMessageBox::Cancel) << QStringLiteral("notes.kst") << false << none << 0;
+}
+
+void tst_Closing::answers()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, picked);
+    QFETCH(bool, closes);
+    QFETCH(QStringList, written);
+    QFETCH(int, errorsShown);
+    if (picked.contains(u'/')) // a regular file where the save needs a folder
+        QVERIFY(WriteAll(path(picked.section(u'/', 0, 0)), "in the way\r\n"));
+    type(QStringLiteral("Brin 12"));
+    pick(picked.isEmpty() ? QString() : path(picked));
+    answerWith(QMessageBox::StandardButton(answer));
+
+    // File > exit goes the way of the close box.
+    window->findChild<QAction *>(QStringLiteral("exit"))->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(window->isVisible(), !closes);
+    QCOMPARE(files(), written);
+    QCOMPARE(errors.size(), errorsShown);
+    if (answer == QMessageBox::Save && closes)
+        QCOMPARE(ReadAll(path(picked)), QByteArray("Brin 12\r\n"));
+    if (!closes) {
+        QCOMPARE(notes->Text(), QStringLiteral("Brin 12"));
+        // Still changed: closing again asks again.
+        QVERIFY(!window->close());
+        QCOMPARE(asked, 2);
+    }
+}
+
+void tst_Closing::sessionEnd_data()
+{
+    QTest::addColumn<bool>("mayAsk");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("goesOn"); // the session may end
+    QTest::addColumn<int>("asks");
+
+    QTest::newRow("without leave to ask, nothing is asked") << false << int(QMessageBox::Cancel) << true << 0;
+    QTest::newRow("with leave, Cancel stops the session") << true << int(QMessageBox::Cancel) << false << 1;
+    QTest::newRow("with leave, Don't save lets it end") << true << int(QMessageBox::Discard) << true << 1;
+}
+
+// The session's own closing of the window afterwards asks nothing more once
+// the session may end.
+void tst_Closing::sessionEnd()
+{
+    QFETCH(bool, mayAsk);
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(int, asks);
+    type(QStringLiteral("Brin 12"));
+    answerWith(QMessageBox::StandardButton(answer));
+
+    QCOMPARE(window->commitNotes(mayAsk), goesOn);
+    QCOMPARE(asked, asks);
+    if (asks)
+        QVERIFY2(lastLimitMs > 0, "a session waits a bounded time for the answer");
+    QCOMPARE(window->close(), goesOn);
+    QCOMPARE(asked, goesOn ? asks : asks + 1);
+    QCOMPARE(files(), QStringList());
+}
+
+void tst_Closing::realQuestion()
+{
+    const std::unique_ptr<QMessageBox> box = SaveBeforeClosingBox(window);
+    QCOMPARE(box->text(), QStringLiteral("Save the notes before closing?"));
+    QCOMPARE(box->buttons().size(), 3);
+    QCOMPARE(box->button(QMessageBox::Save)->text().remove(u'&'), QStringLiteral("Save"));
+    QCOMPARE(box->button(QMessageBox::Discard)->text().remove(u'&'), QStringLiteral("Don't save"));
+    QCOMPARE(box->button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancel"));
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Save));
+    QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+}
+
+// Nobody at the desk: the question gives up after its limit and keeps the
+// notes.
+void tst_Closing::unansweredQuestionCountsAsCancel()
+{
+    QCOMPARE(AskSaveBeforeClosing(window, 50), QMessageBox::Cancel);
+}
+
+QTEST_MAIN(tst_Closing)
+#include "tst_closing.moc"
