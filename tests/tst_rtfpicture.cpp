@@ -62,6 +62,8 @@ private slots:
     void patBltRasterOperations_data();
     void patBltRasterOperations();
     void drawsText();
+    void drawsSymbolFontText_data();
+    void drawsSymbolFontText();
     void spacesTextByItsDxArray();
     void opaqueTextRectangleIsFilled();
     void damagedMetafiles_data();
@@ -412,6 +414,30 @@ void TestRtfPicture::drawsText()
     QVERIFY(DarkPixels(moved, QRect(30, 30, 40, 20)) > 50);
     QCOMPARE(DarkPixels(moved, QRect(0, 52, 100, 48)), 0);
     QVERIFY(DarkPixels(moved, QRect(0, 30, 45, 20)) > 0);
+}
+
+void TestRtfPicture::drawsSymbolFontText_data()
+{
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("Symbol: pi and delta") << QByteArray("Symbol") << QByteArray("pD");
+    QTest::newRow("OpenSymbol: LibreOffice's bullet") << QByteArray("OpenSymbol") << QByteArray("\x95\x95");
+}
+
+// An equation picture's text in a symbol font shows the characters the font
+// draws, whatever stands in for that font on this machine.
+void TestRtfPicture::drawsSymbolFontText()
+{
+    QFETCH(QByteArray, face);
+    QFETCH(QByteArray, text);
+    const QByteArray wmf = WmfWriter()
+                               .Window(0, 0, 100, 100)
+                               .Record(WmfRecord::CreateFontIndirect, FontParams(-40, 2, face))
+                               .Select(0)
+                               .Record(WmfRecord::SetBkMode, {1})
+                               .Record(WmfRecord::TextOut, TextOutParams(text, 10, 10))
+                               .Bytes();
+    QVERIFY(DarkPixels(Render(wmf), QRect(0, 0, 100, 100)) > 30);
 }
 
 // "II" with the second letter 60 units on: ink near 10 and 70, none between.

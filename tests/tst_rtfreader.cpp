@@ -427,7 +427,9 @@ void TestRtfReader::symbolFonts_data()
 
     const QByteArray fonts = "{\\fonttbl{\\f0\\froman Times;}{\\f1\\ftech\\fcharset2 Symbol;}"
                              "{\\f2\\fnil\\fcharset2 Wingdings;}{\\f3\\fnil\\fcharset2 Webdings;}"
-                             "{\\f4\\fnil\\fcharset2 Marlett;}{\\f5\\fnil Wingdings;}}";
+                             "{\\f4\\fnil\\fcharset2 Marlett;}{\\f5\\fnil Wingdings;}"
+                             "{\\f6\\fnil\\fcharset2 DejaVu Sans;}{\\f7\\fnil\\fcharset2\\fprq2 OpenSymbol;}"
+                             "{\\f8\\fnil\\fcharset2 StarSymbol;}}";
     QTest::newRow("Symbol: Greek, arrows and mathematical signs")
         << "{\\rtf1" + fonts + "\\f1 pD\\'ae\\'db\\'b3\\'e5\\'d6\\'a5\\'fe}" << QString("πΔ→⇔≥∑√∞⎭");
     QTest::newRow("Wingdings: check mark, bullets, faces, circled digits") << "{\\rtf1" + fonts
@@ -441,8 +443,18 @@ void TestRtfReader::symbolFonts_data()
         << "{\\rtf1" + fonts + "\\f1\\u-3999?\\u-3913?\\f2\\u-3844?}" << QString("α•✔");
     QTest::newRow("private use characters in an ordinary font stay")
         << "{\\rtf1" + fonts + "\\f0\\u-3999?}" << QString("\uF061");
-    QTest::newRow("another symbol font keeps its codes in the private use area")
-        << "{\\rtf1" + fonts + "\\f4 a}" << QString("\uF061");
+    QTest::newRow("a symbol font installed here keeps its codes in the private use area")
+        << "{\\rtf1" + fonts + "\\f6 a}" << QString("\uF061");
+    QTest::newRow("a symbol font with no table and none installed reads as the code page")
+        << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f4 a\\'95\\'e9}" << QString("a•é");
+    // LibreOffice writes OpenSymbol's bullets in the Windows code page.
+    QTest::newRow("OpenSymbol: LibreOffice's default bullet")
+        << "{\\rtf1" + fonts + "{\\listtext\\f7\\'95\\tab}item}" << QString("•\titem");
+    QTest::newRow("OpenSymbol: its other bullets, dashes and signs")
+        << "{\\rtf1" + fonts + "\\f7\\'96\\'97\\'b7\\'bb\\'a7\\'86\\'99 o}" << QString("–—·»§†™ o");
+    QTest::newRow("OpenSymbol: codes written as private use characters")
+        << "{\\rtf1" + fonts + "\\f7\\u-3947?}" << QString("•");
+    QTest::newRow("StarSymbol, its older name") << "{\\rtf1" + fonts + "\\f8\\'95}" << QString("•");
     QTest::newRow("symbol text in a list label")
         << "{\\rtf1" + fonts + "{\\listtext\\f1\\'b7\\tab}item}" << QString("•\titem");
     QTest::newRow("SYMBOL field with an empty result shows its character")
@@ -475,8 +487,7 @@ void TestRtfReader::symbolTextDrawnInOrdinaryFonts()
     ReadRtf("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}{\\f4\\fnil\\fcharset2 Marlett;}}\\f1 a\\f4 b}",
             &document);
     QVERIFY(!FormatAt(document, QStringLiteral("\u03B1")).fontFamilies().toStringList().contains("Symbol"));
-    QCOMPARE(FormatAt(document, QStringLiteral("\uF062")).fontFamilies().toStringList(),
-             QStringList {"Marlett"});
+    QCOMPARE(FormatAt(document, QStringLiteral("b")).fontFamilies().toStringList(), QStringList {"Marlett"});
 }
 
 void TestRtfReader::notes_data()
@@ -613,7 +624,7 @@ void TestRtfReader::characterFormat_data()
                       "Roman{\\*\\falt Times};}}\\f0 x}")
         << "x" << 0 << "Times New Roman" << 12.0 << none << none;
     QTest::newRow("a symbol font's name is spelt in letters")
-        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\ftech\\fcharset2 MT Extra;}}\\f0 a}") << QString("\uF061") << 0
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\ftech\\fcharset2 MT Extra;}}\\f0 a}") << QString("a") << 0
         << "MT Extra" << 12.0 << none << none;
     QTest::newRow("bold ends with its group 3,000 groups deep")
         << "{\\rtf1" + tables + QByteArray(3000, '{') + "{\\b a}c" + QByteArray(3000, '}') + "}"

@@ -346,8 +346,7 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
     // which the font itself maps to other glyphs or lacks: ordinary fonts
     // show them.
     const RtfFont *font = m_tables.Font(rtf.font);
-    const bool drawnAsUnicode = font && font->symbol != SymbolFont::None && font->symbol != SymbolFont::Other;
-    if (font && !font->family.isEmpty() && !drawnAsUnicode) {
+    if (font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol)) {
         format.setFontFamilies(QStringList {font->family});
         if (font->hint != QFont::AnyStyle)
             format.setFontStyleHint(font->hint);

@@ -3,19 +3,9 @@
 #include "notes/rtf/rtfcodepage.h"
 #include "notes/rtf/rtfdocumentsink.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
-
 namespace {
 
 constexpr int kMaxFontNameBytes = 256;
-
-// Whether the system has the family; without a GUI application (a command
-// line tool) no font database can be asked, and every name is kept.
-bool IsInstalled(const QString &family)
-{
-    return !qGuiApp || QFontDatabase::hasFamily(family);
-}
 
 } // namespace
 
@@ -133,14 +123,17 @@ void RtfFontTableReader::Commit()
     QString name;
     decoder.Decode(m_name, nameCodePage, name);
     m_font.family = BaseFontFamily(name.trimmed());
-    if (!m_alternative.isEmpty() && (m_font.family.isEmpty() || !IsInstalled(m_font.family))) {
+    if (!m_alternative.isEmpty() && (m_font.family.isEmpty() || !IsFontInstalled(m_font.family))) {
         QString alternative;
         decoder.Decode(m_alternative, nameCodePage, alternative);
         alternative = BaseFontFamily(alternative.trimmed());
-        if (!alternative.isEmpty() && IsInstalled(alternative))
+        if (!alternative.isEmpty() && IsFontInstalled(alternative))
             m_font.family = alternative;
     }
     m_font.symbol = SymbolFontNamed(m_font.family, symbolCharset);
+    // A symbol font read as ordinary text has the document's code page.
+    if (symbolCharset && m_font.symbol == SymbolFont::None && !m_explicitCodePage)
+        m_font.codePage = 0;
     if (m_tables.fonts.size() < RtfTables::kMaxFonts || m_tables.fonts.contains(m_id))
         m_tables.fonts.insert(m_id, m_font);
 }

@@ -1,5 +1,7 @@
 #include "notes/rtf/rtfsymbolfont.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QString>
 
 namespace {
@@ -82,6 +84,19 @@ constexpr Table kWebdings = {
     0x1F7C8, 0x1F574, 0x2B24, 0x1F6E5, 0x1F694, 0x1F5D8, 0x1F5D9, 0x2753, 0x1F6F2, 0x1F687, 0x1F68D, 0x26F3,
     0x29B8, 0x2296, 0x1F6AD, 0x1F5EE, 0, 0x1F5EF, 0x1F5F2, 0};
 
+// Windows-1252's characters at 0x80 to 0x9F, 0 where it has none; the rest
+// of the code page is Latin-1. LibreOffice writes the bullets of OpenSymbol
+// through it: its default bullet is 0x95.
+constexpr char32_t kWindows1252High[32]
+    = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+       0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char32_t Windows1252(uchar code)
+{
+    return code >= 0x80 && code < 0xA0 ? kWindows1252High[code - 0x80] : code;
+}
+
 const char32_t *TableOf(SymbolFont font)
 {
     switch (font) {
@@ -109,13 +124,23 @@ SymbolFont SymbolFontNamed(QStringView family, bool symbolCharset)
     // which is a Unicode font.
     if (name == u"symbol" || name.startsWith(u"symbol ") || name.startsWith(u"standard symbols"))
         return SymbolFont::Symbol;
-    return symbolCharset ? SymbolFont::Other : SymbolFont::None;
+    if (name == u"opensymbol" || name == u"open symbol" || name == u"starsymbol" || name == u"star symbol")
+        return SymbolFont::OpenSymbol;
+    return symbolCharset && IsFontInstalled(family.trimmed().toString()) ? SymbolFont::Other
+                                                                         : SymbolFont::None;
+}
+
+bool IsFontInstalled(const QString &family)
+{
+    return !qGuiApp || QFontDatabase::hasFamily(family);
 }
 
 char32_t SymbolFontCharacter(SymbolFont font, uchar code)
 {
     if (code < 0x20 || font == SymbolFont::None)
         return code;
+    if (font == SymbolFont::OpenSymbol && Windows1252(code))
+        return Windows1252(code);
     const char32_t *table = TableOf(font);
     const char32_t mapped = table ? table[code - 0x20] : 0;
     return mapped ? mapped : 0xF000 + code;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -11,12 +12,28 @@ enum class SymbolFont : quint8 {
     Symbol, // Greek letters, arrows and mathematical signs
     Wingdings, // bullets, check marks, faces, hands, arrows, clocks
     Webdings,
-    Other, // another font with the symbol character set
+    OpenSymbol, // LibreOffice's bullets, written as Windows code page bytes
+    Other, // another font with the symbol character set, installed here
 };
 
 // Which symbol font `family` is; `symbolCharset` when the font was declared
-// with the symbol character set (\fcharset2).
+// with the symbol character set (\fcharset2). A symbol-charset font with no
+// table that this machine lacks as well is an ordinary font: no installed
+// font draws its codes, so its bytes are read as the code page's characters.
 SymbolFont SymbolFontNamed(QStringView family, bool symbolCharset);
+
+// Whether the text of `font` arrives as the characters it draws, which an
+// ordinary font shows: the symbol font itself maps them to other glyphs or
+// lacks them.
+inline bool ShownInOrdinaryFont(SymbolFont font)
+{
+    return font != SymbolFont::None && font != SymbolFont::Other;
+}
+
+// Whether the system has the family; without a GUI application (a command
+// line tool) no font database can be asked, and every name counts as
+// installed.
+bool IsFontInstalled(const QString &family);
 
 // The character that `code` draws in `font`. Codes the font draws nothing
 // common for come back in the private use area as U+F000 + code, where a

@@ -81,6 +81,11 @@ WmfPlayer::Font WmfPlayer::ReadFont(WmfParams &params)
     QFont &font = result.font;
     QString family = charset == kSymbolCharset ? QString::fromLatin1(face) : DecodeText(face, charset);
     result.symbol = SymbolFontNamed(family, charset == kSymbolCharset);
+    // Text read as the characters a symbol font draws is drawn as the notes
+    // show it, in an ordinary font: the symbol font, or what stands in for
+    // it here, may have no glyphs at those characters.
+    if (ShownInOrdinaryFont(result.symbol))
+        family.clear();
     if (m_emPerCell.size() >= kMaxFaceNames && !m_emPerCell.contains(family))
         family.clear();
     font.setFamily(family);
