@@ -2,7 +2,7 @@
 # Builds the .deb from an optimised build and checks it as Debian and a user
 # would meet it: lintian finds nothing at its pedantic level, the program is
 # hardened as Debian's own are, a second package build gives the same bytes,
-# apt can bring in everything it needs on a system that has nothing yet, it
+# apt's simulation brings in everything it needs on a system that has nothing yet, it
 # holds the menu entry, icon and software-centre entry, and the program its
 # menu entry starts opens its main window, with its icon, on an X server and
 # ends with status 0 when the File menu's exit command is chosen.
@@ -30,7 +30,11 @@ deb=$(echo "$build"/kestrum_*.deb)
 echo "Checking $deb"
 
 # Lintian's errors, warnings and pedantic remarks all fail the check; its
-# informational tags are shown.
+# informational tags are shown. One is expected: hardening-no-fortify-functions
+# says that no checked glibc function (__memcpy_chk and the like) is linked.
+# The compiler links one only where it cannot prove a call safe, and the
+# program's own few calls into glibc all have sizes it can check as it
+# builds; that the sources are compiled with _FORTIFY_SOURCE is checked below.
 lintian --pedantic --display-info --fail-on error,warning,pedantic "$deb" \
     || fail "lintian found the problems above"
 
@@ -84,17 +88,20 @@ for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -Werror=format-security
     [ "$(grep -c -- "\"command\".* $flag " "$build/compile_commands.json")" -eq "$commands" ] \
         || fail "not every source is compiled with $flag"
 done
+checked=$(grep -c '_chk@' <<<"$symbols" || true)
 echo "check-deb: PIE, RELRO, BIND_NOW, stack protector, _FORTIFY_SOURCE=2 and format checks in place;" \
-     "$(grep -c '_chk@' <<<"$symbols" || true) checked glibc functions called"
+     "$checked checked glibc functions called$( [ "$checked" -gt 0 ] || echo " (every call's size is checked as it builds, hence lintian's hardening-no-fortify-functions)")"
 
-# apt resolves the whole dependency tree as for an empty system: an empty
-# status file makes it believe nothing is installed yet.
+# apt resolves the whole dependency tree as for an empty system, in a
+# simulation that installs nothing: an empty status file makes it believe
+# nothing is installed yet.
 if compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
     plan=$(timeout 60 apt-get install --simulate -o Dir::State::status=/dev/null "$PWD/$deb" 2>&1) \
-        || fail "apt cannot install the package on a fresh system:"$'\n'"$plan"
+        || fail "apt could not resolve the package's dependencies on a fresh system:"$'\n'"$plan"
     for pkg in kestrum libqt6widgets6 libqt6svg6; do
-        grep -q "^Inst $pkg " <<<"$plan" || fail "apt would not install $pkg"
+        grep -q "^Inst $pkg " <<<"$plan" || fail "apt's simulation would not bring in $pkg"
     done
+    echo "check-deb: apt resolves the dependencies as on a fresh system (simulated, nothing installed)"
 else
     echo "No apt package lists (apt-get update has not run): dependency resolution not checked"
 fi
@@ -107,4 +114,5 @@ exec_line=$(sed -n 's/^Exec=//p' "$scratch/root/$desktop_entry")
 timeout 60 env -i PATH="$PATH" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" LANG=C.UTF-8 \
     xvfb-run -a -s "-screen 0 1280x1024x24" packaging/start-and-exit.sh "$scratch/root$exec_line" \
     "$scratch/root/$desktop_entry"
-echo "check-deb: the package passes lintian, is hardened and reproducible, installs, starts and exits cleanly"
+echo "check-deb: the package passes lintian, is hardened and reproducible, and the program it holds," \
+     "unpacked into a scratch folder, starts and exits cleanly"

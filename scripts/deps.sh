@@ -11,6 +11,7 @@ packages=(
   pkg-config
   qt6-base-dev        # Qt 6 Core, Gui, Widgets and Test
   libgl-dev           # OpenGL headers Qt's CMake package insists on
+  libxkbcommon-dev    # keyboard maps: Qt's CMake package looks for them on every configure
   libxcb1-dev         # X11 window state (kept out of the taskbar)
   libqt6svg6          # SVG image plugin: without it the window icon is blank
   qt6-wayland         # Qt's Wayland plugin: runs natively on a Wayland desktop
@@ -49,11 +50,21 @@ log=$(mktemp "${TMPDIR:-/tmp}/kestrum-deps.XXXXXX")
 echo "Installing ${missing[*]} (apt's output: $log)"
 echo "  updating the package lists"
 "${apt[@]}" update -qq >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-# One line of progress per twenty packages instead of dpkg's thousand lines.
-if ! "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}" 2>&1 | tee -a "$log" \
-    | awk '/^Get:/ { if (++got % 20 == 0) { printf "  downloaded %d packages\n", got; fflush() } }
-           /^Setting up / { if (++setup % 20 == 0) { printf "  set up %d packages\n", setup; fflush() } }
-           END { printf "  %d packages downloaded, %d set up\n", got + 0, setup + 0 }'; then
+# apt's status lines (APT::Status-Fd) say how far the download and the
+# unpacking and setting up have gone as each step happens, where dpkg's own
+# output comes in bursts through the pipe: one line is shown per tenth of the
+# download and per twentieth of the installation, so no phase is silent for
+# long, instead of dpkg's thousand lines.
+if ! "${apt[@]}" -o APT::Status-Fd=1 install -y -q --no-install-recommends "${missing[@]}" 2>&1 \
+    | tee -a "$log" \
+    | awk -F: '
+        # pmstatus:PACKAGE[:ARCH]:PERCENT:MESSAGE, dlstatus:ITEM:PERCENT:MESSAGE
+        function percent(   i) { for (i = 3; i <= NF; ++i) if ($i ~ /^[0-9]+(\.[0-9]+)?$/) return $i; return -1 }
+        /^dlstatus:/ { p = percent(); if (p >= nextdl) { printf "  downloading: %d%%\n", p; fflush(); nextdl = int(p / 10) * 10 + 10 } }
+        /^pmstatus:/ { p = percent(); if (p >= nextpm) { printf "  unpacking and setting up: %d%%\n", p; fflush(); nextpm = int(p / 5) * 5 + 5 } }
+        /^Get:/ { ++got }
+        /^Setting up / { ++setup }
+        END { printf "  %d packages downloaded, %d set up\n", got + 0, setup + 0 }'; then
     echo "apt-get could not install the packages; the end of its output:" >&2
     tail -n 30 "$log" >&2
     exit 1
