@@ -8,6 +8,8 @@
 //   bench_notesload [-j JOBS] [-t SECONDS] [SHAPE...]
 #include "app/kestrum.h"
 #include "app/richtextbox.h"
+#include "bench/formattedrtf.h"
+#include "notes/notelayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -111,6 +113,11 @@ const std::vector<Shape> &Shapes()
         {"newlines-20M", Action::Open, [] { return QByteArray(20 * kMegabyte, '\n'); }},
         {"newlines-100M", Action::Open, [] { return QByteArray(100 * kMegabyte, '\n'); }},
         {"rtf-par-20M", Action::Open, [] { return Rtf(Repeated("\\par\n", 4 * kMegabyte)); }},
+        {"rtf-formatted-2M", Action::Open, [] { return FormattedRtf(2 * kMegabyte); }},
+        {"rtf-formatted-4M", Action::Open, [] { return FormattedRtf(4 * kMegabyte); }},
+        {"rtf-formatted-8M", Action::Open, [] { return FormattedRtf(8 * kMegabyte); }},
+        {"rtf-formatted-16M", Action::Open, [] { return FormattedRtf(16 * kMegabyte); }},
+        {"rtf-formatted-32M", Action::Open, [] { return FormattedRtf(32 * kMegabyte); }},
         {"text-20M", Action::Open,
          [] {
              return Repeated("The party rests at the inn and rolls for the night watch.\r\n",
@@ -132,12 +139,12 @@ qint64 StatusKilobytes(const char *field)
     return -1;
 }
 
-// Lays the box's document out to its end, as scrolling to the end would.
+// Lays the box's document out to its end, as the box's own layout in the
+// background does, and scrolls there.
 void LayOutToEnd(RichTextBox *notes)
 {
     QApplication::processEvents();
-    QTextDocument *document = notes->document();
-    document->documentLayout()->blockBoundingRect(document->lastBlock());
+    FinishLayout(notes->document());
     notes->verticalScrollBar()->setValue(notes->verticalScrollBar()->maximum());
     QApplication::processEvents();
 }

@@ -94,8 +94,19 @@ void LayOutAsNotesBox(QTextDocument *document, qreal dpi)
 {
     const qreal boxWidth = qRound(kNotesBoxWidthTwips * dpi / 1440.0);
     document->setTextWidth(boxWidth - kNotesBoxChromePixels);
+    FinishLayout(document);
+}
+
+void FinishLayout(QTextDocument *document)
+{
+    // Qt lays a document out a step at a time, and every step walks all the
+    // tables of the document. Asked for a height, it doubles its steps up to
+    // 200,000 characters and keeps that size; asked for the end or for a
+    // block, it takes steps of a thousand. So the height comes first: as far
+    // down as its fixed-point coordinates reach.
+    constexpr qreal kFarDown = 30e6;
     QAbstractTextDocumentLayout *layout = document->documentLayout();
-    layout->blockBoundingRect(document->lastBlock());
+    layout->hitTest(QPointF(0, kFarDown), Qt::FuzzyHit);
     layout->documentSize();
 }
 

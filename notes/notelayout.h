@@ -34,6 +34,10 @@ inline constexpr int kNotesBoxChromePixels = 18;
 // Lays `document` out to its end as the notes box at `dpi` shows it.
 void LayOutAsNotesBox(QTextDocument *document, qreal dpi);
 
+// Lays `document` out to its end at its present width, in time that grows
+// with its length, however many tables it holds.
+void FinishLayout(QTextDocument *document);
+
 // Qt relays a whole paragraph out on every keystroke in it and stops
 // responding on one taller than about 8 million pixels: a paragraph of more
 // line breaks than this is not made.

@@ -1,0 +1,96 @@
+// How the time to open a formatted note grows with its size: for each size
+// (megabytes; 2, 4, 8, 16 and 32 unless given), the time File > open takes
+// to read and check the file, to lay it out as the notes box shows it, and
+// to make the text File > save writes; then the growth exponent of the
+// whole between the smallest and the largest size (1 is linear).
+//
+//   bench_notessize [MB...]
+#include "bench/formattedrtf.h"
+#include "notes/notelayout.h"
+#include "notes/noteload.h"
+#include "notes/notetext.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kMegabyte = qsizetype(1024) * 1024;
+
+struct Times
+{
+    double load = 0;
+    double layout = 0;
+    double text = 0;
+    double Total() const { return load + layout + text; }
+};
+
+double Seconds(QElapsedTimer &timer)
+{
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    return seconds;
+}
+
+Times Measure(const QString &file)
+{
+    QTextDocument notes;
+
+    notes.setDefaultFont(QGuiApplication::font());
+    Times times;
+    QElapsedTimer timer;
+    timer.start();
+    if (!LoadNote(file, &notes).ok)
+        return {};
+    times.load = Seconds(timer);
+    LayOutAsNotesBox(&notes, 96);
+    times.layout = Seconds(timer);
+    const QString text = NotesText(notes);
+    times.text = Seconds(timer);
+    return text.isEmpty() ? Times() : times;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (const QString &arg : app.arguments().mid(1))
+        sizes.push_back(arg.toInt());
+    if (sizes.empty())
+        sizes = {2, 4, 8, 16, 32};
+
+    QTemporaryDir dir;
+    std::printf("%8s %10s %10s %10s %10s %10s\n", "MB", "load s", "layout s", "text s", "total s", "MB/s");
+    std::vector<std::pair<double, double>> points; // size, seconds
+    for (const int size : sizes) {
+        const QByteArray rtf = FormattedRtf(size * kMegabyte);
+        const QString file = dir.filePath(QStringLiteral("notes.rtf"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size())
+            return 1;
+        out.close();
+        const Times t = Measure(file);
+        const double megabytes = double(rtf.size()) / kMegabyte;
+        std::printf("%8.1f %10.2f %10.2f %10.2f %10.2f %10.1f\n", megabytes, t.load, t.layout, t.text,
+                    t.Total(), t.Total() > 0 ? megabytes / t.Total() : 0.0);
+        std::fflush(stdout);
+        points.emplace_back(megabytes, t.Total());
+    }
+    if (points.size() >= 2 && points.front().second > 0 && points.back().second > 0) {
+        const double exponent = std::log(points.back().second / points.front().second)
+            / std::log(points.back().first / points.front().first);
+        std::printf("growth exponent from %.0f to %.0f MB: %.2f\n", points.front().first, points.back().first,
+                    exponent);
+    }
+    return 0;
+}
