@@ -70,6 +70,8 @@ private slots:
     void damagedMetafiles();
     void truncatedMetafileKeepsWhatWasDrawn();
     void drawingStopsWhenItsBudgetIsSpent();
+    void costlyShapesAreLeftOut_data();
+    void costlyShapesAreLeftOut();
     void imageSizeIsCapped();
     void manySavesStayPaired();
     void decodesDibs_data();
@@ -548,6 +550,59 @@ void TestRtfPicture::drawingStopsWhenItsBudgetIsSpent()
     writer.SolidBrush(kBlue).Select(2).Rect(WmfRecord::Rectangle, 0, 0, 100, 100);
     const QImage image = Render(writer.Bytes());
     QCOMPARE(image.pixel(50, 50), kRed);
+}
+
+void TestRtfPicture::costlyShapesAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("shape"); // records drawn in blue over a red picture
+    QTest::addColumn<bool>("drawn"); // whether any blue shows
+
+    // A polygon's edges cost the rows they cross when it is filled: a
+    // zigzag of 60,000 points over the whole picture is past the budget
+    // and is not drawn, where 600 points of the same are.
+    const auto zigzag = [](int points) {
+        QByteArray params = WmfWriter::Words({points});
+        for (int i = 0; i < points; ++i)
+            params += WmfWriter::Words({i % 2 ? 0 : 100, i * 100 / points});
+        return WmfWriter().SolidBrush(kBlue).Select(2).Record(WmfRecord::Polygon, params).Bytes();
+    };
+    QTest::newRow("a zigzag polygon of 600 points is drawn") << zigzag(600) << true;
+    QTest::newRow("a zigzag polygon of 60,000 points is left out") << zigzag(60000) << false;
+
+    // Scaling records repeated until the mapping would reach infinity (or
+    // zero): the scale stops at a millionfold, and nothing overflows.
+    WmfWriter growing;
+    growing.SolidBrush(kBlue).Select(2);
+    for (int i = 0; i < 80; ++i)
+        growing.Record(WmfRecord::ScaleViewportExt, {1, 32767, 1, 32767});
+    QTest::newRow("a viewport scaled towards infinity")
+        << growing.Rect(WmfRecord::Rectangle, 0, 0, 100, 100).Bytes() << true;
+    WmfWriter shrinking;
+    shrinking.SolidBrush(kBlue).Select(2);
+    for (int i = 0; i < 80; ++i)
+        shrinking.Record(WmfRecord::ScaleWindowExt, {1, 32767, 1, 32767});
+    QTest::newRow("a window scaled towards infinity")
+        << shrinking.Rect(WmfRecord::Rectangle, -32768, -32768, 32767, 32767).Bytes() << true;
+}
+
+void TestRtfPicture::costlyShapesAreLeftOut()
+{
+    QFETCH(QByteArray, shape);
+    QFETCH(bool, drawn);
+    // The shape's records follow those of a picture painted red.
+    constexpr qsizetype kHeader = 18;
+    constexpr qsizetype kEof = 6;
+    const QByteArray red
+        = WmfWriter().Window(0, 0, 100, 100).Paint(kRed).Rect(WmfRecord::Rectangle, 0, 0, 100, 100).Bytes();
+    const QByteArray wmf = red.chopped(kEof) + shape.mid(kHeader);
+    const QImage image = Render(wmf);
+    QVERIFY(!image.isNull());
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            blue += qBlue(image.pixel(x, y)) > 200 && qRed(image.pixel(x, y)) < 50;
+    }
+    QCOMPARE(blue > 0, drawn);
 }
 
 void TestRtfPicture::imageSizeIsCapped()

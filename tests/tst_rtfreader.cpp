@@ -546,6 +546,13 @@ void TestRtfReader::noteMarkText_data()
     QTest::newRow("Ganada starts again after 14") << 15 << int(RtfNoteStyle::Ganada) << QString("가");
     QTest::newRow("sexagenary 11") << 11 << int(RtfNoteStyle::SexagenaryCycle) << QString("甲戌");
     QTest::newRow("zero") << 0 << int(RtfNoteStyle::RomanLower) << "0";
+    // A mark never grows with the number of notes (a Roman numeral would
+    // grow a letter per thousand).
+    QTest::newRow("roman past 3,999 is Arabic") << 300000 << int(RtfNoteStyle::RomanLower) << "300000";
+    QTest::newRow("roman 3,999") << 3999 << int(RtfNoteStyle::RomanUpper) << "MMMCMXCIX";
+    QTest::newRow("letters past thirty are Arabic") << 781 << int(RtfNoteStyle::AlphaLower) << "781";
+    QTest::newRow("Chicago stops at eight signs")
+        << 100000 << int(RtfNoteStyle::Chicago) << QString(8, QChar(0x00A7));
 }
 
 void TestRtfReader::noteMarkText()

@@ -1,6 +1,7 @@
 #include "notes/rtf/rtfnotes.h"
 
 #include "notes/rtf/rtfdocumentsink.h"
+#include "notes/rtf/rtflisttable.h"
 
 #include <algorithm>
 
@@ -9,36 +10,12 @@ namespace {
 constexpr int kMaxStart = 32767;
 constexpr int kMaxCount = 1 << 24; // past it, notes share the last number
 
-// a ... z, then the letters doubled (aa, bb ... zz), tripled, as word
-// processors count.
-QString Alphabetic(int number, char16_t first)
-{
-    const int letter = (number - 1) % 26;
-    const int times = std::min((number - 1) / 26 + 1, 64);
-    return QString(times, QChar(char16_t(first + letter)));
-}
-
-QString Roman(int number, bool upper)
-{
-    static constexpr struct
-    {
-        int value;
-        const char *digits;
-    } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-                   {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-    QString text;
-    for (const auto &digit : kDigits) {
-        for (; number >= digit.value; number -= digit.value)
-            text += QLatin1String(digit.digits);
-    }
-    return upper ? text.toUpper() : text;
-}
-
-// *, †, ‡, §, then each sign doubled, tripled...
+// *, †, ‡, §, then each sign doubled, tripled... A mark stays short,
+// whatever the number of notes: past eight signs it stays at eight.
 QString Chicago(int number)
 {
     static constexpr char16_t kSigns[] = {u'*', 0x2020, 0x2021, 0x00A7};
-    const int times = std::min((number - 1) / 4 + 1, 64);
+    const int times = std::min((number - 1) / 4 + 1, 8);
     return QString(times, QChar(kSigns[(number - 1) % 4]));
 }
 
@@ -95,14 +72,18 @@ QString RtfNoteMarkText(int number, RtfNoteStyle style)
     switch (style) {
     case RtfNoteStyle::Arabic:
         break;
+    // Letters and Roman numerals as list labels count them, in digits past
+    // where word processors stop (ZZZ...Z, MMMCMXCIX): a Roman number grows
+    // a letter per thousand, and a note's mark must not grow with the
+    // number of notes.
     case RtfNoteStyle::AlphaLower:
-        return Alphabetic(number, u'a');
+        return FormatListNumber(number, RtfListFormat::kLowerLetter);
     case RtfNoteStyle::AlphaUpper:
-        return Alphabetic(number, u'A');
+        return FormatListNumber(number, RtfListFormat::kUpperLetter);
     case RtfNoteStyle::RomanLower:
-        return Roman(number, false);
+        return FormatListNumber(number, RtfListFormat::kLowerRoman);
     case RtfNoteStyle::RomanUpper:
-        return Roman(number, true);
+        return FormatListNumber(number, RtfListFormat::kUpperRoman);
     case RtfNoteStyle::Chicago:
         return Chicago(number);
     case RtfNoteStyle::Circled:

@@ -40,13 +40,20 @@ QPainter::CompositionMode PenMode(int rop2)
 
 } // namespace
 
-// Counts the pixels a drawing covers against the picture's budget; false
-// once it is spent.
-bool WmfPlayer::Spend(const QRectF &device, int weight)
+// Counts the pixels a drawing covers against the picture's budget, and for
+// a path or line of `points` points the rows each of its edges may cross,
+// which is what filling or stroking it costs; false once it is spent. A
+// rectangle too far out to measure counts as the whole image.
+bool WmfPlayer::Spend(const QRectF &device, int weight, qsizetype points)
 {
-    const QRectF covered = device.normalized().adjusted(-1, -1, 1, 1).intersected(QRectF(m_image.rect()));
-    if (!covered.isEmpty())
-        m_drawnPixels += (qint64(covered.width() * covered.height()) + 1) * weight;
+    const QRectF image(m_image.rect());
+    const QRectF covered = device.normalized().adjusted(-1, -1, 1, 1).intersected(image);
+    const bool measurable = std::isfinite(covered.width()) && std::isfinite(covered.height());
+    const qreal area = measurable ? covered.width() * covered.height() : image.width() * image.height();
+    const qreal rows = measurable ? std::clamp(covered.height(), 1.0, image.height()) : image.height();
+    if (area > 0)
+        m_drawnPixels += (qint64(area) + 1) * weight;
+    m_drawnPixels += qint64(points) * qint64(rows);
     return !Exhausted();
 }
 
@@ -84,7 +91,7 @@ void WmfPlayer::DrawPath(const QPainterPath &logical, bool stroke, bool fill)
         return;
     QPainterPath device = m_transform.map(logical);
     device.setFillRule(m_state.fillRule);
-    if (!Spend(device.boundingRect()))
+    if (!Spend(device.boundingRect(), 1, device.elementCount()))
         return;
     PreparePainter(stroke, fill);
     m_painter.drawPath(device);
@@ -95,7 +102,7 @@ void WmfPlayer::DrawPolyline(const QPolygonF &logical)
     if (m_state.rop2 == 11)
         return;
     const QPolygonF device = m_transform.map(logical);
-    if (!Spend(device.boundingRect()))
+    if (!Spend(device.boundingRect(), 1, device.size()))
         return;
     PreparePainter(true, false);
     m_painter.drawPolyline(device);

@@ -120,7 +120,7 @@ private:
     static QRegion ReadRegion(WmfParams &params);
 
     // Drawing.
-    bool Spend(const QRectF &device, int weight = 1);
+    bool Spend(const QRectF &device, int weight = 1, qsizetype points = 0);
     bool SpendDecoded(const std::optional<QImage> &image);
     void PreparePainter(bool stroke, bool fill);
     void DrawPath(const QPainterPath &logical, bool stroke, bool fill);

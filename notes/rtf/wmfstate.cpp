@@ -3,7 +3,28 @@
 #include "notes/rtf/wmfplayer.h"
 #include "notes/rtf/wmfrecords.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// An extent a scaling record may make: a metafile's coordinates are 16-bit,
+// so anything past these is a record repeated or a division by nearly
+// nothing, and would take the mapping to infinity or to zero.
+bool SaneExtent(qreal extent)
+{
+    return std::isfinite(extent) && std::abs(extent) >= 1e-3 && std::abs(extent) <= 1e9;
+}
+
+// A window-to-viewport scale within a millionfold either way keeps every
+// mapped coordinate finite and within what a painter can draw.
+qreal SaneScale(qreal scale)
+{
+    constexpr qreal kWidest = 1e6;
+    return std::copysign(std::clamp(std::abs(scale), 1 / kWidest, kWidest), scale);
+}
+
+} // namespace
 
 void WmfPlayer::SaveState()
 {
@@ -55,7 +76,8 @@ void WmfPlayer::SetMapping(quint16 function, WmfParams &params)
         const qreal xNumerator = params.S16();
         QPointF &ext = function == WmfRecord::ScaleWindowExt ? m_state.windowExt : m_state.viewportExt;
         const QPointF scaled(ext.x() * xNumerator / xDenominator, ext.y() * yNumerator / yDenominator);
-        if (!params.Short() && xDenominator != 0 && yDenominator != 0 && scaled.x() != 0 && scaled.y() != 0)
+        if (!params.Short() && xDenominator != 0 && yDenominator != 0 && SaneExtent(scaled.x())
+            && SaneExtent(scaled.y()))
             ext = scaled;
         UpdateTransform();
         return;
@@ -94,8 +116,8 @@ void WmfPlayer::UpdateTransform()
     qreal sx = 1;
     qreal sy = 1;
     if (m_state.mapMode == 7 || m_state.mapMode == 8) {
-        sx = m_state.viewportExt.x() / m_state.windowExt.x();
-        sy = m_state.viewportExt.y() / m_state.windowExt.y();
+        sx = SaneScale(m_state.viewportExt.x() / m_state.windowExt.x());
+        sy = SaneScale(m_state.viewportExt.y() / m_state.windowExt.y());
         if (m_state.mapMode == 7) {
             const qreal scale = std::min(std::abs(sx), std::abs(sy));
             sx = std::copysign(scale, sx);
