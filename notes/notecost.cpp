@@ -1,5 +1,10 @@
 #include "notes/notecost.h"
 
+#include "notes/rtf/rtfcontrolwords.h"
+#include "notes/rtf/rtfdestination.h"
+#include "notes/rtf/rtfdocumentsink.h"
+#include "notes/rtf/rtftokenizer.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
@@ -19,22 +24,6 @@ constexpr qint64 kPerCharacter = 24;
 constexpr qint64 kPerParagraph = 560;
 constexpr qint64 kPerCell = 800;
 constexpr qint64 kPerFormatChange = 96;
-
-// Paragraph breaks of RTF: what ends a block or a cell.
-bool EndsParagraph(QByteArrayView word)
-{
-    return word == "par" || word == "cell" || word == "row" || word == "sect" || word == "page";
-}
-
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 qint64 AvailableMemory()
 {
@@ -66,41 +55,56 @@ QString FileSizeText(qint64 bytes)
 
 namespace {
 
-// Reads RTF just far enough to count what it will build: characters (every
-// control word or symbol counted as one, an upper bound), paragraphs, cells
-// and possible format changes. A picture's data is bytes, not characters.
+// Reads RTF with the reader's own tokenizer and word table just far enough
+// to count what it will build: characters (every control word or symbol
+// counted as one, an upper bound), paragraphs, cells and possible format
+// changes. A picture's data is bytes, not characters.
 class RtfShapeScanner
 {
 public:
     explicit RtfShapeScanner(QByteArrayView bytes)
-        : m_bytes(bytes)
+        : m_tokens(bytes)
     {
         m_shape.bytes = bytes.size();
-        m_shape.paragraphs = 1;
     }
 
     NoteShape Run()
     {
-        const qsizetype size = m_bytes.size();
-        while (m_at < size) {
-            const char c = m_bytes[m_at++];
-            if (c == '{') {
-                ++m_depth;
-            } else if (c == '}') {
-                if (--m_depth < m_pictureDepth)
-                    m_pictureDepth = kNoPicture;
-            } else if (c == '\\') {
-                Control();
-            } else if (c != '\r' && c != '\n') {
-                Character();
-            }
-        }
-        EndParagraph();
+        for (RtfToken token = m_tokens.Next(); token.kind != RtfToken::Kind::End; token = m_tokens.Next())
+            Take(token);
+        EndParagraph(); // the end of the file closes the last one
         return m_shape;
     }
 
 private:
     static constexpr int kNoPicture = -1;
+
+    void Take(const RtfToken &token)
+    {
+        switch (token.kind) {
+        case RtfToken::Kind::GroupOpen:
+            ++m_depth;
+            break;
+        case RtfToken::Kind::GroupClose:
+            if (--m_depth < m_pictureDepth)
+                m_pictureDepth = kNoPicture;
+            break;
+        case RtfToken::Kind::ControlWord:
+            Word(token);
+            break;
+        case RtfToken::Kind::Text:
+            for (qsizetype i = 0; i < token.bytes.size(); ++i)
+                Character();
+            break;
+        case RtfToken::Kind::ControlSymbol:
+        case RtfToken::Kind::HexByte:
+            Character();
+            break;
+        case RtfToken::Kind::Binary:
+        case RtfToken::Kind::End:
+            break;
+        }
+    }
 
     void Character()
     {
@@ -113,64 +117,36 @@ private:
         ++m_shape.characters;
     }
 
-    void Control()
+    void Word(const RtfToken &token)
     {
-        if (m_at == m_bytes.size())
-            return;
-        if (!IsLetter(m_bytes[m_at])) {
-            const char symbol = m_bytes[m_at++];
-            // \'hh is one character; what follows a broken escape is text.
-            for (int digits = 0;
-                 symbol == '\'' && digits < 2 && m_at < m_bytes.size() && IsHexDigit(m_bytes[m_at]); ++digits)
-                ++m_at;
-            Character();
-            return;
-        }
-        const qsizetype start = m_at;
-        while (m_at < m_bytes.size() && IsLetter(m_bytes[m_at]))
-            ++m_at;
-        const QByteArrayView word = m_bytes.sliced(start, m_at - start);
-        const qint64 value = Parameter();
-        Word(word, value);
-    }
-
-    qint64 Parameter()
-    {
-        const qsizetype size = m_bytes.size();
-        const bool negative = m_at < size && m_bytes[m_at] == '-';
-        if (negative)
-            ++m_at;
-        qint64 value = 0;
-        while (m_at < size && m_bytes[m_at] >= '0' && m_bytes[m_at] <= '9') {
-            value = std::min<qint64>(value * 10 + (m_bytes[m_at] - '0'), m_bytes.size());
-            ++m_at;
-        }
-        if (m_at < size && m_bytes[m_at] == ' ')
-            ++m_at;
-        return negative ? -value : value;
-    }
-
-    void Word(QByteArrayView word, qint64 value)
-    {
-        if (word == "bin") {
-            m_at = std::min(m_at + std::max<qint64>(value, 0), m_bytes.size());
-            return;
-        }
         if (m_pictureDepth != kNoPicture)
             return;
-        if (word == "pict") {
+        const RtfWordInfo word = LookupControlWord(token.bytes);
+        if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::Picture) {
             m_pictureDepth = m_depth;
             return;
         }
         ++m_shape.formatChanges;
         Character();
-        if (word == "u")
+        if (word.group == RtfWordGroup::Unicode)
             m_fallback = 1;
-        // The reader opens a new paragraph after every thousand \line.
-        if (EndsParagraph(word) || (word == "line" && ++m_lineBreaks % 1000 == 0))
-            EndParagraph();
-        if (word == "cell")
+        switch (BreakOf(word)) {
+        case RtfBreak::Line:
+            // The reader opens a new paragraph after so many line breaks.
+            if (++m_lineBreaks % kRtfLineBreaksPerParagraph == 0)
+                EndParagraph();
+            break;
+        case RtfBreak::Cell:
             ++m_shape.cells;
+            EndParagraph();
+            break;
+        case RtfBreak::Paragraph:
+        case RtfBreak::Row:
+            EndParagraph();
+            break;
+        case RtfBreak::None:
+            break;
+        }
     }
 
     void EndParagraph()
@@ -180,8 +156,7 @@ private:
         ++m_shape.paragraphs;
     }
 
-    QByteArrayView m_bytes;
-    qsizetype m_at = 0;
+    RtfTokenizer m_tokens;
     int m_depth = 0;
     int m_pictureDepth = kNoPicture;
     int m_fallback = 0;
@@ -194,9 +169,7 @@ private:
 
 NoteShape ShapeOfRtf(QByteArrayView bytes)
 {
-    NoteShape shape = RtfShapeScanner(bytes).Run();
-    --shape.paragraphs; // the end of the file closed the last one
-    return shape;
+    return RtfShapeScanner(bytes).Run();
 }
 
 NoteShape ShapeOfPlainText(QByteArrayView bytes)

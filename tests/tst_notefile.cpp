@@ -1,6 +1,7 @@
 #include "app/richtextbox.h"
 #include "notes/notecost.h"
 #include "notes/notefile.h"
+#include "notes/rtf/rtfreader.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <cstring>
 
@@ -80,6 +84,8 @@ private slots:
     void nameThatCannotBeSpelledIsRefused();
     void shapeOfRtf_data();
     void shapeOfRtf();
+    void shapeAgreesWithTheReader_data();
+    void shapeAgreesWithTheReader();
     void overBudgetNamesTheSize();
     void holdsRtf_data();
     void holdsRtf();
@@ -443,7 +449,7 @@ void tst_NoteFile::shapeOfRtf_data()
     QTest::newRow("an escape or a \\u character is one character")
         << QByteArray("{\\rtf1 \\'e9\\'e9\\u8364?\\u8364?}") << qint64(1) << qint64(0) << qint64(5);
     QTest::newRow("a broken escape's letters are text")
-        << QByteArray("{\\rtf1 \\'zz\\'zz}") << qint64(1) << qint64(0) << qint64(6);
+        << QByteArray("{\\rtf1 \\'zz\\'zz}") << qint64(1) << qint64(0) << qint64(4);
     QTest::newRow("a table row of two cells")
         << QByteArray("{\\rtf1\\trowd\\cellx100\\cellx200\\intbl a\\cell b\\cell\\row}") << qint64(4)
         << qint64(2) << qint64(6);
@@ -467,6 +473,60 @@ void tst_NoteFile::shapeOfRtf()
     // Control words count as one character each: an upper bound.
     QVERIFY2(shape.longestParagraph >= longest && shape.longestParagraph <= longest + 4,
              qPrintable(QString::number(shape.longestParagraph)));
+}
+
+namespace {
+
+// The cells of every table in `frame`, nested ones included.
+qint64 CellsIn(const QTextFrame *frame)
+{
+    qint64 cells = 0;
+    for (const QTextFrame *child : frame->childFrames()) {
+        if (const auto *table = qobject_cast<const QTextTable *>(child))
+            cells += qint64(table->rows()) * table->columns();
+        cells += CellsIn(child);
+    }
+    return cells;
+}
+
+} // namespace
+
+void tst_NoteFile::shapeAgreesWithTheReader_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    const auto repeated
+        = [](const char *piece) { return "{\\rtf1\\ansi " + QByteArray(piece).repeated(300) + "}"; };
+    QTest::newRow("\\par") << repeated("a\\par ");
+    QTest::newRow("\\sect") << repeated("a\\sect ");
+    QTest::newRow("\\page") << repeated("a\\page ");
+    QTest::newRow("\\column") << repeated("a\\column ");
+    QTest::newRow("\\line, a thousand to a paragraph")
+        << repeated("\\line\\line\\line\\line\\line\\line\\line ");
+    QTest::newRow("\\cell") << "{\\rtf1\\trowd\\cellx100\\pard\\intbl " + QByteArray("a\\cell ").repeated(300)
+            + "\\row}";
+    QTest::newRow("\\row") << repeated("\\trowd\\cellx100\\pard\\intbl a\\cell\\row ");
+    QTest::newRow("\\nestcell") << "{\\rtf1\\trowd\\cellx9000\\pard\\intbl\\itap2 "
+            + QByteArray("a\\nestcell ").repeated(300)
+            + "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\itap1 \\cell\\row}";
+    QTest::newRow("\\nestrow") << "{\\rtf1\\trowd\\cellx9000\\pard\\intbl\\itap2 "
+            + QByteArray("a\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}").repeated(300)
+            + "\\itap1 \\cell\\row}";
+}
+
+// The check made before a note is read counts what the reader then
+// builds: never fewer paragraphs or cells, so no cap can be passed unseen.
+void tst_NoteFile::shapeAgreesWithTheReader()
+{
+    QFETCH(QByteArray, rtf);
+    const NoteShape shape = ShapeOfRtf(rtf);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    const qint64 cells = CellsIn(document.rootFrame());
+    QVERIFY2(shape.cells >= cells, qPrintable(QStringLiteral("%1 < %2").arg(shape.cells).arg(cells)));
+    // Qt puts a block of its own after each table.
+    const qint64 blocks = document.blockCount() - qint64(document.rootFrame()->childFrames().size());
+    QVERIFY2(shape.paragraphs >= blocks,
+             qPrintable(QStringLiteral("%1 for %2 blocks").arg(shape.paragraphs).arg(blocks)));
 }
 
 void tst_NoteFile::overBudgetNamesTheSize()

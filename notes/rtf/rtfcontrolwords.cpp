@@ -479,6 +479,29 @@ RtfWordInfo LookupControlWord(QByteArrayView name)
     return found == map.end() ? RtfWordInfo {} : found->second;
 }
 
+RtfBreak BreakOf(const RtfWordInfo &word)
+{
+    switch (word.group) {
+    case G::ParagraphEnd:
+        return RtfBreak::Paragraph;
+    case G::Character:
+        return word.value == QChar::LineSeparator ? RtfBreak::Line : RtfBreak::None;
+    case G::Table:
+        switch (word.As<RtfTableWord>()) {
+        case RtfTableWord::Cell:
+        case RtfTableWord::NestedCell:
+            return RtfBreak::Cell;
+        case RtfTableWord::Row:
+        case RtfTableWord::NestedRow:
+            return RtfBreak::Row;
+        default:
+            return RtfBreak::None;
+        }
+    default:
+        return RtfBreak::None;
+    }
+}
+
 bool IsDestination(RtfWordGroup group)
 {
     switch (group) {

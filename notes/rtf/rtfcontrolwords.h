@@ -204,6 +204,13 @@ struct RtfWordInfo
 
 RtfWordInfo LookupControlWord(QByteArrayView name);
 
+// What a word does to the shape of the document the reader builds: ends a
+// paragraph (\par, \sect, \page, \column), a table cell (\cell,
+// \nestcell), a row (\row, \nestrow), or breaks a line (\line). Cells and
+// rows end their paragraph as well.
+enum class RtfBreak : quint8 { None, Line, Paragraph, Cell, Row };
+RtfBreak BreakOf(const RtfWordInfo &word);
+
 // True for the words that start a destination, the only ones \* may precede
 // without the group being skipped.
 bool IsDestination(RtfWordGroup group);

@@ -17,7 +17,6 @@ constexpr int kMaxCachedFormats = 4096;
 // stops responding), and relays out a whole paragraph on every keystroke in
 // it: after this many line breaks, a line break opens a new paragraph. The
 // notes' text is the same either way, a line break between lines.
-constexpr int kMaxLineBreaksPerBlock = 1000;
 
 RtfParaFormat LayoutOnly(RtfParaFormat format)
 {
@@ -126,7 +125,8 @@ void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, con
         m_runFormat = chr;
     }
     DecodePendingBytes();
-    if (text.size() == 1 && text.front() == QChar::LineSeparator && ++m_lineBreaks > kMaxLineBreaksPerBlock) {
+    if (text.size() == 1 && text.front() == QChar::LineSeparator
+        && ++m_lineBreaks > kRtfLineBreaksPerParagraph) {
         StartBlock(para);
         return;
     }

@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+// Qt lays a paragraph out whole after every keystroke in it: a paragraph of
+// more line breaks (\line) than this continues in a new one.
+inline constexpr int kRtfLineBreaksPerParagraph = 1000;
+
 class QImage;
 class QSizeF;
 class QTextDocument;
