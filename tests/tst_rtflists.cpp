@@ -78,6 +78,7 @@ private slots:
     void LevelTexts();
     void Labels_data();
     void Labels();
+    void LongLabelIsCut();
     void Documents_data();
     void Documents();
     void LabelTakesTheParagraphsHangingIndent();
@@ -187,6 +188,23 @@ void TestRtfLists::Labels()
     levels[size_t(level)].legal = legal;
     const RtfListNumbers numbers {3, 2, 4, 5};
     QCOMPARE(ListLabel(levels, level, numbers), label);
+}
+
+// A level text of 255 places for a nine-digit number would make 2,295
+// characters of label for a few bytes of item: a label stops at 256, so
+// label text never grows faster than the file.
+void TestRtfLists::LongLabelIsCut()
+{
+    RtfListLevels levels;
+    levels[0].format = RtfListFormat::kDecimal;
+    levels[0].hasText = true;
+    levels[0].text = QString(255, QChar(0));
+    levels[0].follow = RtfListLevel::Follow::Tab;
+    const RtfListNumbers numbers {999999999};
+    const QString label = ListLabel(levels, 0, numbers);
+    QCOMPARE(label.size(), 257);
+    QVERIFY(label.startsWith(QStringLiteral("999999999999999999")));
+    QVERIFY(label.endsWith(u'\t'));
 }
 
 void TestRtfLists::Documents_data()

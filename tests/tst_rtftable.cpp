@@ -98,6 +98,8 @@ private slots:
     void layoutOnItsOwn();
     void gridStaysInProportion();
     void writerFile();
+    void deepNestingStopsAtFourLevels_data();
+    void deepNestingStopsAtFourLevels();
 };
 
 void TestRtfTable::grid_data()
@@ -468,6 +470,49 @@ void TestRtfTable::writerFile()
     QVERIFY(inner.currentTable());
     QVERIFY(inner.currentTable() != tables[1]);
     QCOMPARE(int(inner.blockFormat().alignment() & Qt::AlignHorizontal_Mask), int(Qt::AlignRight));
+}
+
+namespace {
+
+// How deep tables stand in tables below `frame`.
+int TableDepth(const QTextFrame *frame)
+{
+    int deepest = 0;
+    for (const QTextFrame *child : frame->childFrames())
+        deepest = std::max(deepest, TableDepth(child) + (qobject_cast<const QTextTable *>(child) ? 1 : 0));
+    return deepest;
+}
+
+} // namespace
+
+void TestRtfTable::deepNestingStopsAtFourLevels_data()
+{
+    QTest::addColumn<int>("level"); // the \itap of the innermost text
+    QTest::addColumn<int>("depth"); // the tables built around it
+    QTest::newRow("three levels nested in the outer table") << 4 << 4;
+    QTest::newRow("six levels go on at the fourth") << 6 << 4;
+    QTest::newRow("a thousand levels go on at the fourth") << 1000 << 4;
+}
+
+// Qt lays each nested table out several times over at every level, so
+// the work grows as a power of the depth: deeper tables go on at the
+// fourth level, their text kept.
+void TestRtfTable::deepNestingStopsAtFourLevels()
+{
+    QFETCH(int, level);
+    QFETCH(int, depth);
+    QByteArray rtf = "{\\rtf1\\trowd\\cellx9000\\pard\\intbl";
+    for (int k = 2; k <= level; ++k)
+        rtf += "\\itap" + QByteArray::number(k) + " x" + QByteArray::number(k) + "\\nestcell";
+    for (int k = level; k >= 2; --k)
+        rtf += "\\itap" + QByteArray::number(k) + "{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}";
+    rtf += "\\itap1 \\cell\\row}";
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    QCOMPARE(TableDepth(document.rootFrame()), depth);
+    const QString text = document.toRawText();
+    for (int k = 2; k <= level; ++k)
+        QVERIFY2(text.contains(QStringLiteral("x%1").arg(k)), qPrintable(QString::number(k)));
 }
 
 QTEST_MAIN(TestRtfTable)

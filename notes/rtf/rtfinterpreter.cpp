@@ -6,7 +6,6 @@ namespace {
 
 constexpr int kMaxIndentTwips = 31680; // 22 inches, the widest page word processors allow
 constexpr int kMaxHalfPoints = 3276;
-constexpr int kMaxTableNesting = 8; // deeper tables go on at this level
 
 // A toggle like \b is on without a parameter and off with \b0.
 bool ToggleValue(int value, bool hasValue)
@@ -450,7 +449,7 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         if (!state.reading.listText) {
             RtfParaFormat &para = m_groups.Para();
             para.inTable = hasValue && value > 0;
-            para.nestLevel = std::clamp(value, 1, kMaxTableNesting);
+            para.nestLevel = std::clamp(value, 1, kRtfMaxTableNesting);
         }
         break;
     case RtfTableWord::Cell:

@@ -14,6 +14,9 @@ constexpr int kMaxLetterNumber = 780; // ZZZ...Z, thirty letters: word processor
 constexpr int kMaxRomanNumber = 3999;
 constexpr qsizetype kMaxLevelText = 256;
 constexpr qsizetype kMaxNumberingText = 64;
+// A label is cut here: its level text may repeat a long number up to 256
+// times, and labels must not grow faster than the file.
+constexpr qsizetype kMaxLabel = 256;
 constexpr size_t kMaxParts = 8;
 constexpr char16_t kBulletSign = 0x2022;
 
@@ -163,6 +166,8 @@ QString ListLabel(const RtfListLevels &levels, int level, const RtfListNumbers &
             label = FormatListNumber(numbers[size_t(level)], own.format) + QLatin1Char('.');
     } else {
         for (QChar c : own.text) {
+            if (label.size() >= kMaxLabel)
+                break;
             if (c.unicode() >= kListLevels) {
                 label += c;
                 continue;
@@ -175,6 +180,7 @@ QString ListLabel(const RtfListLevels &levels, int level, const RtfListNumbers &
     }
     if (label.isEmpty())
         return label;
+    label.truncate(kMaxLabel);
     switch (own.follow) {
     case RtfListLevel::Follow::Tab:
         return label + QLatin1Char('\t');

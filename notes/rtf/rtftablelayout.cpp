@@ -12,7 +12,6 @@ using Merge = RtfCellDefinition::Merge;
 
 constexpr int kMaxTwips = 63360; // 44 inches, twice the widest page
 constexpr int kMaxBorderTwips = 75 * 4;
-constexpr int kMaxNesting = 8;
 constexpr int kDefaultCellTwips = 1440;
 // Edges of different rows closer than this are one column edge: writers
 // round cell widths differently from row to row.
@@ -670,7 +669,7 @@ RtfTableLayout::~RtfTableLayout() = default;
 
 RtfRowDefinition &RtfTableLayout::Definition(int level)
 {
-    const size_t index = size_t(std::clamp(level, 1, kMaxNesting) - 1);
+    const size_t index = size_t(std::clamp(level, 1, kRtfMaxTableNesting) - 1);
     if (m_definitions.size() <= index)
         m_definitions.resize(index + 1);
     return m_definitions[index];
@@ -678,7 +677,7 @@ RtfRowDefinition &RtfTableLayout::Definition(int level)
 
 void RtfTableLayout::EnterLevel(int level)
 {
-    level = std::clamp(level, 1, kMaxNesting);
+    level = std::clamp(level, 1, kRtfMaxTableNesting);
     CloseDeeperThan(level);
     while (Level() < level) {
         auto table = std::make_shared<RtfCollectedTable>();
@@ -786,7 +785,7 @@ void RtfTableLayout::EndCell()
 
 void RtfTableLayout::EndRow(int level)
 {
-    level = std::clamp(level, 1, kMaxNesting);
+    level = std::clamp(level, 1, kRtfMaxTableNesting);
     if (Level() < level)
         return;
     CloseDeeperThan(level);

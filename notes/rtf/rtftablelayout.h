@@ -16,6 +16,12 @@
 class QTextCursor;
 class QTextTable;
 
+// Tables nested deeper than this go on at this level. Qt lays a nested
+// table out several times over to fit its cell, at every level: each level
+// more multiplies the work, so three levels inside the outer table (as
+// deep as word processors' own files go) is where it stops.
+inline constexpr int kRtfMaxTableNesting = 4;
+
 // One side of a cell's frame as the file draws it; widths in twips.
 struct RtfBorder
 {
