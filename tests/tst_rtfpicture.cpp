@@ -70,6 +70,7 @@ private slots:
     void damagedMetafiles();
     void truncatedMetafileKeepsWhatWasDrawn();
     void drawingStopsWhenItsBudgetIsSpent();
+    void picturesShareTheirDocumentsBudget();
     void costlyShapesAreLeftOut_data();
     void costlyShapesAreLeftOut();
     void imageSizeIsCapped();
@@ -550,6 +551,30 @@ void TestRtfPicture::drawingStopsWhenItsBudgetIsSpent()
     writer.SolidBrush(kBlue).Select(2).Rect(WmfRecord::Rectangle, 0, 0, 100, 100);
     const QImage image = Render(writer.Bytes());
     QCOMPARE(image.pixel(50, 50), kRed);
+}
+
+// A document's metafiles draw from one budget: each takes what it draws
+// off it, and once it is spent a picture is not drawn at all.
+void TestRtfPicture::picturesShareTheirDocumentsBudget()
+{
+    WmfWriter writer;
+    writer.Window(0, 0, 100, 100).Paint(kRed);
+    for (int i = 0; i < 40; ++i)
+        writer.Rect(WmfRecord::Rectangle, 0, 0, 100, 100);
+    const QByteArray wmf = writer.Bytes();
+    const qint64 start = 100 * 100 * 100; // a hundred covers of the image
+    qint64 budget = start;
+    RtfPictureParams params;
+    params.drawBudget = &budget;
+    QVERIFY(DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
+    const qint64 first = start - budget;
+    QVERIFY2(first >= 40 * 100 * 100, qPrintable(QString::number(first))); // forty covers drawn
+    QVERIFY(DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
+    QVERIFY2(budget >= 0 && budget < start - 2 * first + 100 * 100 * 2, qPrintable(QString::number(budget)));
+    // The third stops where the budget runs out; after it nothing is drawn.
+    QVERIFY(DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
+    QCOMPARE(budget, 0);
+    QVERIFY(!DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
 }
 
 void TestRtfPicture::costlyShapesAreLeftOut_data()

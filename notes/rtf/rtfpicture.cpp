@@ -3,6 +3,7 @@
 #include "notes/rtf/rtfdocumentsink.h"
 #include "notes/rtf/rtftokenizer.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -240,10 +241,16 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
                 return std::nullopt;
         }
     }
+    if (m_decodeNanoseconds > kMaxDecodeNanoseconds)
+        return std::nullopt;
     RtfPictureParams params = picture.bitmap;
     params.width = picture.width;
     params.height = picture.height;
+    params.drawBudget = &m_drawBudget;
+    QElapsedTimer decoding;
+    decoding.start();
     std::optional<QImage> image = DecodeRtfPicture(picture.data, *picture.type, pixelSize, params);
+    m_decodeNanoseconds += decoding.nsecsElapsed();
     if (!image || image->isNull() || !Afford(*image))
         return std::nullopt;
     return image;

@@ -51,6 +51,12 @@ public:
     static constexpr int kOversampling = 2;
     static constexpr qint64 kMaxImageBytes = qint64(256) * 1024 * 1024;
     static constexpr int kMaxShownSide = 20000; // document pixels
+    // The drawing all of a document's metafiles may do together, in pixels
+    // covered (see WmfPlayer), and the time their decoding may take: past
+    // either, pictures show as frames. A picture alone draws a tenth of it
+    // at most, so it takes hundreds of costly charts to reach.
+    static constexpr qint64 kMaxDrawnPixels = qint64(4) * 1000 * 1000 * 1000;
+    static constexpr qint64 kMaxDecodeNanoseconds = qint64(2) * 1000 * 1000 * 1000;
 
     // `beforeInsert` runs before a picture goes into the text.
     RtfPictures(RtfDocumentSink &sink, std::function<void(const RtfParaFormat &)> beforeInsert);
@@ -83,6 +89,8 @@ private:
     std::optional<Frame> m_pendingFrame; // of a preferred picture that failed
     bool m_inserting = false;
     qint64 m_imageBytes = 0;
+    qint64 m_drawBudget = kMaxDrawnPixels;
+    qint64 m_decodeNanoseconds = 0;
     QHash<QSize, QImage> m_frames; // empty frames by size, each drawn once
 };
 

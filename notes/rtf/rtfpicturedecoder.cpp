@@ -27,7 +27,7 @@ std::optional<QImage> DecodeRtfPicture(QByteArrayView bytes, RtfPictureType type
     case RtfPictureType::Jpeg:
         return DecodeCompressed(bytes, "JPEG");
     case RtfPictureType::Wmf:
-        return WmfPlayer::Play(bytes, pixelSize);
+        return WmfPlayer::Play(bytes, pixelSize, params.drawBudget);
     case RtfPictureType::Dib:
         return RtfBitmap::DecodeDib(bytes);
     case RtfPictureType::Wbitmap: {

@@ -25,6 +25,10 @@ struct RtfPictureParams
     int bitsPerPixel = 1;
     int planes = 1;
     int widthBytes = 0;
+    // For a metafile: the drawing work its document has left, in pixels
+    // covered (see WmfPlayer); what it spends comes off. Null: only the
+    // picture's own limit applies.
+    qint64 *drawBudget = nullptr;
 };
 
 // Decodes a picture's bytes. `pixelSize` is the size it will be shown at in

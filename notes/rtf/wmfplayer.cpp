@@ -91,8 +91,10 @@ QSize ImageSize(QSize requested, const QPointF &frameExtent)
 
 } // namespace
 
-std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize)
+std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qint64 *budget)
 {
+    if (budget && *budget <= 0)
+        return std::nullopt;
     std::optional<QRectF> placeable;
     if (bytes.size() >= kPlaceableSize && U32At(bytes, 0) == kPlaceableKey) {
         const auto coordinate = [&](int at) { return qreal(qint16(U16At(bytes, at))); };
@@ -116,7 +118,11 @@ std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize)
     image.setDotsPerMeterY(kDotsPerMeter96);
     {
         WmfPlayer player(image, *frame);
+        if (budget)
+            player.m_drawBudget = std::min(player.m_drawBudget, *budget);
         player.PlayRecords(records);
+        if (budget)
+            *budget -= std::min(player.m_drawnPixels, *budget);
     }
     return image;
 }

@@ -39,7 +39,10 @@ public:
 
     // An image of `pixelSize` (reduced to fit the caps; a null size takes the
     // frame's proportions), or nothing when the bytes are not a metafile.
-    static std::optional<QImage> Play(QByteArrayView bytes, QSize pixelSize);
+    // With `budget`, drawing stops where the budget it shares with other
+    // pictures runs out, what was drawn is taken from it, and nothing is
+    // drawn once it is spent.
+    static std::optional<QImage> Play(QByteArrayView bytes, QSize pixelSize, qint64 *budget = nullptr);
 
 private:
     struct Font
