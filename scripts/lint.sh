@@ -38,7 +38,8 @@ sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E ': (warning|error):'
 [ $status -eq 0 ] || echo "clang-tidy: findings above (whole log: $build/clang-tidy.log)"
 
 echo "cppcheck: ${#sources[@]} files"
-mapfile -t includes < <(find app dice notes sheets about -type d -printf '-I%p\n')
+# Sources include project headers by their path from the top folder.
+includes=(-I.)
 # The first library corrects cppcheck's Qt library, which comes second so
 # that ours wins (see the file). Its findings go to the error stream; its
 # count of files checked becomes the progress.

@@ -113,6 +113,7 @@ private:
     RichTextBox *notes = nullptr;
     CommonDialog *dialog = nullptr;
     QList<std::pair<CommonDialog::Mode, QString>> asked;
+    QStringList errors; // what the window reported, text and reason
     std::unique_ptr<QTemporaryDir> dir;
 };
 
@@ -125,6 +126,9 @@ void tst_Notes::init()
     dialog = window->findChild<CommonDialog *>(QStringLiteral("dialog1"));
     QVERIFY(notes && dialog);
     asked.clear();
+    errors.clear();
+    window->setErrorReport(
+        [this](const QString &text, const QString &reason) { errors << text + u'\n' + reason; });
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
 }
@@ -192,14 +196,13 @@ void tst_Notes::emptyNotesSaveNothing()
     const QString existing = path(QStringLiteral("existing.kst"));
     QVERIFY(WriteAll(existing, "kept\r\n"));
     answerWith({path(QStringLiteral("new.kst")), existing});
-    ModalHandler<QMessageBox> messages([](QMessageBox *box) { box->accept(); });
 
     trigger("savenote");
     trigger("savenote");
     QCOMPARE(asked.size(), 2);
     QVERIFY(!QFile::exists(path(QStringLiteral("new.kst"))));
     QCOMPARE(ReadAll(existing), QByteArray("kept\r\n"));
-    QCOMPARE(messages.seen, 0);
+    QCOMPARE(errors, QStringList());
 }
 
 void tst_Notes::cancelChangesNothing()
@@ -209,7 +212,6 @@ void tst_Notes::cancelChangesNothing()
     dialog->setFileName(chosen);
     QTest::keyClicks(notes, QStringLiteral("my notes"));
     answerWith({std::nullopt, std::nullopt});
-    ModalHandler<QMessageBox> messages([](QMessageBox *box) { box->accept(); });
 
     trigger("loadnote");
     trigger("savenote");
@@ -218,7 +220,7 @@ void tst_Notes::cancelChangesNothing()
     QCOMPARE(ReadAll(chosen), QByteArray("in the file\r\n"));
     QCOMPARE(dialog->FileName(), chosen);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList {QStringLiteral("chosen.kst")});
-    QCOMPARE(messages.seen, 0);
+    QCOMPARE(errors, QStringList());
     QVERIFY(!dialog->ShowOpen());
 }
 
@@ -306,18 +308,11 @@ void tst_Notes::fileErrorIsReportedAndNotesStay()
     notes->setHtml(QStringLiteral("<b>bold</b> notes<br>second"));
     const QString html = notes->toHtml();
     answerWith({path(name)});
-    QString text, details;
-    ModalHandler<QMessageBox> messages([&](QMessageBox *box) {
-        text = box->text();
-        details = box->informativeText();
-        box->accept();
-    });
 
     trigger(action.toLatin1().constData());
-    QVERIFY2(messages.stuck.isEmpty(), qPrintable(messages.stuck));
-    QCOMPARE(messages.seen, 1);
-    QVERIFY2(text.contains(path(name)), qPrintable(text));
-    QVERIFY2(details.contains(reason, Qt::CaseInsensitive), qPrintable(details));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(path(name)), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(reason, Qt::CaseInsensitive), qPrintable(errors[0]));
     QCOMPARE(notes->toHtml(), html);
     QCOMPARE(ReadAll(path(QStringLiteral("plain.kst"))), QByteArray("plain\r\n"));
 }

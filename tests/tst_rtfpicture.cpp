@@ -562,15 +562,16 @@ void TestRtfPicture::picturesShareTheirDocumentsBudget()
     for (int i = 0; i < 40; ++i)
         writer.Rect(WmfRecord::Rectangle, 0, 0, 100, 100);
     const QByteArray wmf = writer.Bytes();
-    const qint64 start = 100 * 100 * 100; // a hundred covers of the image
+    constexpr qint64 kCover = 100 * 100; // the image's pixels
+    const qint64 start = 100 * kCover;
     qint64 budget = start;
     RtfPictureParams params;
     params.drawBudget = &budget;
     QVERIFY(DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
     const qint64 first = start - budget;
-    QVERIFY2(first >= 40 * 100 * 100, qPrintable(QString::number(first))); // forty covers drawn
+    QVERIFY2(first >= 40 * kCover, qPrintable(QString::number(first))); // forty covers drawn
     QVERIFY(DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
-    QVERIFY2(budget >= 0 && budget < start - 2 * first + 100 * 100 * 2, qPrintable(QString::number(budget)));
+    QVERIFY2(budget >= 0 && budget <= start - 2 * first, qPrintable(QString::number(budget)));
     // The third stops where the budget runs out; after it nothing is drawn.
     QVERIFY(DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
     QCOMPARE(budget, 0);
