@@ -32,7 +32,6 @@ public:
 
     // Description and pattern pairs separated by '|', such as
     // "Note File(*.kst)|*.kst".
-    QString Filter() const { return filter; }
     void setFilter(const QString &text) { filter = text; }
 
     void setPicker(Picker picker);

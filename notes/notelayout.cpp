@@ -84,12 +84,6 @@ void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode)
     document->setDefaultTextOption(option);
 }
 
-void PrepareForNotesBox(QTextDocument *document, const QFont &font)
-{
-    document->setDefaultFont(font);
-    SetWrapMode(document, NotesWrapMode(*document));
-}
-
 void LayOutAsNotesBox(QTextDocument *document, qreal dpi)
 {
     const qreal boxWidth = qRound(kNotesBoxWidthTwips * dpi / 1440.0);

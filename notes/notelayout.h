@@ -3,7 +3,6 @@
 #include <QStringView>
 #include <QTextOption>
 
-class QFont;
 class QTextDocument;
 
 // How the notes box lays its text out, shared by the box and by the tools
@@ -52,6 +51,3 @@ inline constexpr qreal kTallestParagraphPixels = 4'000'000;
 // high, each line one and a half times its font's height or as its
 // paragraph's line spacing says.
 qreal TallestParagraphPixels(const QTextDocument &document);
-
-// Readies a document to be shown in the notes box: its font and wrap mode.
-void PrepareForNotesBox(QTextDocument *document, const QFont &font);

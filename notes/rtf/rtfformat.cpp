@@ -51,12 +51,6 @@ const RtfFont *RtfTables::FontNamed(const QString &family) const
     return nullptr;
 }
 
-int RtfTables::CodePageOf(const RtfCharFormat &format) const
-{
-    const RtfFont *font = Font(format.font);
-    return font && font->codePage ? font->codePage : codePage;
-}
-
 QColor RtfTables::Colour(int index) const
 {
     if (index < 0 || size_t(index) >= colours.size())

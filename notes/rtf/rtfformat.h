@@ -103,7 +103,6 @@ struct RtfTables
 
     const RtfFont *Font(int index) const;
     const RtfFont *FontNamed(const QString &family) const;
-    int CodePageOf(const RtfCharFormat &format) const;
     QColor Colour(int index) const;
 };
 

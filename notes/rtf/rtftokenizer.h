@@ -40,7 +40,6 @@ public:
     explicit RtfTokenizer(QByteArrayView input);
 
     RtfToken Next();
-    qsizetype Position() const { return m_pos; }
 
 private:
     RtfToken ReadEscape();
