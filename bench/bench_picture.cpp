@@ -92,7 +92,7 @@ void BM_MetafilePicture(benchmark::State &state)
     const QByteArray wmf = ChartMetafile(&records);
     const QSize size(int(state.range(0)), int(state.range(0)) * 2 / 3);
     for (auto _ : state) {
-        std::optional<QImage> image = DecodeRtfPicture(wmf, RtfPictureType::Wmf, size);
+        std::optional<QImage> image = DecodePicture(wmf, PictureType::Wmf, size);
         benchmark::DoNotOptimize(image);
     }
     state.counters["records"] = records;
@@ -107,7 +107,7 @@ void BM_DibPicture(benchmark::State &state)
     QByteArray dib = Words({40, 0, width, 0, height, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     dib += QByteArray(qsizetype(width) * 3 * height, '\x5a');
     for (auto _ : state) {
-        std::optional<QImage> image = DecodeRtfPicture(dib, RtfPictureType::Dib, QSize());
+        std::optional<QImage> image = DecodePicture(dib, PictureType::Dib, QSize());
         benchmark::DoNotOptimize(image);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * dib.size());

@@ -19,17 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3)
         return 0;
-    static constexpr RtfPictureType kTypes[]
-        = {RtfPictureType::Wmf, RtfPictureType::Dib, RtfPictureType::Wbitmap, RtfPictureType::Wmf};
-    const RtfPictureType type = kTypes[data[0] % 4];
+    static constexpr PictureType kTypes[]
+        = {PictureType::Wmf, PictureType::Dib, PictureType::Wbitmap, PictureType::Wmf};
+    const PictureType type = kTypes[data[0] % 4];
     const QSize pixelSize(data[1] % 128 + 1, data[2] % 128 + 1);
-    RtfPictureParams params;
-    params.width = pixelSize.width();
-    params.height = pixelSize.height();
-    params.bitsPerPixel = 1 << (data[0] >> 2 & 7) % 6; // 1, 2 (rejected), 4, 8, 16, 32
-    params.widthBytes = data[0] >> 5;
+    PictureParams params;
+    params.bitmap.width = pixelSize.width();
+    params.bitmap.height = pixelSize.height();
+    params.bitmap.bitsPerPixel = 1 << (data[0] >> 2 & 7) % 6; // 1, 2 (rejected), 4, 8, 16, 32
+    params.bitmap.widthBytes = data[0] >> 5;
     const QByteArrayView bytes(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3));
-    const std::optional<QImage> image = DecodeRtfPicture(bytes, type, pixelSize, params);
+    const std::optional<QImage> image = DecodePicture(bytes, type, pixelSize, params);
     if (image && image->isNull())
         __builtin_trap(); // a decoded picture always has pixels
     return 0;

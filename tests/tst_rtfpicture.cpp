@@ -28,7 +28,7 @@ QByteArray StretchDibParams(quint32 rop, const QRect &dest, QSize source, const 
 
 QImage Render(const QByteArray &wmf, QSize size = QSize(100, 100))
 {
-    const std::optional<QImage> image = DecodeRtfPicture(wmf, RtfPictureType::Wmf, size);
+    const std::optional<QImage> image = DecodePicture(wmf, PictureType::Wmf, size);
     return image ? *image : QImage();
 }
 
@@ -523,7 +523,7 @@ void TestRtfPicture::damagedMetafiles()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, image);
-    QCOMPARE(DecodeRtfPicture(bytes, RtfPictureType::Wmf, QSize(50, 50)).has_value(), image);
+    QCOMPARE(DecodePicture(bytes, PictureType::Wmf, QSize(50, 50)).has_value(), image);
 }
 
 void TestRtfPicture::truncatedMetafileKeepsWhatWasDrawn()
@@ -565,17 +565,17 @@ void TestRtfPicture::picturesShareTheirDocumentsBudget()
     constexpr qint64 kCover = 100 * 100; // the image's pixels
     const qint64 start = 100 * kCover;
     qint64 budget = start;
-    RtfPictureParams params;
+    PictureParams params;
     params.drawBudget = &budget;
-    QVERIFY(DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
+    QVERIFY(DecodePicture(wmf, PictureType::Wmf, QSize(100, 100), params));
     const qint64 first = start - budget;
     QVERIFY2(first >= 40 * kCover, qPrintable(QString::number(first))); // forty covers drawn
-    QVERIFY(DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
+    QVERIFY(DecodePicture(wmf, PictureType::Wmf, QSize(100, 100), params));
     QVERIFY2(budget >= 0 && budget <= start - 2 * first, qPrintable(QString::number(budget)));
     // The third stops where the budget runs out; after it nothing is drawn.
-    QVERIFY(DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
+    QVERIFY(DecodePicture(wmf, PictureType::Wmf, QSize(100, 100), params));
     QCOMPARE(budget, 0);
-    QVERIFY(!DecodeRtfPicture(wmf, RtfPictureType::Wmf, QSize(100, 100), params));
+    QVERIFY(!DecodePicture(wmf, PictureType::Wmf, QSize(100, 100), params));
 }
 
 void TestRtfPicture::costlyShapesAreLeftOut_data()
@@ -693,7 +693,7 @@ void TestRtfPicture::decodesDibs_data()
 void TestRtfPicture::decodesDibs()
 {
     QFETCH(QByteArray, dib);
-    const std::optional<QImage> image = DecodeRtfPicture(dib, RtfPictureType::Dib, QSize());
+    const std::optional<QImage> image = DecodePicture(dib, PictureType::Dib, QSize());
     QVERIFY(image);
     QCOMPARE(image->size(), QSize(2, 2));
     QCOMPARE(image->pixel(0, 0), kRed);
@@ -717,33 +717,33 @@ void TestRtfPicture::rejectsBadDibs_data()
 void TestRtfPicture::rejectsBadDibs()
 {
     QFETCH(QByteArray, dib);
-    QVERIFY(!DecodeRtfPicture(dib, RtfPictureType::Dib, QSize()));
+    QVERIFY(!DecodePicture(dib, PictureType::Dib, QSize()));
 }
 
 void TestRtfPicture::decodesDeviceBitmaps()
 {
     // 1 bpp, 3 wide, rows padded to 2 bytes: black, white, black / white, black, white.
-    RtfPictureParams params;
-    params.width = 3;
-    params.height = 2;
+    PictureParams params;
+    params.bitmap.width = 3;
+    params.bitmap.height = 2;
     const std::optional<QImage> mono
-        = DecodeRtfPicture(QByteArray("\x40\0\xA0\0", 4), RtfPictureType::Wbitmap, QSize(), params);
+        = DecodePicture(QByteArray("\x40\0\xA0\0", 4), PictureType::Wbitmap, QSize(), params);
     QVERIFY(mono);
     QCOMPARE(mono->pixel(0, 0), QRgb(0xff000000));
     QCOMPARE(mono->pixel(1, 0), kWhite);
     QCOMPARE(mono->pixel(1, 1), QRgb(0xff000000));
 
-    params.bitsPerPixel = 24;
-    params.width = 1;
-    params.height = 1;
-    params.widthBytes = 4;
+    params.bitmap.bitsPerPixel = 24;
+    params.bitmap.width = 1;
+    params.bitmap.height = 1;
+    params.bitmap.widthBytes = 4;
     const std::optional<QImage> colour
-        = DecodeRtfPicture(QByteArray("\xff\0\0\0", 4), RtfPictureType::Wbitmap, QSize(), params);
+        = DecodePicture(QByteArray("\xff\0\0\0", 4), PictureType::Wbitmap, QSize(), params);
     QVERIFY(colour);
     QCOMPARE(colour->pixel(0, 0), kBlue);
-    QVERIFY(!DecodeRtfPicture(QByteArray("\xff\0", 2), RtfPictureType::Wbitmap, QSize(), params));
-    params.planes = 4;
-    QVERIFY(!DecodeRtfPicture(QByteArray("\xff\0\0\0", 4), RtfPictureType::Wbitmap, QSize(), params));
+    QVERIFY(!DecodePicture(QByteArray("\xff\0", 2), PictureType::Wbitmap, QSize(), params));
+    params.bitmap.planes = 4;
+    QVERIFY(!DecodePicture(QByteArray("\xff\0\0\0", 4), PictureType::Wbitmap, QSize(), params));
 }
 
 void TestRtfPicture::decodesCompressedPicturesAsBefore()
@@ -754,13 +754,13 @@ void TestRtfPicture::decodesCompressedPicturesAsBefore()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(source.save(&buffer, "PNG"));
-    std::optional<QImage> image = DecodeRtfPicture(png, RtfPictureType::Png, QSize(300, 200));
+    std::optional<QImage> image = DecodePicture(png, PictureType::Png, QSize(300, 200));
     QVERIFY(image);
     QCOMPARE(image->size(), QSize(3, 2));
     // A PNG stored as \jpegblip still shows.
-    QVERIFY(DecodeRtfPicture(png, RtfPictureType::Jpeg, QSize()));
-    QVERIFY(!DecodeRtfPicture(QByteArray("garbage"), RtfPictureType::Png, QSize()));
-    QVERIFY(!DecodeRtfPicture(png, RtfPictureType::Emf, QSize(10, 10)));
+    QVERIFY(DecodePicture(png, PictureType::Jpeg, QSize()));
+    QVERIFY(!DecodePicture(QByteArray("garbage"), PictureType::Png, QSize()));
+    QVERIFY(!DecodePicture(png, PictureType::Emf, QSize(10, 10)));
 }
 
 // Metafiles a drawing program wrote from the SVG files beside them, with

@@ -52,8 +52,8 @@ struct DibHeader
 
 bool SizeAllowed(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width <= RtfBitmap::kMaxSide && height <= RtfBitmap::kMaxSide
-        && width * height <= RtfBitmap::kMaxPixels;
+    return width > 0 && height > 0 && width <= Bitmap::kMaxSide && height <= Bitmap::kMaxSide
+        && width * height <= Bitmap::kMaxPixels;
 }
 
 bool ReadPalette(QByteArrayView bytes, qsizetype at, qint64 entries, int entrySize, bool indexes,
@@ -257,7 +257,7 @@ std::optional<QImage> DecodeRunLength(const DibHeader &header)
 
 } // namespace
 
-std::optional<QImage> RtfBitmap::DecodeDib(QByteArrayView bytes, bool paletteIndexes)
+std::optional<QImage> Bitmap::DecodeDib(QByteArrayView bytes, bool paletteIndexes)
 {
     if (bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
         bytes = bytes.sliced(14);
@@ -283,7 +283,7 @@ std::optional<QImage> RtfBitmap::DecodeDib(QByteArrayView bytes, bool paletteInd
     }
 }
 
-std::optional<QImage> RtfBitmap::DecodeDeviceBitmap(QByteArrayView bits, const DeviceBitmap &format)
+std::optional<QImage> Bitmap::DecodeDeviceBitmap(QByteArrayView bits, const DeviceBitmap &format)
 {
     const int bpp = format.bitsPerPixel;
     if (format.planes != 1 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))

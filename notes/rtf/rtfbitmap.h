@@ -7,7 +7,7 @@
 
 // Bitmaps as Windows stores them, turned into opaque RGB32 images. Every read
 // stays inside the given bytes; oversized or short bitmaps give nothing.
-namespace RtfBitmap {
+namespace Bitmap {
 
 // The largest bitmap decoded, in pixels (64 MB as RGB32).
 constexpr qint64 kMaxPixels = qint64(16) * 1024 * 1024;
@@ -35,4 +35,4 @@ struct DeviceBitmap
 // black and white, 4 and 8 bits use the standard VGA colours).
 std::optional<QImage> DecodeDeviceBitmap(QByteArrayView bits, const DeviceBitmap &format);
 
-} // namespace RtfBitmap
+} // namespace Bitmap

@@ -11,8 +11,8 @@ struct CharsetCodePage
 };
 
 constexpr CharsetCodePage kCharsets[] = {
-    {0, RtfCodePage::kWestern},
-    {2, RtfCodePage::kSymbol},
+    {0, CodePage::kWestern},
+    {2, CodePage::kSymbol},
     {77, 10000}, // Mac Roman
     {78, 10001}, // Mac Japanese
     {79, 10003}, // Mac Korean
@@ -81,7 +81,7 @@ QByteArray DecoderName(int codePage)
         return "IBM437";
     case 850:
         return "IBM850";
-    case RtfCodePage::kUtf8:
+    case CodePage::kUtf8:
         return "UTF-8";
     default:
         return "windows-" + QByteArray::number(codePage);
@@ -99,7 +99,7 @@ bool IsAscii(QByteArrayView bytes)
 
 } // namespace
 
-int RtfCodePage::ForCharset(int charset, int documentCodePage)
+int CodePage::ForCharset(int charset, int documentCodePage)
 {
     for (const CharsetCodePage &entry : kCharsets) {
         if (entry.charset == charset)
@@ -108,10 +108,10 @@ int RtfCodePage::ForCharset(int charset, int documentCodePage)
     return documentCodePage;
 }
 
-RtfDecoder::RtfDecoder() = default;
-RtfDecoder::~RtfDecoder() = default;
+CodePageDecoder::CodePageDecoder() = default;
+CodePageDecoder::~CodePageDecoder() = default;
 
-void RtfDecoder::Decode(QByteArrayView bytes, int codePage, QString &out)
+void CodePageDecoder::Decode(QByteArrayView bytes, int codePage, QString &out)
 {
     if (bytes.isEmpty())
         return;
@@ -134,7 +134,7 @@ void RtfDecoder::Decode(QByteArrayView bytes, int codePage, QString &out)
     out.append(decoded);
 }
 
-QStringDecoder &RtfDecoder::DecoderFor(int codePage)
+QStringDecoder &CodePageDecoder::DecoderFor(int codePage)
 {
     auto found = m_decoders.find(codePage);
     if (found != m_decoders.end())

@@ -10,7 +10,7 @@ class QStringDecoder;
 
 // Windows code page numbers as RTF uses them, plus the symbol "code page"
 // of fonts whose glyphs are addressed by byte rather than by character.
-namespace RtfCodePage {
+namespace CodePage {
 constexpr int kWestern = 1252;
 constexpr int kSymbol = 42;
 constexpr int kUtf8 = 65001;
@@ -19,15 +19,15 @@ constexpr int kUtf8 = 65001;
 // 0 (ANSI) is Windows-1252 whatever \ansicpg says. Charsets that name no code
 // page of their own (1 default, unknown ones) give `documentCodePage`.
 int ForCharset(int charset, int documentCodePage);
-} // namespace RtfCodePage
+} // namespace CodePage
 
 // Turns bytes of any code page into text. Keeps one decoder per code page so
 // a document switching between fonts does not rebuild them.
-class RtfDecoder
+class CodePageDecoder
 {
 public:
-    RtfDecoder();
-    ~RtfDecoder();
+    CodePageDecoder();
+    ~CodePageDecoder();
 
     // Appends the decoded bytes to `out`. A double-byte character must arrive
     // in one call; an unknown code page decodes as Windows-1252.

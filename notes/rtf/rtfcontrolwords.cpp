@@ -113,7 +113,7 @@ constexpr std::string_view kKeptDestinations[] = {
 };
 
 constexpr Entry kWords[] = {
-    {"ansi", {G::CodePage, RtfCodePage::kWestern}},
+    {"ansi", {G::CodePage, CodePage::kWestern}},
     {"mac", {G::CodePage, 10000}},
     {"pc", {G::CodePage, 437}},
     {"pca", {G::CodePage, 850}},

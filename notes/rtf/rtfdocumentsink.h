@@ -65,7 +65,7 @@ private:
 
     QTextDocument *m_document;
     const RtfTables &m_tables;
-    RtfDecoder m_decoder;
+    CodePageDecoder m_decoder;
     QTextCursor m_cursor;
 
     QString m_runText;

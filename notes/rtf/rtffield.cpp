@@ -78,7 +78,7 @@ char32_t SymbolFieldCharacter(const RtfSymbolField &field, const RtfFont *font, 
     const char bytes[2] = {char(field.code >> 8), char(field.code & 0xFF)};
     const QByteArrayView code = field.code > 0xFF ? QByteArrayView(bytes, 2) : QByteArrayView(bytes + 1, 1);
     QString decoded;
-    RtfDecoder().Decode(code, codePage, decoded);
+    CodePageDecoder().Decode(code, codePage, decoded);
     return decoded.toUcs4().value(0);
 }
 

@@ -42,7 +42,7 @@ bool RtfFontTableReader::Word(const RtfWordInfo &word, int value, bool hasValue)
         m_font.hint = word.As<QFont::StyleHint>();
         return true;
     case RtfWordGroup::FontCharset:
-        m_charsetCodePage = RtfCodePage::ForCharset(value, 0);
+        m_charsetCodePage = CodePage::ForCharset(value, 0);
         return true;
     case RtfWordGroup::FontAlternative:
         m_inAlternative = true;
@@ -113,13 +113,13 @@ void RtfFontTableReader::Commit()
     if (!m_open)
         return;
     m_open = false;
-    const bool symbolCharset = m_charsetCodePage == RtfCodePage::kSymbol;
+    const bool symbolCharset = m_charsetCodePage == CodePage::kSymbol;
     m_font.codePage = m_explicitCodePage ? m_explicitCodePage : m_charsetCodePage;
     // A symbol font's name is spelt in letters, not in its glyphs.
-    int nameCodePage = symbolCharset ? RtfCodePage::kWestern : m_font.codePage;
+    int nameCodePage = symbolCharset ? CodePage::kWestern : m_font.codePage;
     if (!nameCodePage)
         nameCodePage = m_tables.codePage;
-    RtfDecoder decoder;
+    CodePageDecoder decoder;
     QString name;
     decoder.Decode(m_name, nameCodePage, name);
     m_font.family = BaseFontFamily(name.trimmed());

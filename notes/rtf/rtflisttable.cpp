@@ -87,7 +87,7 @@ QString NumberWords(int number, bool ordinal)
 
 // A run of label text in a given font: a symbol font's bytes become the
 // characters it draws, other bytes are decoded in the font's code page.
-void AppendLabelBytes(QByteArrayView bytes, int fontIndex, const RtfTables &tables, RtfDecoder &decoder,
+void AppendLabelBytes(QByteArrayView bytes, int fontIndex, const RtfTables &tables, CodePageDecoder &decoder,
                       QString &out)
 {
     const RtfFont *font = tables.Font(fontIndex);

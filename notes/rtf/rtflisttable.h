@@ -162,7 +162,7 @@ private:
     RtfLists &m_lists;
     const RtfTables &m_tables;
     const RtfGroupStack &m_groups;
-    RtfDecoder m_decoder;
+    CodePageDecoder m_decoder;
     std::vector<Part> m_parts;
 
     int m_listId = 0;
@@ -200,7 +200,7 @@ private:
     RtfListLabels &m_labels;
     const RtfTables &m_tables;
     RtfGroupStack &m_groups;
-    RtfDecoder m_decoder;
+    CodePageDecoder m_decoder;
     RtfOldNumbering m_numbering;
     int m_font = -1;
     QString *m_text = nullptr; // \pntxtb's or \pntxta's, while in one

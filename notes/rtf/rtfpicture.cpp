@@ -17,30 +17,30 @@ constexpr QRgb kFrameColour = 0xffc8c8c8;
 constexpr qreal kHimetricPerInch = 2540;
 constexpr qreal kDocumentPixelsPerInch = 96;
 
-std::optional<RtfPictureType> TypeOf(RtfPictureFormat format)
+std::optional<PictureType> TypeOf(RtfPictureFormat format)
 {
     switch (format) {
     case RtfPictureFormat::Png:
-        return RtfPictureType::Png;
+        return PictureType::Png;
     case RtfPictureFormat::Jpeg:
-        return RtfPictureType::Jpeg;
+        return PictureType::Jpeg;
     case RtfPictureFormat::Wmf:
-        return RtfPictureType::Wmf;
+        return PictureType::Wmf;
     case RtfPictureFormat::Emf:
-        return RtfPictureType::Emf;
+        return PictureType::Emf;
     case RtfPictureFormat::Dib:
-        return RtfPictureType::Dib;
+        return PictureType::Dib;
     case RtfPictureFormat::Wbitmap:
-        return RtfPictureType::Wbitmap;
+        return PictureType::Wbitmap;
     case RtfPictureFormat::Unsupported:
         break;
     }
     return std::nullopt;
 }
 
-bool IsMetafile(const std::optional<RtfPictureType> &type)
+bool IsMetafile(const std::optional<PictureType> &type)
 {
-    return type == RtfPictureType::Wmf || type == RtfPictureType::Emf;
+    return type == PictureType::Wmf || type == PictureType::Emf;
 }
 
 // One side of the shown size before scaling: the goal in twips, else the
@@ -225,7 +225,7 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
     if (!picture.Decodable() || picture.data.isEmpty())
         return std::nullopt;
     QSize pixelSize;
-    if (picture.type == RtfPictureType::Wmf) {
+    if (picture.type == PictureType::Wmf) {
         const QSizeF shown = ShownSize(picture, nullptr);
         if (!shown.isEmpty()) {
             // Once half the budget is spent, metafiles are drawn at their
@@ -243,13 +243,14 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
     }
     if (m_decodeNanoseconds > kMaxDecodeNanoseconds)
         return std::nullopt;
-    RtfPictureParams params = picture.bitmap;
-    params.width = picture.width;
-    params.height = picture.height;
+    PictureParams params;
+    params.bitmap = picture.bitmap;
+    params.bitmap.width = picture.width;
+    params.bitmap.height = picture.height;
     params.drawBudget = &m_drawBudget;
     QElapsedTimer decoding;
     decoding.start();
-    std::optional<QImage> image = DecodeRtfPicture(picture.data, *picture.type, pixelSize, params);
+    std::optional<QImage> image = DecodePicture(picture.data, *picture.type, pixelSize, params);
     m_decodeNanoseconds += decoding.nsecsElapsed();
     if (!image || image->isNull() || !Afford(*image))
         return std::nullopt;

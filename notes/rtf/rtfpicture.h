@@ -17,19 +17,19 @@ class RtfDocumentSink;
 // hex digits or as \bin bytes.
 struct RtfPictureData
 {
-    std::optional<RtfPictureType> type; // none for a format no decoder reads
+    std::optional<PictureType> type; // none for a format no decoder reads
     int width = 0; // \picw, \pich
     int height = 0;
     int goalWidth = 0; // twips
     int goalHeight = 0;
     int scaleX = 100; // per cent
     int scaleY = 100;
-    RtfPictureParams bitmap;
+    Bitmap::DeviceBitmap bitmap; // its width and height are the two above
     bool hasData = false;
     int pendingNibble = -1;
     QByteArray data; // only for a type the decoder reads
 
-    bool Decodable() const { return type && *type != RtfPictureType::Emf; }
+    bool Decodable() const { return type && *type != PictureType::Emf; }
     bool Word(const RtfWordInfo &word, int value);
     void Text(QByteArrayView bytes);
     void Binary(QByteArrayView bytes);

@@ -16,30 +16,23 @@ std::optional<QImage> DecodeCompressed(QByteArrayView bytes, const char *format)
 
 } // namespace
 
-std::optional<QImage> DecodeRtfPicture(QByteArrayView bytes, RtfPictureType type, QSize pixelSize,
-                                       const RtfPictureParams &params)
+std::optional<QImage> DecodePicture(QByteArrayView bytes, PictureType type, QSize pixelSize,
+                                    const PictureParams &params)
 {
     if (bytes.isEmpty())
         return std::nullopt;
     switch (type) {
-    case RtfPictureType::Png:
+    case PictureType::Png:
         return DecodeCompressed(bytes, "PNG");
-    case RtfPictureType::Jpeg:
+    case PictureType::Jpeg:
         return DecodeCompressed(bytes, "JPEG");
-    case RtfPictureType::Wmf:
+    case PictureType::Wmf:
         return WmfPlayer::Play(bytes, pixelSize, params.drawBudget);
-    case RtfPictureType::Dib:
-        return RtfBitmap::DecodeDib(bytes);
-    case RtfPictureType::Wbitmap: {
-        RtfBitmap::DeviceBitmap format;
-        format.width = params.width;
-        format.height = params.height;
-        format.bitsPerPixel = params.bitsPerPixel;
-        format.planes = params.planes;
-        format.widthBytes = params.widthBytes;
-        return RtfBitmap::DecodeDeviceBitmap(bytes, format);
-    }
-    case RtfPictureType::Emf:
+    case PictureType::Dib:
+        return Bitmap::DecodeDib(bytes);
+    case PictureType::Wbitmap:
+        return Bitmap::DecodeDeviceBitmap(bytes, params.bitmap);
+    case PictureType::Emf:
         break;
     }
     return std::nullopt;

@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QSize>
 
+#include "notes/rtf/rtfbitmap.h"
+
 #include <optional>
 
 // The picture formats an RTF file stores in a \pict group.
-enum class RtfPictureType {
+enum class PictureType {
     Png, // \pngblip
     Jpeg, // \jpegblip
     Wmf, // \wmetafileN
@@ -16,15 +18,12 @@ enum class RtfPictureType {
     Wbitmap, // \wbitmapN
 };
 
-// What a device-dependent bitmap needs besides its bits: \picw, \pich,
-// \wbmbitspixel, \wbmplanes and \wbmwidthbytes as the file gives them.
-struct RtfPictureParams
+// What a picture needs besides its bytes.
+struct PictureParams
 {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 1;
-    int planes = 1;
-    int widthBytes = 0;
+    // A device-dependent bitmap's layout: \picw, \pich, \wbmbitspixel,
+    // \wbmplanes and \wbmwidthbytes as the file gives them.
+    Bitmap::DeviceBitmap bitmap;
     // For a metafile: the drawing work its document has left, in pixels
     // covered (see WmfPlayer); what it spends comes off. Null: only the
     // picture's own limit applies.
@@ -38,5 +37,5 @@ struct RtfPictureParams
 // to its box. Bitmaps come at their own size. Nothing for bytes that are not
 // a picture of the type, and for EMF, which is shown through the metafile
 // copy writers store beside it.
-std::optional<QImage> DecodeRtfPicture(QByteArrayView bytes, RtfPictureType type, QSize pixelSize,
-                                       const RtfPictureParams &params = {});
+std::optional<QImage> DecodePicture(QByteArrayView bytes, PictureType type, QSize pixelSize,
+                                    const PictureParams &params = {});

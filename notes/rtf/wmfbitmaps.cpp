@@ -47,7 +47,7 @@ bool DibIsBottomUp(QByteArrayView dib)
 
 std::optional<QImage> ReadDeviceBitmap(WmfParams &params)
 {
-    RtfBitmap::DeviceBitmap format;
+    Bitmap::DeviceBitmap format;
     params.Skip(2);
     format.width = params.S16();
     format.height = params.S16();
@@ -56,7 +56,7 @@ std::optional<QImage> ReadDeviceBitmap(WmfParams &params)
     format.bitsPerPixel = params.U8();
     if (params.Short())
         return std::nullopt;
-    return RtfBitmap::DecodeDeviceBitmap(params.Rest(), format);
+    return Bitmap::DecodeDeviceBitmap(params.Rest(), format);
 }
 
 // The source and destination of a block transfer. A stretching one gives
@@ -127,7 +127,7 @@ void WmfPlayer::StretchDib(quint16 function, WmfParams &params)
         return;
     }
     const QByteArrayView dib = params.Rest();
-    const std::optional<QImage> image = RtfBitmap::DecodeDib(dib, colourUsage == 1);
+    const std::optional<QImage> image = Bitmap::DecodeDib(dib, colourUsage == 1);
     if (!SpendDecoded(image))
         return;
     if (DibIsBottomUp(dib))

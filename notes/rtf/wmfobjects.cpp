@@ -141,7 +141,7 @@ QBrush WmfPlayer::ReadPatternBrush(WmfParams &params)
     const int colourUsage = params.U16();
     std::optional<QImage> image;
     if (style == 3) {
-        RtfBitmap::DeviceBitmap format;
+        Bitmap::DeviceBitmap format;
         params.Skip(2);
         format.width = params.S16();
         format.height = params.S16();
@@ -149,9 +149,9 @@ QBrush WmfPlayer::ReadPatternBrush(WmfParams &params)
         format.planes = params.U8();
         format.bitsPerPixel = params.U8();
         params.Skip(4);
-        image = RtfBitmap::DecodeDeviceBitmap(params.Rest(), format);
+        image = Bitmap::DecodeDeviceBitmap(params.Rest(), format);
     } else {
-        image = RtfBitmap::DecodeDib(params.Rest(), colourUsage == 1);
+        image = Bitmap::DecodeDib(params.Rest(), colourUsage == 1);
     }
     if (!SpendDecoded(image) || image->width() > 256 || image->height() > 256)
         return QBrush(Qt::gray);

@@ -161,7 +161,7 @@ private:
     qint64 m_drawnPixels = 0;
     qint64 m_drawBudget = 0;
     int m_glyphs = 0;
-    RtfDecoder m_decoder;
+    CodePageDecoder m_decoder;
     QHash<QString, qreal> m_emPerCell; // by face name, each looked up once
 };
 

@@ -54,7 +54,7 @@ QString WmfPlayer::DecodeText(QByteArrayView bytes, int charset, SymbolFont symb
     if (symbol != SymbolFont::None)
         return SymbolFontText(bytes, symbol);
     QString text;
-    m_decoder.Decode(bytes, RtfCodePage::ForCharset(charset, RtfCodePage::kWestern), text);
+    m_decoder.Decode(bytes, CodePage::ForCharset(charset, CodePage::kWestern), text);
     return text;
 }
 
