@@ -2,7 +2,7 @@
 // with their own brushes, grid lines, labels, a clip and saved states), drawn
 // at a typical shown size and at twice that for a high-density screen; and a
 // 24-bit DIB of a typical photo size.
-#include "notes/rtf/rtfpicturedecoder.h"
+#include "notes/pictures/picturedecoder.h"
 
 #include <QGuiApplication>
 

@@ -4,7 +4,7 @@
 //   fuzz/fuzz_picture -max_total_time=900 -rss_limit_mb=2048 -timeout=10 \
 //       corpus-dir ../../fuzz/corpus_picture
 #include "fuzz/offscreenapplication.h"
-#include "notes/rtf/rtfpicturedecoder.h"
+#include "notes/pictures/picturedecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "notes/notecost.h"
 
-#include "notes/rtf/rtfcontrolwords.h"
-#include "notes/rtf/rtfdestination.h"
-#include "notes/rtf/rtfdocumentsink.h"
-#include "notes/rtf/rtftokenizer.h"
+#include "notes/rtf/document/rtfdocumentsink.h"
+#include "notes/rtf/reader/rtfcontrolwords.h"
+#include "notes/rtf/reader/rtfdestination.h"
+#include "notes/rtf/reader/rtftokenizer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "notes/rtf/rtfpicturedecoder.h"
-#include "notes/rtf/wmfplayer.h"
-#include "notes/rtf/wmfrecords.h"
+#include "notes/pictures/picturedecoder.h"
+#include "notes/pictures/wmfplayer.h"
+#include "notes/pictures/wmfrecords.h"
 #include "tests/wmfwriter.h"
 
 #include <QBuffer>

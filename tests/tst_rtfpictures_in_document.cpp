@@ -1,8 +1,8 @@
 // Pictures in a document: which of a picture's copies shows, at what size,
 // as what image, and that nothing a picture does stops the text around it.
-#include "notes/rtf/rtfpicture.h"
+#include "notes/pictures/wmfplayer.h"
+#include "notes/rtf/reader/rtfpicture.h"
 #include "notes/rtf/rtfreader.h"
-#include "notes/rtf/wmfplayer.h"
 #include "tests/wmfwriter.h"
 
 #include <QBuffer>

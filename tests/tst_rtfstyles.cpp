@@ -1,5 +1,5 @@
 #include "documentquery.h"
-#include "notes/rtf/rtffonttable.h"
+#include "notes/rtf/reader/rtffonttable.h"
 #include "notes/rtf/rtfreader.h"
 
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 // Tables read from RTF: where each row's cells stand, how cells span the
 // grid of all rows' edges, borders, shading, nesting, and the rows' text.
+#include "notes/rtf/document/rtftablelayout.h"
 #include "notes/rtf/rtfreader.h"
-#include "notes/rtf/rtftablelayout.h"
 
 #include <QFile>
 #include <QTextBlock>

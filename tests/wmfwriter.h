@@ -2,7 +2,7 @@
 
 // Small metafiles and bitmaps made in the tests, byte by byte as writers
 // store them.
-#include "notes/rtf/wmfrecords.h"
+#include "notes/pictures/wmfrecords.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "notes/rtf/rtfreader.h"
 
-#include "notes/rtf/rtfinterpreter.h"
+#include "notes/rtf/reader/rtfinterpreter.h"
 
 #include <QTextDocument>
 

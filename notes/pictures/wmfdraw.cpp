@@ -1,0 +1,213 @@
+// Shapes and fills of a metafile, mapped from logical units to the image.
+#include "notes/pictures/wmfplayer.h"
+#include "notes/pictures/wmfrecords.h"
+
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal kPi = 3.14159265358979323846;
+
+// The parametric angle of `point` on the ellipse in `rect`, in degrees,
+// counter-clockwise as the picture shows it.
+qreal EllipseAngle(const QRectF &rect, const QPointF &point)
+{
+    const QPointF centre = rect.center();
+    const qreal rx = std::max(rect.width() / 2, 1e-9);
+    const qreal ry = std::max(rect.height() / 2, 1e-9);
+    return std::atan2(-(point.y() - centre.y()) / ry, (point.x() - centre.x()) / rx) * 180 / kPi;
+}
+
+QPainter::CompositionMode PenMode(int rop2)
+{
+    switch (rop2) {
+    case 6:
+        return QPainter::RasterOp_NotDestination;
+    case 7:
+        return QPainter::RasterOp_SourceXorDestination;
+    case 9:
+        return QPainter::RasterOp_SourceAndDestination;
+    case 10:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    case 15:
+        return QPainter::RasterOp_SourceOrDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+} // namespace
+
+// Counts the pixels a drawing covers against the picture's budget, and for
+// a path or line of `points` points the rows each of its edges may cross,
+// which is what filling or stroking it costs; false once it is spent. A
+// rectangle too far out to measure counts as the whole image.
+bool WmfPlayer::Spend(const QRectF &device, int weight, qsizetype points)
+{
+    const QRectF image(m_image.rect());
+    const QRectF covered = device.normalized().adjusted(-1, -1, 1, 1).intersected(image);
+    const bool measurable = std::isfinite(covered.width()) && std::isfinite(covered.height());
+    const qreal area = measurable ? covered.width() * covered.height() : image.width() * image.height();
+    const qreal rows = measurable ? std::clamp(covered.height(), 1.0, image.height()) : image.height();
+    if (area > 0)
+        m_drawnPixels += (qint64(area) + 1) * weight;
+    m_drawnPixels += qint64(points) * qint64(rows);
+    return !Exhausted();
+}
+
+// Decoding a bitmap costs about as much as drawing its pixels.
+bool WmfPlayer::SpendDecoded(const std::optional<QImage> &image)
+{
+    if (image)
+        m_drawnPixels += qint64(image->width()) * image->height();
+    return image && !Exhausted();
+}
+
+void WmfPlayer::PreparePainter(bool stroke, bool fill)
+{
+    ApplyClip();
+    if (stroke && m_state.pen.style() != Qt::NoPen) {
+        QPen pen = m_state.pen;
+        if (pen.widthF() > 0) {
+            const qreal scale = std::sqrt(std::abs(m_transform.m11() * m_transform.m22()));
+            const qreal widest = 2.0 * std::max(m_image.width(), m_image.height());
+            pen.setWidthF(std::clamp(pen.widthF() * scale, 1.0, widest));
+        }
+        m_painter.setPen(pen);
+    } else {
+        m_painter.setPen(Qt::NoPen);
+    }
+    m_painter.setBrush(fill ? m_state.brush : QBrush(Qt::NoBrush));
+    m_painter.setBackgroundMode(m_state.opaqueBack ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackground(m_state.backColour);
+    m_painter.setCompositionMode(PenMode(m_state.rop2));
+}
+
+void WmfPlayer::DrawPath(const QPainterPath &logical, bool stroke, bool fill)
+{
+    if (m_state.rop2 == 11) // R2_NOP
+        return;
+    QPainterPath device = m_transform.map(logical);
+    device.setFillRule(m_state.fillRule);
+    if (!Spend(device.boundingRect(), 1, device.elementCount()))
+        return;
+    PreparePainter(stroke, fill);
+    m_painter.drawPath(device);
+}
+
+void WmfPlayer::DrawPolyline(const QPolygonF &logical)
+{
+    if (m_state.rop2 == 11)
+        return;
+    const QPolygonF device = m_transform.map(logical);
+    if (!Spend(device.boundingRect(), 1, device.size()))
+        return;
+    PreparePainter(true, false);
+    m_painter.drawPolyline(device);
+}
+
+void WmfPlayer::DrawPolygon(bool closed, WmfParams &params)
+{
+    const int count = params.U16();
+    if (qsizetype(count) * 4 > params.Remaining())
+        return;
+    QPolygonF points;
+    points.reserve(count);
+    for (int i = 0; i < count; ++i)
+        points.append(params.XY());
+    if (!closed) {
+        DrawPolyline(points);
+        return;
+    }
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    DrawPath(path, true, true);
+}
+
+void WmfPlayer::DrawPolyPolygon(WmfParams &params)
+{
+    const int polygons = params.U16();
+    if (qsizetype(polygons) * 2 > params.Remaining())
+        return;
+    std::vector<int> counts(size_t(polygons), 0);
+    qsizetype total = 0;
+    for (int &count : counts) {
+        count = params.U16();
+        total += count;
+    }
+    if (total * 4 > params.Remaining())
+        return;
+    QPainterPath path;
+    for (int count : counts) {
+        QPolygonF points;
+        points.reserve(count);
+        for (int i = 0; i < count; ++i)
+            points.append(params.XY());
+        path.addPolygon(points);
+        path.closeSubpath();
+    }
+    DrawPath(path, true, true);
+}
+
+// Arcs run counter-clockwise from the radial through the start point to
+// the one through the end point; the same point twice is the whole ellipse.
+void WmfPlayer::DrawArc(quint16 function, WmfParams &params)
+{
+    const QPointF end = params.YX();
+    const QPointF start = params.YX();
+    const QRectF rect = params.BottomRightTopLeft().normalized();
+    if (params.Short())
+        return;
+    const qreal startAngle = EllipseAngle(rect, start);
+    qreal sweep = EllipseAngle(rect, end) - startAngle;
+    while (sweep <= 0)
+        sweep += 360;
+    QPainterPath path;
+    if (function == WmfRecord::Pie)
+        path.moveTo(rect.center());
+    else
+        path.arcMoveTo(rect, startAngle);
+    path.arcTo(rect, startAngle, sweep);
+    if (function == WmfRecord::Arc) {
+        DrawPath(path, true, false);
+        return;
+    }
+    path.closeSubpath();
+    DrawPath(path, true, true);
+}
+
+void WmfPlayer::FillRegion(int regionIndex, const QBrush &brush)
+{
+    const Object *object = ObjectAt(regionIndex);
+    if (!object || object->kind != Object::Kind::Region)
+        return;
+    QRegion device;
+    for (const QRect &rect : object->region)
+        device += DeviceRect(QRectF(rect));
+    if (m_state.clip)
+        device &= *m_state.clip;
+    if (device.isEmpty() || !Spend(device.boundingRect()))
+        return;
+    m_painter.setClipRegion(device);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.fillRect(device.boundingRect(), brush);
+    m_clipDirty = true;
+}
+
+void WmfPlayer::SetPixel(WmfParams &params)
+{
+    const quint32 colour = params.U32();
+    const QPointF point = params.YX();
+    if (params.Short())
+        return;
+    QRect device = DeviceRect(QRectF(point, QSizeF(1, 1)));
+    device.setSize(device.size().expandedTo(QSize(1, 1)));
+    if (!Spend(device))
+        return;
+    ApplyClip();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.fillRect(device, QColor(int(colour & 255), int(colour >> 8 & 255), int(colour >> 16 & 255)));
+}

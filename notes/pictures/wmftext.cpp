@@ -1,0 +1,222 @@
+// Fonts and text of a metafile. Text is decoded in its font's character
+// set and drawn upright, scaled with the picture.
+#include "notes/pictures/wmfplayer.h"
+#include "notes/pictures/wmfrecords.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSymbolCharset = 2;
+constexpr int kFaceNameBytes = 32;
+constexpr qreal kDefaultEmPixels = 16; // a font of no stated height
+constexpr quint16 kOpaque = 0x0002; // ExtTextOut fills its rectangle
+constexpr quint16 kClipped = 0x0004; // and clips the text to it
+constexpr int kUpdatePosition = 0x0001;
+// Each new face name is a font lookup; past this many, fonts take the default face.
+constexpr int kMaxFaceNames = 256;
+
+QFont::StyleHint StyleHint(int pitchAndFamily)
+{
+    switch (pitchAndFamily & 0xF0) {
+    case 0x10:
+        return QFont::Serif;
+    case 0x20:
+        return QFont::SansSerif;
+    case 0x30:
+        return QFont::Monospace;
+    case 0x40:
+        return QFont::Cursive;
+    case 0x50:
+        return QFont::Decorative;
+    default:
+        return QFont::AnyStyle;
+    }
+}
+
+} // namespace
+
+QString SymbolFontText(QByteArrayView bytes, SymbolFont font)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (char byte : bytes) {
+        const char32_t character = SymbolFontCharacter(font, static_cast<uchar>(byte));
+        text += QString::fromUcs4(&character, 1);
+    }
+    return text;
+}
+
+QString WmfPlayer::DecodeText(QByteArrayView bytes, int charset, SymbolFont symbol)
+{
+    if (symbol != SymbolFont::None)
+        return SymbolFontText(bytes, symbol);
+    QString text;
+    m_decoder.Decode(bytes, CodePage::ForCharset(charset, CodePage::kWestern), text);
+    return text;
+}
+
+WmfPlayer::Font WmfPlayer::ReadFont(WmfParams &params)
+{
+    const int height = params.S16();
+    const int width = params.S16();
+    const int escapement = params.S16();
+    params.Skip(2); // orientation: each glyph turns with the line
+    const int weight = params.S16();
+    const bool italic = params.U8();
+    const bool underline = params.U8();
+    const bool strikeOut = params.U8();
+    const int charset = params.U8();
+    params.Skip(3);
+    const int pitchAndFamily = params.U8();
+    QByteArrayView face = params.Bytes(std::min<qsizetype>(kFaceNameBytes, params.Remaining()));
+    face = face.first(std::min(face.size(), face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0')));
+
+    Font result;
+    result.charset = charset;
+    result.escapement = escapement / 10.0;
+    result.width = std::abs(width);
+    QFont &font = result.font;
+    QString family = charset == kSymbolCharset ? QString::fromLatin1(face) : DecodeText(face, charset);
+    result.symbol = SymbolFontNamed(family, charset == kSymbolCharset);
+    // Text read as the characters a symbol font draws is drawn as the notes
+    // show it, in an ordinary font: the symbol font, or what stands in for
+    // it here, may have no glyphs at those characters.
+    if (ShownInOrdinaryFont(result.symbol))
+        family.clear();
+    if (m_emPerCell.size() >= kMaxFaceNames && !m_emPerCell.contains(family))
+        family.clear();
+    font.setFamily(family);
+    font.setStyleHint(StyleHint(pitchAndFamily));
+    if (weight > 0)
+        font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStrikeOut(strikeOut);
+    auto found = m_emPerCell.find(family);
+    if (found == m_emPerCell.end()) {
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const qreal cell = QFontMetricsF(probe).height();
+        found = m_emPerCell.insert(family, cell > 0 ? 100 / cell : 1);
+    }
+    // A positive height is the whole cell, ascent and descent together.
+    result.em = height < 0 ? -height : height * *found;
+    return result;
+}
+
+void WmfPlayer::TextOut(WmfParams &params)
+{
+    const int count = params.U16();
+    const QByteArrayView bytes = params.Bytes(count);
+    params.Skip(count % 2);
+    const QPointF at = params.YX();
+    if (!params.Short())
+        DrawText(at, bytes, {}, 0, QRectF());
+}
+
+void WmfPlayer::ExtTextOut(WmfParams &params)
+{
+    const QPointF at = params.YX();
+    const int count = params.U16();
+    const quint16 options = params.U16();
+    QRectF rect;
+    if (options & (kOpaque | kClipped)) {
+        const QPointF topLeft = params.XY();
+        rect = QRectF(topLeft, params.XY());
+    }
+    const QByteArrayView bytes = params.Bytes(count);
+    params.Skip(count % 2);
+    if (params.Short())
+        return;
+    std::vector<qreal> dx;
+    if (params.Remaining() >= qsizetype(count) * 2) {
+        dx.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            dx.push_back(params.S16());
+    }
+    DrawText(at, bytes, dx, options, rect);
+}
+
+void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vector<qreal> &dx,
+                         quint16 options, const QRectF &rect)
+{
+    if ((options & kOpaque) && rect.isValid() && Spend(m_transform.mapRect(rect))) {
+        ApplyClip();
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter.fillRect(m_transform.mapRect(rect), m_state.backColour);
+    }
+    if (bytes.isEmpty() || m_glyphs >= kMaxGlyphs)
+        return;
+    const QString text = DecodeText(bytes, m_state.font.charset, m_state.font.symbol);
+    m_glyphs += int(text.size());
+
+    const qreal sx = std::abs(m_transform.m11());
+    const qreal sy = std::abs(m_transform.m22());
+    const qreal longSide = std::max(m_image.width(), m_image.height());
+    qreal em = m_state.font.em > 0 ? m_state.font.em * sy : kDefaultEmPixels;
+    if (em < 0.5 || sx <= 0)
+        return; // too small to read
+    em = std::min(em, 2 * longSide);
+    QFont font = m_state.font.font;
+    font.setPointSizeF(em * 72 / m_image.logicalDpiY());
+    const QFontMetricsF metrics(font, &m_image);
+    qreal stretch = sx / sy;
+    if (m_state.font.width > 0 && metrics.averageCharWidth() > 0)
+        stretch = m_state.font.width * sx / metrics.averageCharWidth();
+    stretch = std::clamp(stretch, 0.05, 20.0);
+    const qreal toLocal = sx / stretch; // logical x units to the line's own
+
+    // Per-character spacing applies when each byte is one character.
+    const bool spaced = !dx.empty() && text.size() == bytes.size();
+    qreal width = 0;
+    if (spaced) {
+        for (qreal step : dx)
+            width += step * toLocal;
+    } else {
+        width = metrics.horizontalAdvance(text) + m_state.charExtra * toLocal * qreal(text.size());
+    }
+    const int align = m_state.textAlign;
+    if (align & kUpdatePosition)
+        reference = m_state.position;
+    const qreal x0 = (align & 6) == 6 ? -width / 2 : (align & 6) == 2 ? -width : 0;
+    const qreal baseline = (align & 24) == 24 ? 0 : (align & 24) == 8 ? -metrics.descent() : metrics.ascent();
+    if (align & kUpdatePosition)
+        m_state.position.rx() += (align & 6) == 0 ? width / toLocal : 0;
+
+    QTransform local;
+    local.translate(m_transform.map(reference).x(), m_transform.map(reference).y());
+    local.rotate(-m_state.font.escapement);
+    local.scale(stretch, 1);
+    const QRectF box(x0, baseline - metrics.ascent(), width, metrics.height());
+    if (!Spend(local.mapRect(box)))
+        return;
+    ApplyClip();
+    if (options & kClipped) {
+        m_painter.setClipRect(DeviceRect(rect), m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        m_clipDirty = true;
+    }
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setTransform(local);
+    if (m_state.opaqueBack)
+        m_painter.fillRect(box, m_state.backColour);
+    m_painter.setFont(font);
+    m_painter.setPen(m_state.textColour);
+    if (!spaced && m_state.charExtra == 0) {
+        m_painter.drawText(QPointF(x0, baseline), text);
+    } else {
+        qreal x = x0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+            m_painter.drawText(QPointF(x, baseline), text.mid(i, pair ? 2 : 1));
+            const qreal step = spaced
+                ? dx[size_t(i)] * toLocal
+                : metrics.horizontalAdvance(text.mid(i, pair ? 2 : 1)) + m_state.charExtra * toLocal;
+            x += spaced && pair ? step + dx[size_t(i + 1)] * toLocal : step;
+            i += pair ? 1 : 0;
+        }
+    }
+    m_painter.resetTransform();
+}

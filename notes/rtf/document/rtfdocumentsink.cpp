@@ -1,0 +1,424 @@
+#include "notes/rtf/document/rtfdocumentsink.h"
+
+#include <QImage>
+#include <QSizeF>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QUrl>
+
+namespace {
+
+// Runs are inserted before they grow past this, so a long unformatted text
+// is never held twice in full.
+constexpr qsizetype kMaxRunLength = 1 << 16;
+constexpr int kMaxCachedFormats = 4096;
+// Qt cannot lay out a paragraph taller than about 8 million pixels (it
+// stops responding), and relays out a whole paragraph on every keystroke in
+// it: after this many line breaks, a line break opens a new paragraph. The
+// notes' text is the same either way, a line break between lines.
+
+RtfParaFormat LayoutOnly(RtfParaFormat format)
+{
+    format.inTable = false;
+    format.nestLevel = 1;
+    return format;
+}
+
+int TableLevel(const RtfParaFormat &para)
+{
+    return para.inTable ? qMax(1, para.nestLevel) : 0;
+}
+
+bool IsDroppedControlByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && byte != '\t';
+}
+
+void ReplaceLoneSurrogates(QString &text)
+{
+    const qsizetype size = text.size();
+    const QChar *chars = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!chars[i].isSurrogate())
+            continue;
+        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        text[i] = QChar::ReplacementCharacter;
+        chars = text.constData();
+    }
+}
+
+QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
+{
+    switch (underline) {
+    case RtfCharFormat::Underline::None:
+        return QTextCharFormat::NoUnderline;
+    case RtfCharFormat::Underline::Single:
+        return QTextCharFormat::SingleUnderline;
+    case RtfCharFormat::Underline::Dotted:
+        return QTextCharFormat::DotLine;
+    case RtfCharFormat::Underline::Dashed:
+        return QTextCharFormat::DashUnderline;
+    case RtfCharFormat::Underline::DashDot:
+        return QTextCharFormat::DashDotLine;
+    case RtfCharFormat::Underline::DashDotDot:
+        return QTextCharFormat::DashDotDotLine;
+    case RtfCharFormat::Underline::Wave:
+        return QTextCharFormat::WaveUnderline;
+    }
+    return QTextCharFormat::NoUnderline;
+}
+
+} // namespace
+
+RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables)
+    : m_document(document)
+    , m_tables(tables)
+    , m_cursor(document)
+    , m_blockFormat(RtfParaFormat())
+    , m_table(tables)
+{
+    // One edit block for the whole file: a view showing the document lays it
+    // out once at the end instead of after every insertion.
+    m_cursor.beginEditBlock();
+}
+
+RtfDocumentSink::~RtfDocumentSink()
+{
+    m_cursor.endEditBlock();
+}
+
+void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr,
+                                  const RtfParaFormat &para)
+{
+    PrepareContent(para);
+    if (chr != m_runFormat) {
+        FlushRun();
+        m_runFormat = chr;
+    }
+    if (codePage != m_runCodePage) {
+        DecodePendingBytes();
+        m_runCodePage = codePage;
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (IsDroppedControlByte(bytes[i])) {
+            m_runBytes.append(bytes.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    m_runBytes.append(bytes.sliced(start));
+    // Splitting after an ASCII byte never cuts a double-byte character.
+    if (m_runBytes.size() >= kMaxRunLength && static_cast<unsigned char>(m_runBytes.back()) < 0x80)
+        FlushRun();
+}
+
+void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para)
+{
+    PrepareContent(para);
+    if (chr != m_runFormat) {
+        FlushRun();
+        m_runFormat = chr;
+    }
+    DecodePendingBytes();
+    if (text.size() == 1 && text.front() == QChar::LineSeparator
+        && ++m_lineBreaks > kRtfLineBreaksPerParagraph) {
+        StartBlock(para);
+        return;
+    }
+    m_runText.append(text);
+    // Never between the halves of a surrogate pair, which would come apart.
+    if (m_runText.size() >= kMaxRunLength && !m_runText.back().isHighSurrogate())
+        FlushRun();
+}
+
+void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para)
+{
+    PrepareContent(para);
+    FlushRun();
+    const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
+    m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(size.width());
+    format.setHeight(size.height());
+    if (m_table.IsOpen())
+        m_table.AppendImage(format);
+    else
+        m_cursor.insertImage(format);
+}
+
+void RtfDocumentSink::EndParagraph(const RtfParaFormat &para)
+{
+    PrepareContent(para);
+    FlushRun();
+    ApplyBlockFormat(para);
+    m_breakPending = true;
+}
+
+void RtfDocumentSink::DefineRow(int level, RtfTableWord word, int value, bool hasValue)
+{
+    m_table.Definition(level).Word(word, value, hasValue);
+}
+
+void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
+{
+    if (!para.inTable && !m_table.IsOpen()) {
+        // A cell mark with no table around it only separates text.
+        const char16_t tab = u'\t';
+        AppendText(QStringView(&tab, 1), m_runFormat, para);
+        return;
+    }
+    RtfParaFormat cellPara = para;
+    cellPara.inTable = true; // \cell ends a cell even where \intbl was forgotten
+    cellPara.nestLevel = level;
+    PrepareContent(cellPara);
+    FlushRun();
+    ApplyBlockFormat(cellPara);
+    m_breakPending = false;
+    m_table.EndCell();
+    m_cellPositioned = false;
+}
+
+void RtfDocumentSink::EndRow(int level)
+{
+    if (!m_table.IsOpen())
+        return;
+    FlushRun();
+    m_breakPending = false;
+    m_table.EndRow(level);
+    m_cellPositioned = false;
+}
+
+void RtfDocumentSink::TablesChanged()
+{
+    FlushRun();
+    m_charFormats.clear();
+}
+
+void RtfDocumentSink::Finish(const RtfParaFormat &para)
+{
+    FlushRun();
+    if (m_table.IsOpen())
+        LeaveTable();
+    else if (!m_breakPending)
+        ApplyBlockFormat(para);
+    m_breakPending = false;
+}
+
+void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
+{
+    if (const int level = TableLevel(para)) {
+        if (!m_table.IsOpen())
+            EnterTable();
+        if (!m_cellPositioned || m_table.Level() != level)
+            MoveToCell(level);
+    } else if (m_table.IsOpen()) {
+        LeaveTable();
+    }
+    if (m_breakPending) {
+        StartBlock(para);
+        m_breakPending = false;
+    }
+}
+
+void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
+{
+    FlushRun();
+    InsertBlock(BlockFormatFor(para));
+    m_blockFormat = LayoutOnly(para);
+    m_lineBreaks = 0;
+}
+
+void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
+{
+    if (m_table.IsOpen()) {
+        m_table.NewBlock(format);
+        return;
+    }
+    m_cursor.insertBlock(format);
+    m_paragraphStart = m_cursor.position();
+    m_paragraphAfterBreak = true;
+}
+
+void RtfDocumentSink::EnterTable()
+{
+    FlushRun();
+    // The table follows the paragraph just ended; it needs no block of its own.
+    const bool paragraphEnded = m_breakPending;
+    m_breakPending = false;
+    m_blockFormat.reset();
+    const int end = m_cursor.position();
+    if (paragraphEnded || end <= m_paragraphStart) {
+        m_table.EnterLevel(1);
+        return;
+    }
+    // The paragraph began before its \intbl: all of it goes into the cell,
+    // and the block made for it goes away.
+    const QTextBlock block = m_cursor.block();
+    std::vector<std::pair<QString, QTextCharFormat>> moved;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() >= m_paragraphStart)
+            moved.emplace_back(fragment.text(), fragment.charFormat());
+    }
+    m_cursor.setPosition(m_paragraphAfterBreak ? m_paragraphStart - 1 : m_paragraphStart,
+                         QTextCursor::KeepAnchor);
+    m_cursor.removeSelectedText();
+    m_table.EnterLevel(1);
+    for (const auto &[text, format] : moved) {
+        if (format.isImageFormat())
+            m_table.AppendImage(format.toImageFormat());
+        else
+            m_table.AppendText(text, format);
+    }
+    m_cellPositioned = true;
+    m_lineBreaks = 0;
+}
+
+void RtfDocumentSink::LeaveTable()
+{
+    FlushRun();
+    m_table.Build(m_cursor);
+    m_paragraphStart = m_cursor.position();
+    m_paragraphAfterBreak = false;
+    m_cellPositioned = false;
+    m_breakPending = false;
+    m_blockFormat.reset();
+    m_lineBreaks = 0;
+}
+
+void RtfDocumentSink::MoveToCell(int level)
+{
+    FlushRun();
+    m_table.EnterLevel(level);
+    m_cellPositioned = true;
+    m_breakPending = false;
+    m_blockFormat.reset();
+    m_lineBreaks = 0;
+}
+
+void RtfDocumentSink::FlushRun()
+{
+    DecodePendingBytes();
+    if (m_runText.isEmpty())
+        return;
+    ReplaceLoneSurrogates(m_runText);
+    if (m_table.IsOpen())
+        m_table.AppendText(m_runText, CharFormatFor(m_runFormat));
+    else
+        m_cursor.insertText(m_runText, CharFormatFor(m_runFormat));
+    m_runText.resize(0);
+}
+
+void RtfDocumentSink::DecodePendingBytes()
+{
+    if (m_runBytes.isEmpty())
+        return;
+    m_decoder.Decode(m_runBytes, m_runCodePage, m_runText);
+    m_runBytes.resize(0);
+}
+
+void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
+{
+    const RtfParaFormat layout = LayoutOnly(para);
+    if (m_blockFormat && *m_blockFormat == layout)
+        return;
+    if (m_table.IsOpen())
+        m_table.SetBlockFormat(BlockFormatFor(layout));
+    else
+        m_cursor.setBlockFormat(BlockFormatFor(layout));
+    m_blockFormat = layout;
+}
+
+QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
+{
+    const auto cached = m_charFormats.constFind(rtf);
+    if (cached != m_charFormats.constEnd())
+        return cached.value();
+
+    QTextCharFormat format;
+    // The text of a known symbol font arrives as the characters it draws,
+    // which the font itself maps to other glyphs or lacks: ordinary fonts
+    // show them.
+    const RtfFont *font = m_tables.Font(rtf.font);
+    if (font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol)) {
+        format.setFontFamilies(QStringList {font->family});
+        if (font->hint != QFont::AnyStyle)
+            format.setFontStyleHint(font->hint);
+    }
+    format.setFontPointSize(rtf.halfPoints / 2.0);
+    if (rtf.bold)
+        format.setFontWeight(QFont::Bold);
+    if (rtf.italic)
+        format.setFontItalic(true);
+    if (rtf.strike)
+        format.setFontStrikeOut(true);
+    if (rtf.underline != RtfCharFormat::Underline::None)
+        format.setUnderlineStyle(QtUnderline(rtf.underline));
+    if (rtf.script == RtfCharFormat::Script::Super)
+        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (rtf.script == RtfCharFormat::Script::Sub)
+        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (rtf.raiseHalfPoints != 0)
+        format.setBaselineOffset(100.0 * rtf.raiseHalfPoints / rtf.halfPoints);
+    if (rtf.caps == RtfCharFormat::Caps::All)
+        format.setFontCapitalization(QFont::AllUppercase);
+    else if (rtf.caps == RtfCharFormat::Caps::Small)
+        format.setFontCapitalization(QFont::SmallCaps);
+    if (const QColor colour = m_tables.Colour(rtf.foreground); colour.isValid())
+        format.setForeground(colour);
+    if (const QColor colour = m_tables.Colour(rtf.background); colour.isValid())
+        format.setBackground(colour);
+
+    if (m_charFormats.size() >= kMaxCachedFormats)
+        m_charFormats.clear();
+    m_charFormats.insert(rtf, format);
+    return format;
+}
+
+QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
+{
+    QTextBlockFormat format;
+    switch (rtf.align) {
+    case RtfParaFormat::Align::Left:
+        break;
+    case RtfParaFormat::Align::Center:
+        format.setAlignment(Qt::AlignHCenter);
+        break;
+    case RtfParaFormat::Align::Right:
+        format.setAlignment(Qt::AlignRight);
+        break;
+    case RtfParaFormat::Align::Justify:
+        format.setAlignment(Qt::AlignJustify);
+        break;
+    }
+    if (rtf.leftIndent)
+        format.setLeftMargin(TwipsToDocumentPixels(rtf.leftIndent));
+    if (rtf.rightIndent)
+        format.setRightMargin(TwipsToDocumentPixels(rtf.rightIndent));
+    if (rtf.firstIndent)
+        format.setTextIndent(TwipsToDocumentPixels(rtf.firstIndent));
+    // A hanging first line (a list item's label) tabs to the paragraph's
+    // indent, as word processors do, not to the next default stop.
+    if (rtf.firstIndent < 0)
+        format.setTabPositions(
+            {QTextOption::Tab(TwipsToDocumentPixels(-rtf.firstIndent), QTextOption::LeftTab)});
+    if (rtf.spaceBefore)
+        format.setTopMargin(TwipsToDocumentPixels(rtf.spaceBefore));
+    if (rtf.spaceAfter)
+        format.setBottomMargin(TwipsToDocumentPixels(rtf.spaceAfter));
+    if (rtf.lineSpacing > 0 && rtf.lineMultiple)
+        format.setLineHeight(rtf.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (rtf.lineSpacing > 0)
+        format.setLineHeight(TwipsToDocumentPixels(rtf.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else if (rtf.lineSpacing < 0)
+        format.setLineHeight(TwipsToDocumentPixels(-rtf.lineSpacing), QTextBlockFormat::FixedHeight);
+    if (const QColor shade = rtf.shading.Colour(m_tables); shade.isValid())
+        format.setBackground(shade);
+    return format;
+}

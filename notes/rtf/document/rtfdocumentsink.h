@@ -1,0 +1,90 @@
+#pragma once
+
+#include "notes/encoding/codepage.h"
+#include "notes/rtf/document/rtfformat.h"
+#include "notes/rtf/document/rtftablelayout.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <optional>
+#include <vector>
+
+// Qt lays a paragraph out whole after every keystroke in it: a paragraph of
+// more line breaks (\line) than this continues in a new one.
+inline constexpr int kRtfLineBreaksPerParagraph = 1000;
+
+class QImage;
+class QSizeF;
+class QTextDocument;
+
+// Builds a QTextDocument from what the interpreter reads. Text arrives in
+// pieces with its formats; pieces with the same format are joined and
+// inserted in one call, and bytes are decoded a run at a time.
+//
+// A paragraph mark does not open a new block at once: the block is made when
+// something follows, so a file ending in \par shows no empty last line, just
+// as word processors show it.
+class RtfDocumentSink
+{
+public:
+    RtfDocumentSink(QTextDocument *document, const RtfTables &tables);
+    ~RtfDocumentSink();
+    Q_DISABLE_COPY_MOVE(RtfDocumentSink)
+
+    void AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr, const RtfParaFormat &para);
+    void AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para);
+    void InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
+    void EndParagraph(const RtfParaFormat &para);
+
+    // A word of the row definition for tables of nesting level `level`.
+    void DefineRow(int level, RtfTableWord word, int value, bool hasValue);
+    // \cell and \row end level 1, \nestcell and \nestrow the paragraph's level.
+    void EndCell(const RtfParaFormat &para, int level);
+    void EndRow(int level);
+
+    // The font or colour table changed: formats made from them are stale.
+    void TablesChanged();
+    void Finish(const RtfParaFormat &para);
+
+private:
+    void PrepareContent(const RtfParaFormat &para);
+    void StartBlock(const RtfParaFormat &para);
+    void EnterTable();
+    void LeaveTable();
+    void MoveToCell(int level);
+    void InsertBlock(const QTextBlockFormat &format);
+    void FlushRun();
+    void DecodePendingBytes();
+    void ApplyBlockFormat(const RtfParaFormat &para);
+    QTextCharFormat CharFormatFor(const RtfCharFormat &format);
+    QTextBlockFormat BlockFormatFor(const RtfParaFormat &format) const;
+
+    QTextDocument *m_document;
+    const RtfTables &m_tables;
+    CodePageDecoder m_decoder;
+    QTextCursor m_cursor;
+
+    QString m_runText;
+    QByteArray m_runBytes;
+    int m_runCodePage = 0;
+    RtfCharFormat m_runFormat;
+    QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
+
+    bool m_breakPending = false;
+    std::optional<RtfParaFormat> m_blockFormat; // what the cursor's block has
+
+    // Table content is collected here and built when the table ends.
+    RtfTableLayout m_table;
+    bool m_cellPositioned = false;
+    // Where the current paragraph outside tables starts, and whether a
+    // paragraph mark of its own comes before it: text of a paragraph whose
+    // \intbl comes late moves into the cell.
+    int m_paragraphStart = 0;
+    bool m_paragraphAfterBreak = false;
+    int m_images = 0;
+    int m_lineBreaks = 0; // in the cursor's block
+};

@@ -1,0 +1,40 @@
+#include "notes/rtf/document/rtflistlabel.h"
+
+#include "notes/rtf/document/rtfdocumentsink.h"
+
+void RtfListLabel::AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr)
+{
+    if (m_pieces.empty() || !m_pieces.back().text.isEmpty() || m_pieces.back().codePage != codePage
+        || m_pieces.back().chr != chr) {
+        m_pieces.push_back({QByteArray(), QString(), codePage, chr});
+    }
+    m_pieces.back().bytes.append(bytes);
+}
+
+void RtfListLabel::AppendText(QStringView text, const RtfCharFormat &chr)
+{
+    if (m_pieces.empty() || !m_pieces.back().bytes.isEmpty() || m_pieces.back().chr != chr)
+        m_pieces.push_back({QByteArray(), QString(), 0, chr});
+    m_pieces.back().text.append(text);
+}
+
+void RtfListLabel::AppendParagraphEnd()
+{
+    m_pieces.push_back({});
+}
+
+bool RtfListLabel::Release(RtfDocumentSink &sink, const RtfParaFormat &para)
+{
+    if (m_pieces.empty())
+        return false;
+    for (const Piece &piece : m_pieces) {
+        if (!piece.bytes.isEmpty())
+            sink.AppendBytes(piece.bytes, piece.codePage, piece.chr, para);
+        else if (!piece.text.isEmpty())
+            sink.AppendText(piece.text, piece.chr, para);
+        else
+            sink.EndParagraph(para);
+    }
+    m_pieces.clear();
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The words of a table row: where text goes, and the row's definition as
+// the table builder takes it (the reader's word table maps names to them).
+enum class RtfTableWord : quint8 {
+    // where text goes
+    InTable,
+    Level,
+    Cell,
+    NestedCell,
+    Row,
+    NestedRow,
+    // the row's definition
+    RowDefaults,
+    CellBoundary,
+    RowLeft,
+    RowGap,
+    RowAlignLeft,
+    RowAlignCenter,
+    RowAlignRight,
+    RowBorderTop,
+    RowBorderLeft,
+    RowBorderBottom,
+    RowBorderRight,
+    RowBorderHorizontal,
+    RowBorderVertical,
+    CellBorderTop,
+    CellBorderLeft,
+    CellBorderBottom,
+    CellBorderRight,
+    OtherBorder, // a paragraph's, a character's or the page's: not drawn
+    BorderSingle,
+    BorderThick,
+    BorderDouble,
+    BorderDotted,
+    BorderDashed,
+    BorderNone,
+    BorderWidth,
+    BorderColour,
+    CellMergeFirst,
+    CellMerge,
+    CellVerticalMergeFirst,
+    CellVerticalMerge,
+    CellBackground,
+    CellPattern,
+    CellShading,
+    CellAlignTop,
+    CellAlignCenter,
+    CellAlignBottom,
+    RowPadTop, // \trpaddt...: by RtfSide order
+    RowPadLeft,
+    RowPadBottom,
+    RowPadRight,
+    CellPadTop, // \clpadt...
+    CellPadLeft,
+    CellPadBottom,
+    CellPadRight,
+};

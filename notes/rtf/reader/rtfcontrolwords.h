@@ -1,0 +1,164 @@
+#pragma once
+
+#include "notes/rtf/document/rtftablewords.h"
+
+#include <QByteArrayView>
+
+// What a control word does to this reader: its handler group, and a value
+// that says what exactly within the group (\froman is a FontFamily word whose
+// value is QFont::Serif, \pc a CodePage word whose value is 437). Words not
+// listed are ignored, as RTF asks of readers, unless \* marks them as a
+// destination to skip.
+//
+// Adding a word is one line in the table of rtfcontrolwords.cpp; adding a
+// kind of word is a group here, its value's enum below, and one case in the
+// interpreter's switch (or in a destination reader's Word()).
+enum class RtfWordGroup : quint8 {
+    Unknown,
+    // destinations
+    Destination, // the group becomes the destination of the value (an RtfDestination)
+    TextDestination, // \field, \fldrslt, \shp...: the group's text is read as the text around it
+    UnicodeAlternative, // \upr: text for old readers, then \ud with the Unicode text
+    UnicodeText, // \ud
+    ListText, // \listtext, \pntext: the label of a list item
+    Field, // \field: shows its result, or a SYMBOL field's character
+    NestedTableProperties, // \nesttableprops: a nested row's definition; writers put cell text in it too
+    // document
+    CodePage, // \ansi, \mac, \pc, \pca: value is the code page; \ansicpg has 0 and a parameter
+    DefaultFont, // \deff
+    UnicodeSkip, // \uc
+    Unicode, // \u
+    // font and colour tables
+    Font, // \f: starts an entry in the font table, picks the font in text
+    FontFamily, // value: QFont::StyleHint
+    FontCharset, // \fcharset
+    FontCodePage, // \cpg
+    ColourComponent, // value: RtfColourComponent
+    // character format
+    CharReset, // \plain
+    CharToggle, // value: RtfCharToggle
+    Underline, // value: RtfCharFormat::Underline
+    Script, // value: RtfCharFormat::Script
+    Caps, // value: RtfCharFormat::Caps
+    CharNumber, // value: RtfCharNumber
+    // paragraph format
+    ParaReset, // \pard
+    Align, // value: RtfParaFormat::Align
+    ParaLength, // value: RtfParaLength
+    LineMultiple, // \slmult
+    ParaShading, // value: RtfShadingWord
+    // text
+    ParagraphEnd, // \par, \sect, \page, \column
+    Character, // value: the character (\tab, \line, \emdash...)
+    // tables
+    Table, // value: RtfTableWord
+    // footnotes and endnotes
+    NoteMark, // \chftn: the automatic number of the note that follows
+    EndnoteFlag, // \ftnalt: the note is an endnote
+    NoteNumbering, // \ftnnar, \aftnnrlc...: value is RtfNoteNumbering
+    NoteStart, // \ftnstart, \aftnstart: value is RtfNoteKind
+    // pictures
+    PictureFormat, // value: RtfPictureFormat
+    PictureSize, // value: RtfPictureSize
+    // styles
+    ParagraphStyle, // \s
+    CharacterStyle, // \cs
+    OtherStyle, // \ds, \ts: section and table styles
+    StyleBasedOn, // \sbasedon
+    // lists
+    ListParagraph, // value: RtfListParagraphWord
+    ListTable, // value: RtfListWord, a word inside the list tables
+    ListTablePart, // value: RtfListWord, a word that opens a part of the list tables
+    ParaNumbering, // value: RtfParaNumberingWord, inside \pn
+    ParaNumberingFormat, // \pndec, \pnucrm...: value is the \levelnfc number of the format
+    ParaNumberingText, // \pntxtb, \pntxta: value 0 before the number, 1 after
+    // font table
+    FontAlternative, // \falt
+    PictureRole, // \shppict, \shprslt: value is RtfPictureRole; the group's text reads on
+    ShapeProperty, // \sp, \sn, \sv: value is RtfShapeWord; skipped outside a shape
+};
+
+enum class RtfColourComponent : quint8 { Red, Green, Blue };
+enum class RtfCharToggle : quint8 { Bold, Italic, Strike, Hidden };
+enum class RtfCharNumber : quint8 { FontSize, Raise, Lower, Foreground, Background };
+enum class RtfParaLength : quint8 {
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    LineSpacing
+};
+enum class RtfShadingWord : quint8 { Background, Pattern, Percent };
+// A note kind (low byte: RtfNoteKind) and style (next byte: RtfNoteStyle).
+constexpr int RtfNoteNumbering(int kind, int style)
+{
+    return kind | style << 8;
+}
+enum class RtfPictureFormat : quint8 { Png, Jpeg, Unsupported, Wmf, Emf, Dib, Wbitmap };
+enum class RtfShapeWord : quint8 { Property, Name, Value };
+enum class RtfPictureSize : quint8 {
+    Width,
+    Height,
+    GoalWidth,
+    GoalHeight,
+    ScaleX,
+    ScaleY,
+    BitsPerPixel,
+    Planes,
+    WidthBytes
+};
+enum class RtfListParagraphWord : quint8 { Override, Level };
+enum class RtfListWord : quint8 {
+    // parts
+    List,
+    Level,
+    LevelText,
+    LevelNumbers,
+    Override,
+    OverrideLevel,
+    // words
+    ListId,
+    Simple,
+    NumberFormat,
+    StartAt,
+    Follow,
+    NoRestart,
+    RestartAfter,
+    Legal,
+    OverrideStartAt,
+};
+enum class RtfParaNumberingWord : quint8 {
+    Level, // \pnlvlN
+    Bullet,
+    Body,
+    Continue,
+    Start,
+    Font,
+};
+
+struct RtfWordInfo
+{
+    RtfWordGroup group = RtfWordGroup::Unknown;
+    int value = 0;
+
+    // The value as the enum its group uses.
+    template <class Enum>
+    Enum As() const
+    {
+        return static_cast<Enum>(value);
+    }
+};
+
+RtfWordInfo LookupControlWord(QByteArrayView name);
+
+// What a word does to the shape of the document the reader builds: ends a
+// paragraph (\par, \sect, \page, \column), a table cell (\cell,
+// \nestcell), a row (\row, \nestrow), or breaks a line (\line). Cells and
+// rows end their paragraph as well.
+enum class RtfBreak : quint8 { None, Line, Paragraph, Cell, Row };
+RtfBreak BreakOf(const RtfWordInfo &word);
+
+// True for the words that start a destination, the only ones \* may precede
+// without the group being skipped.
+bool IsDestination(RtfWordGroup group);

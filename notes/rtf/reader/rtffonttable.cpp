@@ -1,0 +1,139 @@
+#include "notes/rtf/reader/rtffonttable.h"
+
+#include "notes/encoding/codepage.h"
+#include "notes/rtf/document/rtfdocumentsink.h"
+
+namespace {
+
+constexpr int kMaxFontNameBytes = 256;
+
+} // namespace
+
+QString BaseFontFamily(const QString &name)
+{
+    static const char *const kSuffixes[]
+        = {" CE", " Cyr", " Greek", " Baltic", " Tur", " (Hebrew)", " (Arabic)", " (Vietnamese)"};
+    for (const char *suffix : kSuffixes) {
+        const QLatin1StringView text(suffix);
+        if (name.size() > text.size() && name.endsWith(text))
+            return name.chopped(text.size());
+    }
+    return name;
+}
+
+RtfFontTableReader::RtfFontTableReader(RtfTables &tables, RtfDocumentSink &sink)
+    : m_tables(tables)
+    , m_sink(sink)
+{ }
+
+void RtfFontTableReader::Open()
+{
+    m_open = false;
+}
+
+bool RtfFontTableReader::Word(const RtfWordInfo &word, int value, bool hasValue)
+{
+    Q_UNUSED(hasValue);
+    switch (word.group) {
+    case RtfWordGroup::Font:
+        Start(value);
+        return true;
+    case RtfWordGroup::FontFamily:
+        m_font.hint = word.As<QFont::StyleHint>();
+        return true;
+    case RtfWordGroup::FontCharset:
+        m_charsetCodePage = CodePage::ForCharset(value, 0);
+        return true;
+    case RtfWordGroup::FontAlternative:
+        m_inAlternative = true;
+        return true;
+    case RtfWordGroup::FontCodePage:
+        if (value > 0)
+            m_explicitCodePage = value;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RtfFontTableReader::Text(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf(';');
+        const QByteArrayView part = end < 0 ? bytes : bytes.first(end);
+        QByteArray &name = m_inAlternative ? m_alternative : m_name;
+        if (m_open && name.size() + part.size() <= kMaxFontNameBytes)
+            name.append(part);
+        if (m_inAlternative)
+            return; // an alternative's ';' does not end the entry
+        if (end < 0)
+            return;
+        Commit();
+        bytes = bytes.sliced(end + 1);
+    }
+}
+
+bool RtfFontTableReader::Unicode(char16_t character)
+{
+    Q_UNUSED(character);
+    return false;
+}
+
+void RtfFontTableReader::GroupClosed()
+{
+    if (m_inAlternative) {
+        m_inAlternative = false;
+        return;
+    }
+    Commit();
+}
+
+void RtfFontTableReader::Close(const RtfGroupState &outer)
+{
+    Q_UNUSED(outer);
+    Commit();
+    m_sink.TablesChanged();
+}
+
+void RtfFontTableReader::Start(int id)
+{
+    Commit();
+    m_open = true;
+    m_id = id;
+    m_font = RtfFont();
+    m_charsetCodePage = 0;
+    m_explicitCodePage = 0;
+    m_name.clear();
+    m_alternative.clear();
+    m_inAlternative = false;
+}
+
+void RtfFontTableReader::Commit()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    const bool symbolCharset = m_charsetCodePage == CodePage::kSymbol;
+    m_font.codePage = m_explicitCodePage ? m_explicitCodePage : m_charsetCodePage;
+    // A symbol font's name is spelt in letters, not in its glyphs.
+    int nameCodePage = symbolCharset ? CodePage::kWestern : m_font.codePage;
+    if (!nameCodePage)
+        nameCodePage = m_tables.codePage;
+    CodePageDecoder decoder;
+    QString name;
+    decoder.Decode(m_name, nameCodePage, name);
+    m_font.family = BaseFontFamily(name.trimmed());
+    if (!m_alternative.isEmpty() && (m_font.family.isEmpty() || !IsFontInstalled(m_font.family))) {
+        QString alternative;
+        decoder.Decode(m_alternative, nameCodePage, alternative);
+        alternative = BaseFontFamily(alternative.trimmed());
+        if (!alternative.isEmpty() && IsFontInstalled(alternative))
+            m_font.family = alternative;
+    }
+    m_font.symbol = SymbolFontNamed(m_font.family, symbolCharset);
+    // A symbol font read as ordinary text has the document's code page.
+    if (symbolCharset && m_font.symbol == SymbolFont::None && !m_explicitCodePage)
+        m_font.codePage = 0;
+    if (m_tables.fonts.size() < RtfTables::kMaxFonts || m_tables.fonts.contains(m_id))
+        m_tables.fonts.insert(m_id, m_font);
+}

@@ -1,0 +1,704 @@
+#include "notes/rtf/reader/rtfinterpreter.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxIndentTwips = 31680; // 22 inches, the widest page word processors allow
+constexpr int kMaxHalfPoints = 3276;
+
+// A toggle like \b is on without a parameter and off with \b0.
+bool ToggleValue(int value, bool hasValue)
+{
+    return !hasValue || value != 0;
+}
+
+} // namespace
+
+RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
+    : m_tokens(input)
+    , m_sink(document, m_tables)
+{
+    m_readers[size_t(RtfDestination::FontTable)] = &m_fontTable;
+    m_readers[size_t(RtfDestination::ColourTable)] = &m_colourTable;
+    m_readers[size_t(RtfDestination::Picture)] = &m_picture;
+    m_readers[size_t(RtfDestination::Note)] = &m_notes;
+    m_readers[size_t(RtfDestination::FieldInstruction)] = &m_fields;
+    m_readers[size_t(RtfDestination::StyleSheet)] = &m_styleSheet;
+    m_readers[size_t(RtfDestination::Lists)] = &m_listTable;
+    m_readers[size_t(RtfDestination::ParaNumbering)] = &m_paraNumbering;
+    m_readers[size_t(RtfDestination::PictureCopy)] = &m_pictureCopy;
+    m_readers[size_t(RtfDestination::ShapeInstruction)] = &m_shape;
+}
+
+void RtfInterpreter::Run()
+{
+    for (;;) {
+        RtfToken token = m_tokens.Next();
+        if (token.kind == RtfToken::Kind::End || !Handle(token))
+            break;
+    }
+    // Groups left open at the end of the file are closed there.
+    while (m_groups.Depth() > 1)
+        PopGroup();
+    const RtfParaFormat lastParagraph = m_groups.State().para;
+    if (m_groups.Depth() == 1)
+        PopGroup();
+    ReleaseHeld(lastParagraph);
+    m_sink.Finish(lastParagraph);
+}
+
+bool RtfInterpreter::Handle(RtfToken token)
+{
+    if (token.kind == RtfToken::Kind::GroupOpen) {
+        OpenGroup();
+        return true;
+    }
+    if (token.kind == RtfToken::Kind::GroupClose)
+        return CloseGroup();
+
+    const RtfGroupReading &reading = m_groups.State().reading;
+    if (reading.destination == RtfDestination::Skip) {
+        // Only \upr's Unicode alternative leads out of a skipped group.
+        if (token.kind == RtfToken::Kind::ControlWord && reading.unicodeAlternative != RtfDestination::Skip
+            && token.bytes == "ud") {
+            RtfGroupReading &changed = m_groups.Reading();
+            changed.destination = changed.unicodeAlternative;
+            changed.unicodeAlternative = RtfDestination::Skip;
+        }
+        return true;
+    }
+    if (m_fallbackToSkip > 0 && SkipFallback(token))
+        return true;
+
+    const bool starred = m_starPending;
+    m_starPending = false;
+    switch (token.kind) {
+    case RtfToken::Kind::ControlWord:
+        HandleWord(token, starred);
+        break;
+    case RtfToken::Kind::ControlSymbol:
+        HandleSymbol(token.symbol);
+        break;
+    case RtfToken::Kind::Text:
+        HandleText(token.bytes);
+        break;
+    case RtfToken::Kind::HexByte:
+        HandleHexByte(static_cast<char>(token.hexValue));
+        break;
+    case RtfToken::Kind::Binary:
+        if (RtfDestinationReader *reader = Reader())
+            reader->Binary(token.bytes);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// Drops the characters that stand in for a \u character in readers that
+// know no Unicode. Returns true when the whole token was such a character.
+bool RtfInterpreter::SkipFallback(RtfToken &token)
+{
+    if (token.kind != RtfToken::Kind::Text) {
+        --m_fallbackToSkip;
+        return true;
+    }
+    const qsizetype skipped = qMin<qsizetype>(m_fallbackToSkip, token.bytes.size());
+    m_fallbackToSkip -= int(skipped);
+    token.bytes = token.bytes.sliced(skipped);
+    return token.bytes.isEmpty();
+}
+
+void RtfInterpreter::OpenGroup()
+{
+    m_fallbackToSkip = 0;
+    m_starPending = false;
+    m_groups.Open();
+    if (RtfDestinationReader *reader = Reader())
+        reader->GroupOpened();
+}
+
+// Returns false when the group that holds the whole document closes: what
+// follows it is not part of the document.
+bool RtfInterpreter::CloseGroup()
+{
+    m_fallbackToSkip = 0;
+    m_starPending = false;
+    if (m_groups.Depth() == 0)
+        return true; // a stray '}' before the document's group
+    if (m_groups.Depth() == 1)
+        return false;
+    PopGroup();
+    return true;
+}
+
+void RtfInterpreter::PopGroup()
+{
+    RtfDestinationReader *reader = Reader();
+    const RtfDestination closed = m_groups.State().reading.destination;
+    const qsizetype depth = m_groups.Depth();
+    m_groups.Close();
+    if (reader && m_groups.State().reading.destination == closed)
+        reader->GroupClosed();
+    else if (reader)
+        reader->Close(m_groups.State());
+    if (const std::optional<RtfSymbolField> symbol = m_fields.GroupEnded(depth, m_shown))
+        ShowSymbolField(*symbol);
+}
+
+RtfDestinationReader *RtfInterpreter::Reader() const
+{
+    return m_readers[size_t(m_groups.State().reading.destination)];
+}
+
+void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
+{
+    const RtfWordInfo word = LookupControlWord(token.bytes);
+    if (starred && !IsDestination(word.group)) {
+        m_groups.Reading().destination = RtfDestination::Skip;
+        return;
+    }
+    const int value = token.parameter;
+    const bool hasValue = token.hasParameter;
+    if (RtfDestinationReader *reader = Reader(); reader && reader->Word(word, value, hasValue))
+        return;
+
+    const RtfGroupState &state = m_groups.State();
+    const bool inBody = state.reading.destination == RtfDestination::Body;
+    switch (word.group) {
+    case RtfWordGroup::Unknown:
+    case RtfWordGroup::TextDestination:
+    case RtfWordGroup::UnicodeText: // outside \upr its text is simply text
+        break;
+    case RtfWordGroup::Destination:
+        StartDestination(word.As<RtfDestination>());
+        break;
+    case RtfWordGroup::UnicodeAlternative: {
+        RtfGroupReading &reading = m_groups.Reading();
+        reading.unicodeAlternative = reading.destination;
+        reading.destination = RtfDestination::Skip;
+        break;
+    }
+    case RtfWordGroup::ListText:
+        m_groups.Reading().listText = true;
+        break;
+    case RtfWordGroup::Field:
+        if (inBody)
+            m_fields.Start(m_groups.Depth(), m_shown);
+        break;
+    case RtfWordGroup::NestedTableProperties:
+        m_groups.Reading().nestedTableProperties = true;
+        break;
+    case RtfWordGroup::CodePage:
+        HandleCodePage(word.value, value);
+        break;
+    case RtfWordGroup::DefaultFont:
+        m_tables.defaultFont = value;
+        break;
+    case RtfWordGroup::UnicodeSkip:
+        m_groups.Reading().unicodeSkip = std::clamp(value, 0, 255);
+        break;
+    case RtfWordGroup::Unicode:
+        HandleUnicode(value);
+        break;
+    case RtfWordGroup::Font:
+        m_groups.Chr().font = value;
+        break;
+    case RtfWordGroup::FontFamily:
+    case RtfWordGroup::FontCharset:
+    case RtfWordGroup::FontCodePage:
+    case RtfWordGroup::ColourComponent:
+    case RtfWordGroup::PictureFormat:
+    case RtfWordGroup::PictureSize:
+        break; // these mean something only in their destination
+    case RtfWordGroup::CharReset:
+    case RtfWordGroup::CharToggle:
+    case RtfWordGroup::Underline:
+    case RtfWordGroup::Script:
+    case RtfWordGroup::Caps:
+    case RtfWordGroup::CharNumber:
+        HandleCharWord(word, value, hasValue);
+        break;
+    case RtfWordGroup::ParaReset:
+    case RtfWordGroup::Align:
+    case RtfWordGroup::ParaLength:
+    case RtfWordGroup::LineMultiple:
+    case RtfWordGroup::ParaShading:
+        // List text's paragraph words describe its label, not the item.
+        if (!state.reading.listText)
+            HandleParaWord(word, value, hasValue);
+        break;
+    case RtfWordGroup::ParagraphEnd:
+        if (inBody && state.reading.listText) {
+            ++m_shown;
+            m_label.AppendParagraphEnd();
+        } else if (inBody) {
+            BeforeContent(state.para);
+            m_sink.EndParagraph(state.para);
+            EndParagraphContent();
+        }
+        break;
+    case RtfWordGroup::Character:
+        AppendCharacter(char32_t(word.value));
+        break;
+    case RtfWordGroup::Table:
+        HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
+        break;
+    case RtfWordGroup::NoteMark:
+        if (inBody && !state.chr.hidden) {
+            BeforeContent(state.para);
+            m_notes.Mark(state.chr, state.para);
+        }
+        break;
+    case RtfWordGroup::EndnoteFlag: // means something only in a note
+        break;
+    case RtfWordGroup::PictureRole:
+        m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
+        break;
+    case RtfWordGroup::ShapeProperty: // outside a shape's properties
+        if (word.As<RtfShapeWord>() == RtfShapeWord::Property)
+            StartDestination(RtfDestination::Skip);
+        break;
+    case RtfWordGroup::NoteNumbering:
+    case RtfWordGroup::NoteStart:
+        HandleNoteWord(word, value);
+        break;
+    case RtfWordGroup::ParagraphStyle:
+    case RtfWordGroup::CharacterStyle:
+        if (!state.reading.listText)
+            HandleStyleWord(word, value);
+        break;
+    case RtfWordGroup::ListParagraph:
+        if (!state.reading.listText)
+            HandleListWord(word.As<RtfListParagraphWord>(), value);
+        break;
+    case RtfWordGroup::ListTablePart:
+    case RtfWordGroup::ParaNumberingText:
+    case RtfWordGroup::FontAlternative:
+        // Parts of a table or numbering found outside it show nothing.
+        m_groups.Reading().destination = RtfDestination::Skip;
+        break;
+    case RtfWordGroup::OtherStyle:
+    case RtfWordGroup::StyleBasedOn:
+    case RtfWordGroup::ListTable:
+    case RtfWordGroup::ParaNumbering:
+    case RtfWordGroup::ParaNumberingFormat:
+        break; // these mean something only in their destination
+    }
+}
+
+void RtfInterpreter::HandleNoteWord(const RtfWordInfo &word, int value)
+{
+    if (word.group == RtfWordGroup::NoteStart)
+        m_notes.SetStart(word.As<RtfNoteKind>(), value);
+    else
+        m_notes.SetStyle(RtfNoteKind(word.value & 0xFF), RtfNoteStyle(word.value >> 8));
+}
+
+// Destinations with a reader are read where text would show; inside another
+// destination (a picture in the font table) they are skipped.
+void RtfInterpreter::StartDestination(RtfDestination destination)
+{
+    const RtfDestination current = m_groups.State().reading.destination;
+    if (destination == current)
+        return;
+    const RtfDestinationReader *outer = Reader();
+    if (destination != RtfDestination::Skip && current != RtfDestination::Body
+        && !(outer && outer->Admits(destination)))
+        destination = RtfDestination::Skip;
+    m_groups.Reading().destination = destination;
+    if (RtfDestinationReader *reader = Reader())
+        reader->Open();
+}
+
+// \ansi, \mac, \pc and \pca name their code page; \ansicpgN gives its number.
+void RtfInterpreter::HandleCodePage(int codePage, int value)
+{
+    if (codePage == 0)
+        codePage = value;
+    if (codePage > 0)
+        m_tables.codePage = codePage;
+}
+
+void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool hasValue)
+{
+    RtfCharFormat &chr = m_groups.Chr();
+    const bool on = ToggleValue(value, hasValue);
+    switch (word.group) {
+    case RtfWordGroup::CharReset:
+        chr = m_styles.PlainFormat(m_groups.State().para.style);
+        break;
+    case RtfWordGroup::CharToggle:
+        switch (word.As<RtfCharToggle>()) {
+        case RtfCharToggle::Bold:
+            chr.bold = on;
+            break;
+        case RtfCharToggle::Italic:
+            chr.italic = on;
+            break;
+        case RtfCharToggle::Strike:
+            chr.strike = on;
+            break;
+        case RtfCharToggle::Hidden:
+            chr.hidden = on;
+            break;
+        }
+        break;
+    case RtfWordGroup::Underline:
+        chr.underline = on ? word.As<RtfCharFormat::Underline>() : RtfCharFormat::Underline::None;
+        break;
+    case RtfWordGroup::Script:
+        chr.script = on ? word.As<RtfCharFormat::Script>() : RtfCharFormat::Script::Normal;
+        break;
+    case RtfWordGroup::Caps:
+        chr.caps = on ? word.As<RtfCharFormat::Caps>() : RtfCharFormat::Caps::Normal;
+        break;
+    case RtfWordGroup::CharNumber:
+        switch (word.As<RtfCharNumber>()) {
+        case RtfCharNumber::FontSize:
+            chr.halfPoints = hasValue && value > 0 ? std::clamp(value, 2, kMaxHalfPoints) : 24;
+            break;
+        case RtfCharNumber::Raise: // by 3 pt without a number
+            chr.raiseHalfPoints = hasValue ? std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : 6;
+            break;
+        case RtfCharNumber::Lower:
+            chr.raiseHalfPoints = hasValue ? -std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : -6;
+            break;
+        case RtfCharNumber::Foreground:
+            chr.foreground = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        case RtfCharNumber::Background:
+            chr.background = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool hasValue)
+{
+    RtfParaFormat &para = m_groups.Para();
+    switch (word.group) {
+    case RtfWordGroup::ParaReset:
+        para = m_styles.ResetFormat();
+        break;
+    case RtfWordGroup::Align:
+        para.align = word.As<RtfParaFormat::Align>();
+        break;
+    case RtfWordGroup::LineMultiple:
+        para.lineMultiple = ToggleValue(value, hasValue);
+        break;
+    case RtfWordGroup::ParaShading:
+        switch (word.As<RtfShadingWord>()) {
+        case RtfShadingWord::Background:
+            para.shading.background = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        case RtfShadingWord::Pattern:
+            para.shading.pattern = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        case RtfShadingWord::Percent:
+            para.shading.percent = std::clamp(value, 0, 10000);
+            break;
+        }
+        break;
+    case RtfWordGroup::ParaLength: {
+        const int indent = std::clamp(value, -kMaxIndentTwips, kMaxIndentTwips);
+        const int space = std::clamp(value, 0, kMaxIndentTwips);
+        switch (word.As<RtfParaLength>()) {
+        case RtfParaLength::LeftIndent:
+            para.leftIndent = indent;
+            break;
+        case RtfParaLength::RightIndent:
+            para.rightIndent = indent;
+            break;
+        case RtfParaLength::FirstIndent:
+            para.firstIndent = indent;
+            break;
+        case RtfParaLength::SpaceBefore:
+            para.spaceBefore = space;
+            break;
+        case RtfParaLength::SpaceAfter:
+            para.spaceAfter = space;
+            break;
+        case RtfParaLength::LineSpacing:
+            para.lineSpacing = indent;
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue)
+{
+    const RtfGroupState &state = m_groups.State();
+    const bool inBody = state.reading.destination == RtfDestination::Body;
+    const int level = state.para.inTable ? state.para.nestLevel : 1;
+    switch (word) {
+    case RtfTableWord::InTable:
+        // In list text these describe the label, not the item's cell.
+        if (!state.reading.listText)
+            m_groups.Para().inTable = true;
+        break;
+    case RtfTableWord::Level:
+        if (!state.reading.listText) {
+            RtfParaFormat &para = m_groups.Para();
+            para.inTable = hasValue && value > 0;
+            para.nestLevel = std::clamp(value, 1, kRtfMaxTableNesting);
+        }
+        break;
+    case RtfTableWord::Cell:
+        if (inBody) {
+            // Between \trowd and \row a cell mark ends a cell even where
+            // \intbl was left out, as some writers do in list items.
+            RtfParaFormat para = state.para;
+            para.inTable = para.inTable || m_rowOpen;
+            BeforeContent(para);
+            m_sink.EndCell(para, 1);
+            EndParagraphContent();
+        }
+        break;
+    case RtfTableWord::NestedCell:
+        if (inBody) {
+            BeforeContent(state.para);
+            m_sink.EndCell(state.para, level);
+            EndParagraphContent();
+        }
+        break;
+    case RtfTableWord::Row:
+        if (inBody) {
+            ReleaseHeld(state.para);
+            m_sink.EndRow(1);
+            m_rowOpen = false;
+            EndParagraphContent();
+        }
+        break;
+    case RtfTableWord::NestedRow:
+        // Written inside the nested row's properties, after its cells.
+        if (inBody) {
+            ReleaseHeld(state.para);
+            m_sink.EndRow(level);
+            EndParagraphContent();
+        }
+        break;
+    case RtfTableWord::RowDefaults:
+        // A nested row's definition (in \nesttableprops) leaves the row
+        // around it open.
+        if (level == 1 && !state.reading.nestedTableProperties)
+            m_rowOpen = true;
+        m_sink.DefineRow(level, word, value, hasValue);
+        break;
+    default:
+        m_sink.DefineRow(level, word, value, hasValue);
+        break;
+    }
+}
+
+void RtfInterpreter::HandleSymbol(char symbol)
+{
+    switch (symbol) {
+    case '\\':
+    case '{':
+    case '}':
+        HandleText(QByteArrayView(&symbol, 1));
+        break;
+    case '~':
+        AppendCharacter(0x00A0);
+        break;
+    case '-':
+        AppendCharacter(0x00AD);
+        break;
+    case '_':
+        AppendCharacter(0x2011);
+        break;
+    case '*':
+        m_starPending = true;
+        break;
+    default:
+        break; // \: \| and the like mark index and formula entries
+    }
+}
+
+void RtfInterpreter::HandleText(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (RtfDestinationReader *reader = Reader()) {
+        reader->Text(bytes);
+        return;
+    }
+    const RtfGroupState &state = m_groups.State();
+    if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
+        return;
+    const RtfFont *font = m_tables.Font(state.chr.font);
+    if (font && font->symbol != SymbolFont::None) {
+        AppendSymbols(bytes, font->symbol);
+        return;
+    }
+    const int codePage = font && font->codePage ? font->codePage : m_tables.codePage;
+    ++m_shown;
+    if (state.reading.listText) {
+        m_label.AppendBytes(bytes, codePage, state.chr);
+        return;
+    }
+    BeforeContent(state.para);
+    m_sink.AppendBytes(bytes, codePage, state.chr, state.para);
+}
+
+void RtfInterpreter::HandleHexByte(char byte)
+{
+    if (RtfDestinationReader *reader = Reader())
+        reader->HexByte(byte);
+    else
+        HandleText(QByteArrayView(&byte, 1));
+}
+
+void RtfInterpreter::HandleUnicode(int value)
+{
+    if (value < 0)
+        value += 65536;
+    // No text holds a NUL; lone surrogates are mended once pairs are joined.
+    char32_t character = value > 0 && value <= 0xFFFF ? char32_t(value) : char32_t(0xFFFD);
+    if (RtfDestinationReader *reader = Reader(); reader && !reader->Unicode(char16_t(character)))
+        return;
+    // A symbol font's codes written as Unicode sit in the private use area.
+    const RtfFont *font = m_tables.Font(m_groups.State().chr.font);
+    if (font && font->symbol != SymbolFont::None && SymbolFontCode(character) >= 0)
+        character = SymbolFontCharacter(font->symbol, uchar(SymbolFontCode(character)));
+    AppendCharacter(character);
+    m_fallbackToSkip = m_groups.State().reading.unicodeSkip;
+}
+
+void RtfInterpreter::AppendCharacter(char32_t character)
+{
+    const RtfGroupState &state = m_groups.State();
+    if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
+        return;
+    char16_t units[2] = {char16_t(character), 0};
+    qsizetype length = 1;
+    if (QChar::requiresSurrogates(character)) {
+        units[0] = QChar::highSurrogate(character);
+        units[1] = QChar::lowSurrogate(character);
+        length = 2;
+    }
+    const QStringView text(units, length);
+    ++m_shown;
+    if (state.reading.listText) {
+        m_label.AppendText(text, state.chr);
+        return;
+    }
+    BeforeContent(state.para);
+    m_sink.AppendText(text, state.chr, state.para);
+}
+
+// A symbol font's bytes are glyph codes: each becomes the character it draws.
+void RtfInterpreter::AppendSymbols(QByteArrayView codes, SymbolFont font)
+{
+    for (char code : codes) {
+        const char32_t character = SymbolFontCharacter(font, uchar(code));
+        // Control bytes are dropped as in other text; a tab stays.
+        if (character >= 0x20 || character == u'\t')
+            AppendCharacter(character);
+    }
+}
+
+void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
+{
+    const RtfFont *font
+        = field.font.isEmpty() ? m_tables.Font(m_groups.State().chr.font) : m_tables.FontNamed(field.font);
+    const char32_t character = SymbolFieldCharacter(field, font, m_tables.codePage);
+    if (character >= 0x20)
+        AppendCharacter(character);
+}
+
+void RtfInterpreter::BeforeContent(const RtfParaFormat &para)
+{
+    ReleaseHeld(para);
+    StartListLabel(para);
+}
+
+void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
+{
+    ++m_shown;
+    // Text beside a picture's copy (a shape's result) leaves the choice open.
+    if (m_groups.State().reading.pictureRole != RtfPictureRole::Alternative)
+        m_pictures.ContentFollows();
+    m_notes.ReleaseMark();
+    if (m_label.Release(m_sink, para))
+        m_labels.LabelGiven();
+}
+
+// \sN takes the paragraph style's formats, which the paragraph's own words
+// then change; \csN adds a character style's to the text's.
+void RtfInterpreter::HandleStyleWord(const RtfWordInfo &word, int value)
+{
+    if (word.group == RtfWordGroup::CharacterStyle) {
+        m_styles.ApplyCharacterStyle(value, m_groups.Chr());
+        return;
+    }
+    RtfParaFormat &para = m_groups.Para();
+    if (const RtfStyle *style = m_styles.Paragraph(value)) {
+        const bool inTable = para.inTable;
+        para = style->para;
+        para.inTable = inTable;
+        m_groups.Chr() = style->chr;
+    }
+    para.style = value;
+}
+
+void RtfInterpreter::HandleListWord(RtfListParagraphWord word, int value)
+{
+    RtfParaFormat &para = m_groups.Para();
+    if (word == RtfListParagraphWord::Override)
+        para.list = qMax(value, 0);
+    else
+        para.listLevel = std::clamp(value, 0, kListLevels - 1);
+}
+
+// A style's word applied as the body would apply it, on formats of its own.
+void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word)
+{
+    m_groups.Open();
+    m_groups.Chr() = chr;
+    m_groups.Para() = para;
+    switch (word.word.group) {
+    case RtfWordGroup::Font:
+        m_groups.Chr().font = word.value;
+        break;
+    case RtfWordGroup::ListParagraph:
+        HandleListWord(word.word.As<RtfListParagraphWord>(), word.value);
+        break;
+    case RtfWordGroup::Align:
+    case RtfWordGroup::ParaLength:
+    case RtfWordGroup::LineMultiple:
+        HandleParaWord(word.word, word.value, word.hasValue);
+        break;
+    default:
+        HandleCharWord(word.word, word.value, word.hasValue);
+        break;
+    }
+    chr = m_groups.State().chr;
+    para = m_groups.State().para;
+    m_groups.Close();
+}
+
+// The first content of a list paragraph brings its label from the list
+// table, unless the file gave the label itself.
+void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
+{
+    if (m_labels.ContentStarted())
+        return;
+    const QString label = m_labels.Start(para);
+    if (!label.isEmpty())
+        m_sink.AppendText(label, m_groups.State().chr, para);
+}
+
+void RtfInterpreter::EndParagraphContent()
+{
+    m_labels.ParagraphEnded();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "notes/rtf/document/rtfdocumentsink.h"
+#include "notes/rtf/document/rtfformat.h"
+#include "notes/rtf/document/rtflistlabel.h"
+#include "notes/rtf/reader/rtfcolourtable.h"
+#include "notes/rtf/reader/rtfcontrolwords.h"
+#include "notes/rtf/reader/rtfdestination.h"
+#include "notes/rtf/reader/rtffield.h"
+#include "notes/rtf/reader/rtffonttable.h"
+#include "notes/rtf/reader/rtfgroupstate.h"
+#include "notes/rtf/reader/rtflisttable.h"
+#include "notes/rtf/reader/rtfnotes.h"
+#include "notes/rtf/reader/rtfpicture.h"
+#include "notes/rtf/reader/rtfstylesheet.h"
+#include "notes/rtf/reader/rtftokenizer.h"
+
+#include <array>
+
+class QTextDocument;
+
+// Walks the tokens of an RTF document with a stack of group states (no
+// recursion, however deep the groups nest) and hands the text with its
+// formats to the sink. The groups of a destination such as the font table go
+// to that destination's reader instead.
+class RtfInterpreter
+{
+public:
+    RtfInterpreter(QByteArrayView input, QTextDocument *document);
+    void Run();
+
+private:
+    bool Handle(RtfToken token);
+    bool SkipFallback(RtfToken &token);
+    void OpenGroup();
+    bool CloseGroup();
+    void PopGroup();
+    RtfDestinationReader *Reader() const;
+
+    void HandleWord(const RtfToken &token, bool starred);
+    void StartDestination(RtfDestination destination);
+    void HandleCodePage(int codePage, int value);
+    void HandleCharWord(const RtfWordInfo &word, int value, bool hasValue);
+    void HandleParaWord(const RtfWordInfo &word, int value, bool hasValue);
+    void HandleTableWord(RtfTableWord word, int value, bool hasValue);
+    void HandleNoteWord(const RtfWordInfo &word, int value);
+    void HandleSymbol(char symbol);
+    void HandleText(QByteArrayView bytes);
+    void HandleHexByte(char byte);
+    void HandleUnicode(int value);
+    void AppendCharacter(char32_t character);
+    void AppendSymbols(QByteArrayView codes, SymbolFont font);
+    void ShowSymbolField(const RtfSymbolField &field);
+    // What reaches the text goes through here first, so that what was held
+    // back (a note's mark, a list item's label) comes before it.
+    void BeforeContent(const RtfParaFormat &para);
+    void ReleaseHeld(const RtfParaFormat &para);
+    void StartListLabel(const RtfParaFormat &para);
+    void EndParagraphContent();
+    void HandleStyleWord(const RtfWordInfo &word, int value);
+    void HandleListWord(RtfListParagraphWord word, int value);
+    void ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word);
+
+    RtfTokenizer m_tokens;
+    RtfTables m_tables;
+    RtfDocumentSink m_sink;
+    RtfGroupStack m_groups;
+    int m_fallbackToSkip = 0;
+    bool m_starPending = false;
+    quint64 m_shown = 0; // pieces of content handed to the sink so far
+    bool m_rowOpen = false; // between \trowd and \row
+    RtfListLabel m_label;
+
+    RtfFontTableReader m_fontTable {m_tables, m_sink};
+    RtfColourTableReader m_colourTable {m_tables, m_sink};
+    RtfPictures m_pictures {m_sink, [this](const RtfParaFormat &para) { BeforeContent(para); }};
+    RtfPictureReader m_picture {m_pictures};
+    RtfPictureCopyReader m_pictureCopy;
+    RtfShapeReader m_shape;
+    RtfNoteReader m_notes {m_sink};
+    RtfFieldReader m_fields;
+    RtfStyleSheet m_styles;
+    RtfStyleSheetReader m_styleSheet {m_styles, m_groups,
+                                      [this](RtfCharFormat &chr, RtfParaFormat &para,
+                                             const RtfStyleWord &word) { ApplyStyleWord(chr, para, word); }};
+    RtfLists m_lists;
+    RtfListLabels m_labels {m_lists};
+    RtfListTableReader m_listTable {m_lists, m_tables, m_groups};
+    RtfParaNumberingReader m_paraNumbering {m_labels, m_tables, m_groups};
+    // By destination; none for the body and for skipped groups.
+    std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
+};

@@ -1,0 +1,385 @@
+#include "notes/rtf/reader/rtfpicture.h"
+
+#include "notes/rtf/document/rtfdocumentsink.h"
+#include "notes/rtf/reader/rtftokenizer.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr QSize kSmallestFrame(16, 16);
+constexpr QRgb kFrameColour = 0xffc8c8c8;
+constexpr qreal kHimetricPerInch = 2540;
+constexpr qreal kDocumentPixelsPerInch = 96;
+
+std::optional<PictureType> TypeOf(RtfPictureFormat format)
+{
+    switch (format) {
+    case RtfPictureFormat::Png:
+        return PictureType::Png;
+    case RtfPictureFormat::Jpeg:
+        return PictureType::Jpeg;
+    case RtfPictureFormat::Wmf:
+        return PictureType::Wmf;
+    case RtfPictureFormat::Emf:
+        return PictureType::Emf;
+    case RtfPictureFormat::Dib:
+        return PictureType::Dib;
+    case RtfPictureFormat::Wbitmap:
+        return PictureType::Wbitmap;
+    case RtfPictureFormat::Unsupported:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool IsMetafile(const std::optional<PictureType> &type)
+{
+    return type == PictureType::Wmf || type == PictureType::Emf;
+}
+
+// One side of the shown size before scaling: the goal in twips, else the
+// decoded bitmap's pixels, else \picw or \pich (hundredths of a millimetre
+// for a metafile, pixels for a bitmap), else the drawn metafile's pixels.
+qreal NaturalSide(const RtfPictureData &picture, int goal, int stated, int decoded)
+{
+    if (goal > 0)
+        return TwipsToDocumentPixels(goal);
+    const bool metafile = IsMetafile(picture.type);
+    if (decoded > 0 && !metafile)
+        return decoded;
+    if (stated > 0)
+        return metafile ? stated * kDocumentPixelsPerInch / kHimetricPerInch : stated;
+    return decoded;
+}
+
+QImage DrawFrame(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const int border = RtfPictures::kOversampling;
+    const QColor colour = QColor::fromRgba(kFrameColour);
+    painter.fillRect(0, 0, size.width(), border, colour);
+    painter.fillRect(0, size.height() - border, size.width(), border, colour);
+    painter.fillRect(0, 0, border, size.height(), colour);
+    painter.fillRect(size.width() - border, 0, border, size.height(), colour);
+    return image;
+}
+
+} // namespace
+
+bool RtfPictureData::Word(const RtfWordInfo &word, int value)
+{
+    const int length = std::clamp(value, 0, 1 << 24);
+    const int scale = std::clamp(value, 1, 10000);
+    const int bits = std::clamp(value, 0, 64);
+    switch (word.group) {
+    case RtfWordGroup::PictureFormat:
+        type = TypeOf(word.As<RtfPictureFormat>());
+        if (!Decodable())
+            data.clear();
+        return true;
+    case RtfWordGroup::PictureSize:
+        switch (word.As<RtfPictureSize>()) {
+        case RtfPictureSize::Width:
+            width = length;
+            break;
+        case RtfPictureSize::Height:
+            height = length;
+            break;
+        case RtfPictureSize::GoalWidth:
+            goalWidth = length;
+            break;
+        case RtfPictureSize::GoalHeight:
+            goalHeight = length;
+            break;
+        case RtfPictureSize::ScaleX:
+            scaleX = scale;
+            break;
+        case RtfPictureSize::ScaleY:
+            scaleY = scale;
+            break;
+        case RtfPictureSize::BitsPerPixel:
+            bitmap.bitsPerPixel = bits;
+            break;
+        case RtfPictureSize::Planes:
+            bitmap.planes = bits;
+            break;
+        case RtfPictureSize::WidthBytes:
+            bitmap.widthBytes = length;
+            break;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RtfPictureData::Text(QByteArrayView bytes)
+{
+    if (!Decodable()) {
+        // Only whether there is a picture matters: its size still shows.
+        hasData = hasData || std::any_of(bytes.begin(), bytes.end(), [](char c) { return HexValue(c) >= 0; });
+        return;
+    }
+    const qsizetype start = data.size();
+    data.resize(start + bytes.size() / 2 + 1);
+    char *out = data.data() + start;
+    int pending = pendingNibble;
+    for (char c : bytes) {
+        const int nibble = HexValue(c);
+        if (nibble < 0)
+            continue;
+        if (pending < 0) {
+            pending = nibble;
+        } else {
+            *out++ = static_cast<char>(pending << 4 | nibble);
+            pending = -1;
+        }
+    }
+    pendingNibble = pending;
+    data.resize(out - data.constData());
+    hasData = hasData || !data.isEmpty();
+}
+
+void RtfPictureData::Binary(QByteArrayView bytes)
+{
+    if (pendingNibble >= 0 || bytes.isEmpty())
+        return;
+    hasData = true;
+    if (Decodable())
+        data.append(bytes);
+}
+
+RtfPictures::RtfPictures(RtfDocumentSink &sink, std::function<void(const RtfParaFormat &)> beforeInsert)
+    : m_sink(sink)
+    , m_beforeInsert(std::move(beforeInsert))
+{ }
+
+void RtfPictures::Show(RtfPictureData &picture, RtfPictureRole role, const RtfParaFormat &para)
+{
+    const bool copy = role == RtfPictureRole::Alternative && m_preferred != Preferred::None;
+    if (copy && m_preferred == Preferred::Shown)
+        return;
+    if (!copy)
+        ContentFollows();
+    std::optional<QImage> image = picture.hasData ? Decode(picture) : std::nullopt;
+    picture.data = QByteArray();
+    const QSizeF size = ShownSize(picture, image ? &*image : nullptr);
+    if (copy) {
+        // The copy stands in for the preferred picture; where it fails too,
+        // the preferred picture's frame shows.
+        std::optional<Frame> frame = std::exchange(m_pendingFrame, std::nullopt);
+        if (!image && !frame && picture.hasData && !size.isEmpty())
+            frame = Frame {size, para};
+        m_preferred = Preferred::Shown;
+        if (image)
+            Insert(*image, size, para);
+        else if (frame)
+            InsertFrame(*frame);
+        return;
+    }
+    if (role == RtfPictureRole::Preferred)
+        m_preferred = image ? Preferred::Shown : Preferred::Failed;
+    if (size.isEmpty())
+        return;
+    if (image)
+        Insert(*image, size, para);
+    else if (role == RtfPictureRole::Preferred && picture.hasData)
+        m_pendingFrame = Frame {size, para};
+    else if (picture.hasData)
+        InsertFrame(Frame {size, para});
+}
+
+void RtfPictures::ContentFollows()
+{
+    if (m_inserting)
+        return; // a picture's own insertion
+    m_preferred = Preferred::None;
+    if (m_pendingFrame)
+        InsertFrame(*std::exchange(m_pendingFrame, std::nullopt));
+}
+
+QSizeF RtfPictures::ShownSize(const RtfPictureData &picture, const QImage *decoded)
+{
+    const qreal width
+        = NaturalSide(picture, picture.goalWidth, picture.width, decoded ? decoded->width() : 0);
+    const qreal height
+        = NaturalSide(picture, picture.goalHeight, picture.height, decoded ? decoded->height() : 0);
+    if (width <= 0 || height <= 0)
+        return {};
+    return {std::clamp<qreal>(width * picture.scaleX / 100.0, 1, kMaxShownSide),
+            std::clamp<qreal>(height * picture.scaleY / 100.0, 1, kMaxShownSide)};
+}
+
+std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
+{
+    if (!picture.Decodable() || picture.data.isEmpty())
+        return std::nullopt;
+    QSize pixelSize;
+    if (picture.type == PictureType::Wmf) {
+        const QSizeF shown = ShownSize(picture, nullptr);
+        if (!shown.isEmpty()) {
+            // Once half the budget is spent, metafiles are drawn at their
+            // shown size, so that a file of many charts shows them all;
+            // near the end of the budget they are drawn coarser still.
+            QSizeF wanted = m_imageBytes < kMaxImageBytes / 2 ? shown * kOversampling : shown;
+            const qreal affordable = qreal(kMaxImageBytes - m_imageBytes) / 4;
+            const qreal area = wanted.width() * wanted.height();
+            if (area > affordable)
+                wanted *= std::sqrt(std::max<qreal>(affordable, 0) / area);
+            pixelSize = wanted.toSize();
+            if (pixelSize.isEmpty())
+                return std::nullopt;
+        }
+    }
+    if (m_decodeNanoseconds > kMaxDecodeNanoseconds)
+        return std::nullopt;
+    PictureParams params;
+    params.bitmap = picture.bitmap;
+    params.bitmap.width = picture.width;
+    params.bitmap.height = picture.height;
+    params.drawBudget = &m_drawBudget;
+    QElapsedTimer decoding;
+    decoding.start();
+    std::optional<QImage> image = DecodePicture(picture.data, *picture.type, pixelSize, params);
+    m_decodeNanoseconds += decoding.nsecsElapsed();
+    if (!image || image->isNull() || !Afford(*image))
+        return std::nullopt;
+    return image;
+}
+
+bool RtfPictures::Afford(const QImage &image)
+{
+    if (image.sizeInBytes() > kMaxImageBytes - m_imageBytes)
+        return false;
+    m_imageBytes += image.sizeInBytes();
+    return true;
+}
+
+void RtfPictures::Insert(const QImage &image, const QSizeF &size, const RtfParaFormat &para)
+{
+    m_inserting = true;
+    m_beforeInsert(para);
+    m_inserting = false;
+    m_sink.InsertImage(image, size, para);
+}
+
+// Frames of one size share one image; past the budget all share a small one.
+void RtfPictures::InsertFrame(const Frame &frame)
+{
+    QSize pixels = (frame.size * kOversampling).toSize().expandedTo(QSize(1, 1));
+    auto found = m_frames.constFind(pixels);
+    if (found == m_frames.constEnd()) {
+        const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+        QImage image = bytes <= kMaxImageBytes - m_imageBytes ? DrawFrame(pixels) : QImage();
+        if (image.isNull() || !Afford(image)) {
+            pixels = kSmallestFrame;
+            found = m_frames.constFind(pixels);
+            image = found == m_frames.constEnd() ? DrawFrame(pixels) : *found;
+        }
+        found = m_frames.insert(pixels, image);
+    }
+    Insert(*found, frame.size, frame.para);
+}
+
+RtfPictureReader::RtfPictureReader(RtfPictures &pictures)
+    : m_pictures(pictures)
+{ }
+
+void RtfPictureReader::Open()
+{
+    m_picture = RtfPictureData();
+}
+
+bool RtfPictureReader::Word(const RtfWordInfo &word, int value, bool hasValue)
+{
+    Q_UNUSED(hasValue);
+    return m_picture.Word(word, value);
+}
+
+void RtfPictureReader::Text(QByteArrayView bytes)
+{
+    m_picture.Text(bytes);
+}
+
+void RtfPictureReader::HexByte(char byte)
+{
+    Q_UNUSED(byte);
+}
+
+void RtfPictureReader::Binary(QByteArrayView bytes)
+{
+    m_picture.Binary(bytes);
+}
+
+void RtfPictureReader::Close(const RtfGroupState &outer)
+{
+    RtfPictureData picture = std::exchange(m_picture, RtfPictureData());
+    if (outer.chr.hidden)
+        return;
+    switch (outer.reading.destination) {
+    case RtfDestination::Body:
+        m_pictures.Show(picture, outer.reading.pictureRole, outer.para);
+        break;
+    case RtfDestination::PictureCopy:
+        m_pictures.Show(picture, RtfPictureRole::Alternative, outer.para);
+        break;
+    case RtfDestination::ShapeInstruction:
+        m_pictures.Show(picture, RtfPictureRole::Preferred, outer.para);
+        break;
+    default:
+        break;
+    }
+}
+
+void RtfShapeReader::Open()
+{
+    m_name.clear();
+    m_inName = false;
+    m_picture = false;
+}
+
+// Every word of a shape's properties stays inside them (a table in a text
+// box defines no row of the document's), except the \pict of a pib value.
+bool RtfShapeReader::Word(const RtfWordInfo &word, int value, bool hasValue)
+{
+    Q_UNUSED(value);
+    Q_UNUSED(hasValue);
+    if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::Picture) {
+        m_picture = m_name.trimmed() == "pib";
+        m_name.clear();
+        return false;
+    }
+    if (word.group == RtfWordGroup::ShapeProperty) {
+        m_inName = word.As<RtfShapeWord>() == RtfShapeWord::Name;
+        if (m_inName || word.As<RtfShapeWord>() == RtfShapeWord::Property)
+            m_name.clear();
+    }
+    return true;
+}
+
+void RtfShapeReader::Text(QByteArrayView bytes)
+{
+    constexpr qsizetype kLongestName = 64;
+    if (m_inName && m_name.size() < kLongestName)
+        m_name.append(bytes.first(std::min(bytes.size(), kLongestName - m_name.size())));
+}
+
+void RtfShapeReader::GroupClosed()
+{
+    m_inName = false;
+}
+
+bool RtfShapeReader::Admits(RtfDestination inner) const
+{
+    return inner == RtfDestination::Picture && m_picture;
+}

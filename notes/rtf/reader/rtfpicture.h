@@ -1,0 +1,140 @@
+#pragma once
+
+#include "notes/pictures/picturedecoder.h"
+#include "notes/rtf/reader/rtfdestination.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class RtfDocumentSink;
+
+// What a \pict group holds: the picture's format and sizes, then its data in
+// hex digits or as \bin bytes.
+struct RtfPictureData
+{
+    std::optional<PictureType> type; // none for a format no decoder reads
+    int width = 0; // \picw, \pich
+    int height = 0;
+    int goalWidth = 0; // twips
+    int goalHeight = 0;
+    int scaleX = 100; // per cent
+    int scaleY = 100;
+    Bitmap::DeviceBitmap bitmap; // its width and height are the two above
+    bool hasData = false;
+    int pendingNibble = -1;
+    QByteArray data; // only for a type the decoder reads
+
+    bool Decodable() const { return type && *type != PictureType::Emf; }
+    bool Word(const RtfWordInfo &word, int value);
+    void Text(QByteArrayView bytes);
+    void Binary(QByteArrayView bytes);
+};
+
+// Puts pictures into the document at the size the file asks for, as images
+// drawn at twice that size so they stay sharp on high-density screens.
+//
+// Of a preferred picture and the copy a writer stores beside it (\shppict and
+// \nonshppict, a shape's picture and its result), one shows: the copy only
+// where the preferred one cannot be decoded. A picture that cannot be decoded
+// shows an empty frame of its size.
+//
+// Decoded images together stay within a budget: past half of it metafiles
+// are drawn at their shown size only, past all of it pictures show as frames.
+class RtfPictures
+{
+public:
+    static constexpr int kOversampling = 2;
+    static constexpr qint64 kMaxImageBytes = qint64(256) * 1024 * 1024;
+    static constexpr int kMaxShownSide = 20000; // document pixels
+    // The drawing all of a document's metafiles may do together, in pixels
+    // covered (see WmfPlayer), and the time their decoding may take: past
+    // either, pictures show as frames. A picture alone draws a tenth of it
+    // at most, so it takes hundreds of costly charts to reach.
+    static constexpr qint64 kMaxDrawnPixels = qint64(4) * 1000 * 1000 * 1000;
+    static constexpr qint64 kMaxDecodeNanoseconds = qint64(2) * 1000 * 1000 * 1000;
+
+    // `beforeInsert` runs before a picture goes into the text.
+    RtfPictures(RtfDocumentSink &sink, std::function<void(const RtfParaFormat &)> beforeInsert);
+
+    void Show(RtfPictureData &picture, RtfPictureRole role, const RtfParaFormat &para);
+    // Content other than a picture's copy follows: a preferred picture that
+    // could not be decoded shows its frame now, and later copies show again.
+    void ContentFollows();
+
+    // The size a picture shows at, in document pixels, when it decodes to
+    // `decoded` (or to nothing); empty when nothing gives a size.
+    static QSizeF ShownSize(const RtfPictureData &picture, const QImage *decoded);
+
+private:
+    struct Frame
+    {
+        QSizeF size;
+        RtfParaFormat para;
+    };
+    enum class Preferred : quint8 { None, Shown, Failed };
+
+    std::optional<QImage> Decode(const RtfPictureData &picture);
+    void Insert(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
+    void InsertFrame(const Frame &frame);
+    bool Afford(const QImage &image);
+
+    RtfDocumentSink &m_sink;
+    std::function<void(const RtfParaFormat &)> m_beforeInsert;
+    Preferred m_preferred = Preferred::None;
+    std::optional<Frame> m_pendingFrame; // of a preferred picture that failed
+    bool m_inserting = false;
+    qint64 m_imageBytes = 0;
+    qint64 m_drawBudget = kMaxDrawnPixels;
+    qint64 m_decodeNanoseconds = 0;
+    QHash<QSize, QImage> m_frames; // empty frames by size, each drawn once
+};
+
+// \pict: reads a picture and hands it to the document's pictures where the
+// group ends.
+class RtfPictureReader : public RtfDestinationReader
+{
+public:
+    explicit RtfPictureReader(RtfPictures &pictures);
+
+    void Open() override;
+    bool Word(const RtfWordInfo &word, int value, bool hasValue) override;
+    void Text(QByteArrayView bytes) override;
+    // Picture data is plain hex digits; an escape in it is noise.
+    void HexByte(char byte) override;
+    void Binary(QByteArrayView bytes) override;
+    void Close(const RtfGroupState &outer) override;
+
+private:
+    RtfPictures &m_pictures;
+    RtfPictureData m_picture;
+};
+
+// \nonshppict: a copy of the picture before it, read only for its \pict.
+class RtfPictureCopyReader : public RtfDestinationReader
+{
+public:
+    bool Admits(RtfDestination inner) const override { return inner == RtfDestination::Picture; }
+};
+
+// \shpinst: a shape's properties. Their values are not shown, except the
+// picture of a picture shape (the pib property), which shows where the shape
+// is anchored.
+class RtfShapeReader : public RtfDestinationReader
+{
+public:
+    void Open() override;
+    bool Word(const RtfWordInfo &word, int value, bool hasValue) override;
+    void Text(QByteArrayView bytes) override;
+    void GroupClosed() override;
+    bool Admits(RtfDestination inner) const override;
+
+private:
+    QByteArray m_name; // of the property whose value follows
+    bool m_inName = false;
+    bool m_picture = false; // the \pict just read is the shape's picture
+};

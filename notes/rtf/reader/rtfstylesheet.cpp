@@ -1,0 +1,228 @@
+#include "notes/rtf/reader/rtfstylesheet.h"
+
+#include "notes/rtf/reader/rtfgroupstate.h"
+
+#include <utility>
+
+namespace {
+
+constexpr qsizetype kMaxStyleWords = 1 << 18; // of all styles together
+
+bool IsFormattingWord(RtfWordGroup group)
+{
+    switch (group) {
+    case RtfWordGroup::CharReset:
+    case RtfWordGroup::CharToggle:
+    case RtfWordGroup::Underline:
+    case RtfWordGroup::Script:
+    case RtfWordGroup::Caps:
+    case RtfWordGroup::CharNumber:
+    case RtfWordGroup::Font:
+    case RtfWordGroup::Align:
+    case RtfWordGroup::ParaLength:
+    case RtfWordGroup::LineMultiple:
+    case RtfWordGroup::ListParagraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const RtfStyle *RtfStyleSheet::Paragraph(int number) const
+{
+    const auto found = paragraphStyles.constFind(number);
+    return found == paragraphStyles.constEnd() ? nullptr : &found.value();
+}
+
+RtfCharFormat RtfStyleSheet::PlainFormat(int paragraphStyle) const
+{
+    if (const RtfStyle *style = Paragraph(paragraphStyle))
+        return style->chr;
+    if (const RtfStyle *normal = Paragraph(0))
+        return normal->chr;
+    return RtfCharFormat();
+}
+
+RtfParaFormat RtfStyleSheet::ResetFormat() const
+{
+    const RtfStyle *normal = Paragraph(0);
+    return normal ? normal->para : RtfParaFormat();
+}
+
+void RtfStyleSheet::ApplyCharacterStyle(int number, RtfCharFormat &chr) const
+{
+    const auto found = characterStyles.constFind(number);
+    if (found == characterStyles.constEnd())
+        return;
+    // A character style adds what it sets to the text's own formatting.
+    const RtfCharFormat &style = found->chr;
+    const RtfCharFormat plain;
+    if (style.font != plain.font)
+        chr.font = style.font;
+    if (style.halfPoints != plain.halfPoints)
+        chr.halfPoints = style.halfPoints;
+    if (style.foreground != plain.foreground)
+        chr.foreground = style.foreground;
+    if (style.background != plain.background)
+        chr.background = style.background;
+    if (style.raiseHalfPoints != plain.raiseHalfPoints)
+        chr.raiseHalfPoints = style.raiseHalfPoints;
+    chr.bold = chr.bold || style.bold;
+    chr.italic = chr.italic || style.italic;
+    chr.strike = chr.strike || style.strike;
+    chr.hidden = chr.hidden || style.hidden;
+    if (style.underline != plain.underline)
+        chr.underline = style.underline;
+    if (style.script != plain.script)
+        chr.script = style.script;
+    if (style.caps != plain.caps)
+        chr.caps = style.caps;
+}
+
+RtfStyleSheetReader::RtfStyleSheetReader(RtfStyleSheet &sheet, RtfGroupStack &groups, Apply apply)
+    : m_sheet(sheet)
+    , m_groups(groups)
+    , m_apply(std::move(apply))
+{ }
+
+void RtfStyleSheetReader::Open()
+{
+    m_depth = m_groups.Depth();
+    StartEntry();
+}
+
+bool RtfStyleSheetReader::Word(const RtfWordInfo &word, int value, bool hasValue)
+{
+    switch (word.group) {
+    case RtfWordGroup::ParagraphStyle:
+    case RtfWordGroup::CharacterStyle:
+    case RtfWordGroup::OtherStyle:
+        m_entry.kind = word.group == RtfWordGroup::ParagraphStyle ? Kind::Paragraph
+            : word.group == RtfWordGroup::CharacterStyle          ? Kind::Character
+                                                                  : Kind::Other;
+        m_entry.number = value;
+        m_open = true;
+        return true;
+    case RtfWordGroup::StyleBasedOn:
+        m_entry.basedOn = value;
+        return true;
+    case RtfWordGroup::ParaReset:
+    case RtfWordGroup::Table:
+        return true; // nothing a style keeps, nor a table row
+    default:
+        break;
+    }
+    if (!IsFormattingWord(word.group))
+        return false;
+    m_open = true;
+    if (m_words < kMaxStyleWords) {
+        m_entry.words.push_back({word, value, hasValue});
+        ++m_words;
+    }
+    return true;
+}
+
+void RtfStyleSheetReader::Text(QByteArrayView bytes)
+{
+    m_open = true;
+    // The entry's name ends with ';'.
+    if (bytes.contains(';'))
+        Commit();
+}
+
+void RtfStyleSheetReader::GroupOpened()
+{
+    if (m_groups.Depth() != m_depth + 1)
+        return;
+    Commit();
+    StartEntry();
+}
+
+void RtfStyleSheetReader::GroupClosed()
+{
+    if (m_groups.Depth() == m_depth)
+        Commit();
+}
+
+void RtfStyleSheetReader::Close(const RtfGroupState &outer)
+{
+    Q_UNUSED(outer);
+    Commit();
+    Resolve();
+    // Normal is what the text is in until the file says otherwise.
+    if (const RtfStyle *normal = m_sheet.Paragraph(0)) {
+        m_groups.Chr() = normal->chr;
+        RtfParaFormat &para = m_groups.Para();
+        const bool inTable = para.inTable;
+        para = normal->para;
+        para.inTable = inTable;
+    }
+}
+
+void RtfStyleSheetReader::StartEntry()
+{
+    m_entry = Entry();
+    m_open = false;
+}
+
+void RtfStyleSheetReader::Commit()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (m_entry.kind != Kind::Other && m_entries.size() < size_t(RtfStyleSheet::kMaxStyles))
+        m_entries.push_back(std::move(m_entry));
+    m_entry = Entry();
+}
+
+void RtfStyleSheetReader::Resolve()
+{
+    ResolveKind(Kind::Paragraph, m_sheet.paragraphStyles);
+    ResolveKind(Kind::Character, m_sheet.characterStyles);
+    m_entries.clear();
+    m_words = 0;
+}
+
+// Each style is its parent's formats with its own words applied on top;
+// parents are resolved first, without recursion. A parent that is missing,
+// or that leads back to the style, is left out: the style then starts from
+// the reader's defaults.
+void RtfStyleSheetReader::ResolveKind(Kind kind, QHash<int, RtfStyle> &styles)
+{
+    QHash<int, size_t> byNumber; // a later entry of the same number replaces an earlier
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].kind == kind)
+            byNumber.insert(m_entries[i].number, i);
+    }
+    enum State : quint8 { Unresolved, InChain, Done };
+    std::vector<State> state(m_entries.size(), Unresolved);
+    std::vector<size_t> chain;
+    // In the file's order, so a cycle is always cut at the same link.
+    for (size_t first = 0; first < m_entries.size(); ++first) {
+        if (m_entries[first].kind != kind || byNumber.value(m_entries[first].number) != first)
+            continue;
+        chain.clear();
+        for (size_t at = first; state[at] == Unresolved;) {
+            state[at] = InChain;
+            chain.push_back(at);
+            const auto parent = byNumber.constFind(m_entries[at].basedOn);
+            if (parent == byNumber.cend())
+                break;
+            at = parent.value();
+        }
+        for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+            const Entry &entry = m_entries[*link];
+            RtfStyle style;
+            const auto parent = byNumber.constFind(entry.basedOn);
+            if (parent != byNumber.cend() && state[parent.value()] == Done)
+                style = styles.value(entry.basedOn);
+            for (const RtfStyleWord &word : entry.words)
+                m_apply(style.chr, style.para, word);
+            style.para.style = entry.number;
+            styles.insert(entry.number, style);
+            state[*link] = Done;
+        }
+    }
+}
