@@ -562,7 +562,7 @@ void TestRtfPicture::picturesShareTheirDocumentsBudget()
     for (int i = 0; i < 40; ++i)
         writer.Rect(WmfRecord::Rectangle, 0, 0, 100, 100);
     const QByteArray wmf = writer.Bytes();
-    constexpr qint64 kCover = 100 * 100; // the image's pixels
+    constexpr qint64 kCover = qint64(100) * 100; // the image's pixels
     const qint64 start = 100 * kCover;
     qint64 budget = start;
     PictureParams params;

@@ -163,6 +163,8 @@ private slots:
     void noteMarkText();
     void characterFormat_data();
     void characterFormat();
+    void letterSpacing_data();
+    void letterSpacing();
     void underlineStyle_data();
     void underlineStyle();
     void raisedText_data();
@@ -660,6 +662,33 @@ void TestRtfReader::characterFormat()
     QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush), background.isValid());
     if (background.isValid())
         QCOMPARE(format.background().color(), background);
+}
+
+void TestRtfReader::letterSpacing_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<qreal>("pixels"); // added after each character of "b"; 0: none
+    const QByteArray styles = "{\\stylesheet{\\s0 Normal;}{\\*\\cs10\\expndtw60 Wide;}}";
+    QTest::newRow("none") << QByteArray("{\\rtf1 a b c}") << 0.0;
+    QTest::newRow("\\expnd in quarter points") << QByteArray("{\\rtf1 a {\\expnd4 b} c}") << 20 / 15.0;
+    QTest::newRow("\\expndtw in twips") << QByteArray("{\\rtf1 a {\\expndtw30 b} c}") << 2.0;
+    QTest::newRow("condensed") << QByteArray("{\\rtf1 a {\\expndtw-15 b} c}") << -1.0;
+    QTest::newRow("from a character style") << "{\\rtf1" + styles + " a {\\cs10 b} c}" << 4.0;
+}
+
+void TestRtfReader::letterSpacing()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(qreal, pixels);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    const QTextCharFormat format = FormatAt(document, QStringLiteral("b"));
+    QCOMPARE(format.hasProperty(QTextFormat::FontLetterSpacing), pixels != 0);
+    if (pixels != 0) {
+        QCOMPARE(format.fontLetterSpacingType(), QFont::AbsoluteSpacing);
+        QCOMPARE(format.fontLetterSpacing(), pixels);
+    }
+    QVERIFY(!FormatAt(document, QStringLiteral("c")).hasProperty(QTextFormat::FontLetterSpacing));
 }
 
 void TestRtfReader::underlineStyle_data()

@@ -73,6 +73,95 @@ QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
     return QTextCharFormat::NoUnderline;
 }
 
+// Each character attribute as a Qt format (see KESTRUM_RTF_CHAR_ATTRIBUTES).
+
+void ApplyFont(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &tables)
+{
+    // The text of a known symbol font arrives as the characters it draws,
+    // which the font itself maps to other glyphs or lacks: ordinary fonts
+    // show them.
+    const RtfFont *font = tables.Font(rtf.font);
+    if (font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol)) {
+        format.setFontFamilies(QStringList {font->family});
+        if (font->hint != QFont::AnyStyle)
+            format.setFontStyleHint(font->hint);
+    }
+}
+
+void ApplySize(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    format.setFontPointSize(rtf.halfPoints / 2.0);
+}
+
+void ApplyForeground(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &tables)
+{
+    if (const QColor colour = tables.Colour(rtf.foreground); colour.isValid())
+        format.setForeground(colour);
+}
+
+void ApplyBackground(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &tables)
+{
+    if (const QColor colour = tables.Colour(rtf.background); colour.isValid())
+        format.setBackground(colour);
+}
+
+void ApplyRaise(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    if (rtf.raiseHalfPoints != 0)
+        format.setBaselineOffset(100.0 * rtf.raiseHalfPoints / rtf.halfPoints);
+}
+
+void ApplyBold(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    if (rtf.bold)
+        format.setFontWeight(QFont::Bold);
+}
+
+void ApplyItalic(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    if (rtf.italic)
+        format.setFontItalic(true);
+}
+
+void ApplyStrike(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    if (rtf.strike)
+        format.setFontStrikeOut(true);
+}
+
+void ApplyHidden(QTextCharFormat &, const RtfCharFormat &, const RtfTables &)
+{ }
+
+void ApplySpacing(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    if (rtf.spacingTwips == 0)
+        return;
+    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    format.setFontLetterSpacing(TwipsToDocumentPixels(rtf.spacingTwips));
+}
+
+void ApplyUnderline(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    if (rtf.underline != RtfCharFormat::Underline::None)
+        format.setUnderlineStyle(QtUnderline(rtf.underline));
+}
+
+void ApplyScript(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    if (rtf.script == RtfCharFormat::Script::Super)
+        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (rtf.script == RtfCharFormat::Script::Sub)
+        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+}
+
+void ApplyCaps(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    if (rtf.caps == RtfCharFormat::Caps::All)
+        format.setFontCapitalization(QFont::AllUppercase);
+    else if (rtf.caps == RtfCharFormat::Caps::Small)
+        format.setFontCapitalization(QFont::SmallCaps);
+}
+
 } // namespace
 
 RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables)
@@ -342,38 +431,9 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
         return cached.value();
 
     QTextCharFormat format;
-    // The text of a known symbol font arrives as the characters it draws,
-    // which the font itself maps to other glyphs or lacks: ordinary fonts
-    // show them.
-    const RtfFont *font = m_tables.Font(rtf.font);
-    if (font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol)) {
-        format.setFontFamilies(QStringList {font->family});
-        if (font->hint != QFont::AnyStyle)
-            format.setFontStyleHint(font->hint);
-    }
-    format.setFontPointSize(rtf.halfPoints / 2.0);
-    if (rtf.bold)
-        format.setFontWeight(QFont::Bold);
-    if (rtf.italic)
-        format.setFontItalic(true);
-    if (rtf.strike)
-        format.setFontStrikeOut(true);
-    if (rtf.underline != RtfCharFormat::Underline::None)
-        format.setUnderlineStyle(QtUnderline(rtf.underline));
-    if (rtf.script == RtfCharFormat::Script::Super)
-        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    else if (rtf.script == RtfCharFormat::Script::Sub)
-        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    if (rtf.raiseHalfPoints != 0)
-        format.setBaselineOffset(100.0 * rtf.raiseHalfPoints / rtf.halfPoints);
-    if (rtf.caps == RtfCharFormat::Caps::All)
-        format.setFontCapitalization(QFont::AllUppercase);
-    else if (rtf.caps == RtfCharFormat::Caps::Small)
-        format.setFontCapitalization(QFont::SmallCaps);
-    if (const QColor colour = m_tables.Colour(rtf.foreground); colour.isValid())
-        format.setForeground(colour);
-    if (const QColor colour = m_tables.Colour(rtf.background); colour.isValid())
-        format.setBackground(colour);
+#define KESTRUM_RTF_APPLY(type, name, initial, merge, apply) apply(format, rtf, m_tables);
+    KESTRUM_RTF_CHAR_ATTRIBUTES(KESTRUM_RTF_APPLY)
+#undef KESTRUM_RTF_APPLY
 
     if (m_charFormats.size() >= kMaxCachedFormats)
         m_charFormats.clear();

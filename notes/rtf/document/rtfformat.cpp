@@ -2,13 +2,31 @@
 
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 
 namespace {
 
-auto Fields(const RtfCharFormat &f)
+// How a style's attribute joins the text's own (see KESTRUM_RTF_CHAR_ATTRIBUTES).
+template <class T>
+void Set(T &own, const T &style, const T &unset)
 {
-    return std::tie(f.font, f.halfPoints, f.foreground, f.background, f.raiseHalfPoints, f.bold, f.italic,
-                    f.strike, f.hidden, f.underline, f.script, f.caps);
+    if (style != unset)
+        own = style;
+}
+
+void Either(bool &own, bool style, bool)
+{
+    own = own || style;
+}
+
+// Qt 6.4 hashes no enums of its own accord.
+template <class T>
+size_t Combined(size_t seed, const T &value)
+{
+    if constexpr (std::is_enum_v<T>)
+        return qHashMulti(seed, std::underlying_type_t<T>(value));
+    else
+        return qHashMulti(seed, value);
 }
 
 auto Fields(const RtfParaFormat &f)
@@ -19,16 +37,31 @@ auto Fields(const RtfParaFormat &f)
 
 } // namespace
 
+void RtfCharFormat::AddStyle(const RtfCharFormat &style)
+{
+    const RtfCharFormat unset;
+#define KESTRUM_RTF_ADD(type, name, initial, merge, apply) merge(name, style.name, unset.name);
+    KESTRUM_RTF_CHAR_ATTRIBUTES(KESTRUM_RTF_ADD)
+#undef KESTRUM_RTF_ADD
+}
+
 bool RtfCharFormat::operator==(const RtfCharFormat &other) const
 {
-    return Fields(*this) == Fields(other);
+    bool equal = true;
+// A member's name cannot be put in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
+#define KESTRUM_RTF_EQUAL(type, name, initial, merge, apply) equal = equal && name == other.name;
+    KESTRUM_RTF_CHAR_ATTRIBUTES(KESTRUM_RTF_EQUAL)
+#undef KESTRUM_RTF_EQUAL
+    return equal;
 }
 
 size_t qHash(const RtfCharFormat &f, size_t seed)
 {
-    const uint flags = uint(f.bold) | uint(f.italic) << 1 | uint(f.strike) << 2 | uint(f.hidden) << 3
-        | uint(f.underline) << 4 | uint(f.script) << 8 | uint(f.caps) << 10;
-    return qHashMulti(seed, f.font, f.halfPoints, f.foreground, f.background, f.raiseHalfPoints, flags);
+#define KESTRUM_RTF_HASH(type, name, initial, merge, apply) seed = Combined(seed, f.name);
+    KESTRUM_RTF_CHAR_ATTRIBUTES(KESTRUM_RTF_HASH)
+#undef KESTRUM_RTF_HASH
+    return seed;
 }
 
 bool RtfParaFormat::operator==(const RtfParaFormat &other) const

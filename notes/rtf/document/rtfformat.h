@@ -9,6 +9,30 @@
 
 #include <vector>
 
+// The character attributes, one line each: its type, name and value where
+// the file sets none; how a character style adds it to the text's own
+// formatting (Set: the style's value where the style sets one; Either: on
+// where either has it on); and the function that gives it to a Qt format
+// (in the document sink). This list makes the struct below, its equality
+// and hash, the style sheet's merge and the sink's formats, so an attribute
+// cannot be forgotten in one of them. Adding one: a line here, its Apply
+// function in rtfdocumentsink.cpp, its word in the reader's word table with
+// a case in RtfInterpreter::HandleCharWord, and a test row.
+#define KESTRUM_RTF_CHAR_ATTRIBUTES(X)                                                                       \
+    X(int, font, -1, Set, ApplyFont) /* font table index; -1: the document's default font */                 \
+    X(int, halfPoints, 24, Set, ApplySize) /* RTF's default size is 12 pt */                                 \
+    X(int, foreground, -1, Set, ApplyForeground) /* colour table index; -1 is the automatic colour */        \
+    X(int, background, -1, Set, ApplyBackground)                                                             \
+    X(int, raiseHalfPoints, 0, Set, ApplyRaise)                                                              \
+    X(bool, bold, false, Either, ApplyBold)                                                                  \
+    X(bool, italic, false, Either, ApplyItalic)                                                              \
+    X(bool, strike, false, Either, ApplyStrike)                                                              \
+    X(bool, hidden, false, Either, ApplyHidden) /* hidden text is left out before it is built */             \
+    X(Underline, underline, Underline::None, Set, ApplyUnderline)                                            \
+    X(Script, script, Script::Normal, Set, ApplyScript)                                                      \
+    X(Caps, caps, Caps::Normal, Set, ApplyCaps)                                                              \
+    X(int, spacingTwips, 0, Set, ApplySpacing) /* \expndtw: room added after each character */
+
 // Character properties as RTF states them: indexes into the font and colour
 // tables rather than resolved values, so comparing two runs is cheap.
 struct RtfCharFormat
@@ -17,21 +41,18 @@ struct RtfCharFormat
     enum class Script : quint8 { Normal, Super, Sub };
     enum class Caps : quint8 { Normal, All, Small };
 
-    int font = -1; // -1: the document's default font
-    int halfPoints = 24; // RTF's default size is 12 pt
-    int foreground = -1; // colour table index; -1 is the automatic colour
-    int background = -1;
-    int raiseHalfPoints = 0;
-    bool bold = false;
-    bool italic = false;
-    bool strike = false;
-    bool hidden = false;
-    Underline underline = Underline::None;
-    Script script = Script::Normal;
-    Caps caps = Caps::Normal;
+#define KESTRUM_RTF_DECLARE(type, name, initial, merge, apply) type name = initial;
+    KESTRUM_RTF_CHAR_ATTRIBUTES(KESTRUM_RTF_DECLARE)
+#undef KESTRUM_RTF_DECLARE
+
+    // The text's own formatting `*this` with a character style's added.
+    void AddStyle(const RtfCharFormat &style);
 
     bool operator==(const RtfCharFormat &other) const;
-    bool operator!=(const RtfCharFormat &other) const { return !(*this == other); }
+    bool operator!=(const RtfCharFormat &other) const
+    {
+        return !(*this == other);
+    }
 };
 
 size_t qHash(const RtfCharFormat &format, size_t seed = 0);

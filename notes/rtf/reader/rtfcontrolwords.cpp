@@ -175,6 +175,8 @@ constexpr Entry kWords[] = {
     {"up", V(G::CharNumber, RtfCharNumber::Raise)},
     {"dn", V(G::CharNumber, RtfCharNumber::Lower)},
     {"fs", V(G::CharNumber, RtfCharNumber::FontSize)},
+    {"expnd", V(G::CharNumber, RtfCharNumber::SpacingQuarterPoints)},
+    {"expndtw", V(G::CharNumber, RtfCharNumber::SpacingTwips)},
     {"cf", V(G::CharNumber, RtfCharNumber::Foreground)},
     {"cb", V(G::CharNumber, RtfCharNumber::Background)},
     {"highlight", V(G::CharNumber, RtfCharNumber::Background)},

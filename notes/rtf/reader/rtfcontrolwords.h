@@ -12,7 +12,9 @@
 //
 // Adding a word is one line in the table of rtfcontrolwords.cpp; adding a
 // kind of word is a group here, its value's enum below, and one case in the
-// interpreter's switch (or in a destination reader's Word()).
+// interpreter's switch (or in a destination reader's Word()); a character
+// attribute also takes a line in KESTRUM_RTF_CHAR_ATTRIBUTES (rtfformat.h).
+// notes/README.md has the recipes.
 enum class RtfWordGroup : quint8 {
     Unknown,
     // destinations
@@ -80,7 +82,15 @@ enum class RtfWordGroup : quint8 {
 
 enum class RtfColourComponent : quint8 { Red, Green, Blue };
 enum class RtfCharToggle : quint8 { Bold, Italic, Strike, Hidden };
-enum class RtfCharNumber : quint8 { FontSize, Raise, Lower, Foreground, Background };
+enum class RtfCharNumber : quint8 {
+    FontSize,
+    Raise,
+    Lower,
+    Foreground,
+    Background,
+    SpacingQuarterPoints,
+    SpacingTwips
+};
 enum class RtfParaLength : quint8 {
     LeftIndent,
     RightIndent,

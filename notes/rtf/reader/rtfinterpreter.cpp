@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kMaxIndentTwips = 31680; // 22 inches, the widest page word processors allow
 constexpr int kMaxHalfPoints = 3276;
+constexpr int kMaxSpacingTwips = 1440; // an inch between characters
 
 // A toggle like \b is on without a parameter and off with \b0.
 bool ToggleValue(int value, bool hasValue)
@@ -370,6 +371,12 @@ void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool has
             break;
         case RtfCharNumber::Background:
             chr.background = std::clamp(value, -1, RtfTables::kMaxColours);
+            break;
+        case RtfCharNumber::SpacingQuarterPoints: // a quarter point is five twips
+            chr.spacingTwips = std::clamp(value, -kMaxSpacingTwips / 5, kMaxSpacingTwips / 5) * 5;
+            break;
+        case RtfCharNumber::SpacingTwips:
+            chr.spacingTwips = std::clamp(value, -kMaxSpacingTwips, kMaxSpacingTwips);
             break;
         }
         break;

@@ -56,29 +56,7 @@ void RtfStyleSheet::ApplyCharacterStyle(int number, RtfCharFormat &chr) const
     const auto found = characterStyles.constFind(number);
     if (found == characterStyles.constEnd())
         return;
-    // A character style adds what it sets to the text's own formatting.
-    const RtfCharFormat &style = found->chr;
-    const RtfCharFormat plain;
-    if (style.font != plain.font)
-        chr.font = style.font;
-    if (style.halfPoints != plain.halfPoints)
-        chr.halfPoints = style.halfPoints;
-    if (style.foreground != plain.foreground)
-        chr.foreground = style.foreground;
-    if (style.background != plain.background)
-        chr.background = style.background;
-    if (style.raiseHalfPoints != plain.raiseHalfPoints)
-        chr.raiseHalfPoints = style.raiseHalfPoints;
-    chr.bold = chr.bold || style.bold;
-    chr.italic = chr.italic || style.italic;
-    chr.strike = chr.strike || style.strike;
-    chr.hidden = chr.hidden || style.hidden;
-    if (style.underline != plain.underline)
-        chr.underline = style.underline;
-    if (style.script != plain.script)
-        chr.script = style.script;
-    if (style.caps != plain.caps)
-        chr.caps = style.caps;
+    chr.AddStyle(found->chr);
 }
 
 RtfStyleSheetReader::RtfStyleSheetReader(RtfStyleSheet &sheet, RtfGroupStack &groups, Apply apply)
