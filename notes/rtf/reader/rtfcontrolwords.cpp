@@ -2,9 +2,9 @@
 
 #include "notes/encoding/codepage.h"
 #include "notes/rtf/document/rtfformat.h"
+#include "notes/rtf/reader/destinations/rtflisttable.h"
+#include "notes/rtf/reader/destinations/rtfnotes.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
-#include "notes/rtf/reader/rtflisttable.h"
-#include "notes/rtf/reader/rtfnotes.h"
 
 #include <QChar>
 #include <QFont>

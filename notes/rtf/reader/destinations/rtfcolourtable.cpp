@@ -1,4 +1,4 @@
-#include "notes/rtf/reader/rtfcolourtable.h"
+#include "notes/rtf/reader/destinations/rtfcolourtable.h"
 
 #include "notes/rtf/document/rtfdocumentsink.h"
 

@@ -1,4 +1,4 @@
-#include "notes/rtf/reader/rtfstylesheet.h"
+#include "notes/rtf/reader/destinations/rtfstylesheet.h"
 
 #include "notes/rtf/reader/rtfgroupstate.h"
 

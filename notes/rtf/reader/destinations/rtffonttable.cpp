@@ -1,4 +1,4 @@
-#include "notes/rtf/reader/rtffonttable.h"
+#include "notes/rtf/reader/destinations/rtffonttable.h"
 
 #include "notes/encoding/codepage.h"
 #include "notes/rtf/document/rtfdocumentsink.h"

@@ -1,7 +1,7 @@
-#include "notes/rtf/reader/rtfnotes.h"
+#include "notes/rtf/reader/destinations/rtfnotes.h"
 
 #include "notes/rtf/document/rtfdocumentsink.h"
-#include "notes/rtf/reader/rtflisttable.h"
+#include "notes/rtf/reader/destinations/rtflisttable.h"
 
 #include <algorithm>
 

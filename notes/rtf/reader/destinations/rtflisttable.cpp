@@ -1,4 +1,4 @@
-#include "notes/rtf/reader/rtflisttable.h"
+#include "notes/rtf/reader/destinations/rtflisttable.h"
 
 #include "notes/encoding/codepage.h"
 #include "notes/encoding/symbolfont.h"

@@ -1,4 +1,4 @@
-#include "notes/rtf/reader/rtfpicture.h"
+#include "notes/rtf/reader/destinations/rtfpicture.h"
 
 #include "notes/rtf/document/rtfdocumentsink.h"
 #include "notes/rtf/reader/rtftokenizer.h"

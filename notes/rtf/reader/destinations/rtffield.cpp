@@ -1,4 +1,4 @@
-#include "notes/rtf/reader/rtffield.h"
+#include "notes/rtf/reader/destinations/rtffield.h"
 
 #include "notes/encoding/codepage.h"
 
