@@ -1,5 +1,5 @@
 #include "documentquery.h"
-#include "notes/rtf/reader/rtflisttable.h"
+#include "notes/rtf/reader/destinations/rtflisttable.h"
 #include "notes/rtf/rtfreader.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,7 +1,7 @@
 // Pictures in a document: which of a picture's copies shows, at what size,
 // as what image, and that nothing a picture does stops the text around it.
 #include "notes/pictures/wmfplayer.h"
-#include "notes/rtf/reader/rtfpicture.h"
+#include "notes/rtf/reader/destinations/rtfpicture.h"
 #include "notes/rtf/rtfreader.h"
 #include "tests/wmfwriter.h"
 

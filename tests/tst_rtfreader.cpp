@@ -1,7 +1,7 @@
 #include "documentquery.h"
 #include "notes/rtf/rtfreader.h"
 
-#include "notes/rtf/reader/rtfnotes.h"
+#include "notes/rtf/reader/destinations/rtfnotes.h"
 
 #include <QBuffer>
 #include <QImage>

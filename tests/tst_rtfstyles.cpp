@@ -1,5 +1,5 @@
 #include "documentquery.h"
-#include "notes/rtf/reader/rtffonttable.h"
+#include "notes/rtf/reader/destinations/rtffonttable.h"
 #include "notes/rtf/rtfreader.h"
 
 #include <QFontDatabase>

@@ -84,7 +84,7 @@ private:
                                       [this](RtfCharFormat &chr, RtfParaFormat &para,
                                              const RtfStyleWord &word) { ApplyStyleWord(chr, para, word); }};
     RtfLists m_lists;
-    RtfListLabels m_labels {m_lists};
+    RtfListNumbering m_labels {m_lists};
     RtfListTableReader m_listTable {m_lists, m_tables, m_groups};
     RtfParaNumberingReader m_paraNumbering {m_labels, m_tables, m_groups};
     // By destination; none for the body and for skipped groups.

@@ -224,11 +224,11 @@ bool RtfOldNumbering::operator==(const RtfOldNumbering &other) const
         && format == other.format && start == other.start && before == other.before && after == other.after;
 }
 
-RtfListLabels::RtfListLabels(const RtfLists &lists)
+RtfListNumbering::RtfListNumbering(const RtfLists &lists)
     : m_lists(lists)
 { }
 
-QString RtfListLabels::Start(const RtfParaFormat &para)
+QString RtfListNumbering::Start(const RtfParaFormat &para)
 {
     m_started = true;
     QString label;
@@ -243,13 +243,13 @@ QString RtfListLabels::Start(const RtfParaFormat &para)
     return m_labelGiven ? QString() : label;
 }
 
-void RtfListLabels::ParagraphEnded()
+void RtfListNumbering::ParagraphEnded()
 {
     m_started = false;
     m_labelGiven = false;
 }
 
-int RtfListLabels::AddOldNumbering(const RtfOldNumbering &numbering)
+int RtfListNumbering::AddOldNumbering(const RtfOldNumbering &numbering)
 {
     // Each numbered paragraph repeats its numbering: keep one per run.
     if (m_oldNumberings.empty() || !(m_oldNumberings.back() == numbering))
@@ -257,7 +257,7 @@ int RtfListLabels::AddOldNumbering(const RtfOldNumbering &numbering)
     return int(m_oldNumberings.size());
 }
 
-QString RtfListLabels::ListItem(int override, int level)
+QString RtfListNumbering::ListItem(int override, int level)
 {
     const auto found = m_lists.overrides.constFind(override);
     if (found == m_lists.overrides.constEnd())
@@ -292,7 +292,7 @@ QString RtfListLabels::ListItem(int override, int level)
     return ListLabel(levels, int(at), numbers);
 }
 
-QString RtfListLabels::OldItem(int index)
+QString RtfListNumbering::OldItem(int index)
 {
     const RtfOldNumbering &numbering = m_oldNumberings[size_t(index)];
     if (numbering.continued)
@@ -549,7 +549,7 @@ QString RtfListTableReader::DecodeLevelText()
     return LevelTextFromFile(stored, m_levelNumbers);
 }
 
-RtfParaNumberingReader::RtfParaNumberingReader(RtfListLabels &labels, const RtfTables &tables,
+RtfParaNumberingReader::RtfParaNumberingReader(RtfListNumbering &labels, const RtfTables &tables,
                                                RtfGroupStack &groups)
     : m_labels(labels)
     , m_tables(tables)

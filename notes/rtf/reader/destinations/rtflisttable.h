@@ -98,10 +98,10 @@ struct RtfOldNumbering
 // Numbers a document's list paragraphs as they come and makes their labels.
 // A list's counters continue through its paragraphs, also across other
 // paragraphs, and restart at a higher level's item.
-class RtfListLabels
+class RtfListNumbering
 {
 public:
-    explicit RtfListLabels(const RtfLists &lists);
+    explicit RtfListNumbering(const RtfLists &lists);
 
     // Whether the current paragraph has had content (or its label) yet.
     bool ContentStarted() const { return m_started; }
@@ -187,7 +187,7 @@ private:
 class RtfParaNumberingReader : public RtfDestinationReader
 {
 public:
-    RtfParaNumberingReader(RtfListLabels &labels, const RtfTables &tables, RtfGroupStack &groups);
+    RtfParaNumberingReader(RtfListNumbering &labels, const RtfTables &tables, RtfGroupStack &groups);
 
     void Open() override;
     bool Word(const RtfWordInfo &word, int value, bool hasValue) override;
@@ -197,7 +197,7 @@ public:
     void Close(const RtfGroupState &outer) override;
 
 private:
-    RtfListLabels &m_labels;
+    RtfListNumbering &m_labels;
     const RtfTables &m_tables;
     RtfGroupStack &m_groups;
     CodePageDecoder m_decoder;
