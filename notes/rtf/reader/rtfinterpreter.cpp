@@ -637,7 +637,7 @@ void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
         m_pictures.ContentFollows();
     m_notes.ReleaseMark();
     if (m_label.Release(m_sink, para))
-        m_labels.LabelGiven();
+        m_numbering.LabelGiven();
 }
 
 // \sN takes the paragraph style's formats, which the paragraph's own words
@@ -698,14 +698,14 @@ void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
 // table, unless the file gave the label itself.
 void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
 {
-    if (m_labels.ContentStarted())
+    if (m_numbering.ContentStarted())
         return;
-    const QString label = m_labels.Start(para);
+    const QString label = m_numbering.Start(para);
     if (!label.isEmpty())
         m_sink.AppendText(label, m_groups.State().chr, para);
 }
 
 void RtfInterpreter::EndParagraphContent()
 {
-    m_labels.ParagraphEnded();
+    m_numbering.ParagraphEnded();
 }

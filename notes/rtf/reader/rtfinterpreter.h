@@ -84,9 +84,9 @@ private:
                                       [this](RtfCharFormat &chr, RtfParaFormat &para,
                                              const RtfStyleWord &word) { ApplyStyleWord(chr, para, word); }};
     RtfLists m_lists;
-    RtfListNumbering m_labels {m_lists};
+    RtfListNumbering m_numbering {m_lists};
     RtfListTableReader m_listTable {m_lists, m_tables, m_groups};
-    RtfParaNumberingReader m_paraNumbering {m_labels, m_tables, m_groups};
+    RtfParaNumberingReader m_paraNumbering {m_numbering, m_tables, m_groups};
     // By destination; none for the body and for skipped groups.
     std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
 };
