@@ -1,6 +1,7 @@
 #include "documentquery.h"
 #include "notes/rtf/reader/destinations/rtflisttable.h"
 #include "notes/rtf/rtfreader.h"
+#include "tests/testimages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -56,13 +57,7 @@ QByteArray Rtf(const QByteArray &fontTable, const QByteArray &lists, const QByte
 
 QByteArray PngHex()
 {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toHex();
+    return PngOf(QSize(4, 4), Qt::red).toHex();
 }
 
 } // namespace

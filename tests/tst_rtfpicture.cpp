@@ -1,6 +1,7 @@
 #include "notes/pictures/picturedecoder.h"
 #include "notes/pictures/wmfplayer.h"
 #include "notes/pictures/wmfrecords.h"
+#include "tests/testimages.h"
 #include "tests/wmfwriter.h"
 
 #include <QBuffer>
@@ -748,12 +749,8 @@ void TestRtfPicture::decodesDeviceBitmaps()
 
 void TestRtfPicture::decodesCompressedPicturesAsBefore()
 {
-    QImage source(3, 2, QImage::Format_RGB32);
-    source.fill(kRed);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(source.save(&buffer, "PNG"));
+    const QByteArray png = PngOf(QSize(3, 2), QColor(kRed));
+    QVERIFY(!png.isEmpty());
     std::optional<QImage> image = DecodePicture(png, PictureType::Png, QSize(300, 200));
     QVERIFY(image);
     QCOMPARE(image->size(), QSize(3, 2));

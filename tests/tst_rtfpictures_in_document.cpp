@@ -3,6 +3,7 @@
 #include "notes/pictures/wmfplayer.h"
 #include "notes/rtf/reader/destinations/rtfpicture.h"
 #include "notes/rtf/rtfreader.h"
+#include "tests/testimages.h"
 #include "tests/wmfwriter.h"
 
 #include <QBuffer>
@@ -37,13 +38,7 @@ QByteArray FilledWmf(QRgb colour)
 
 QByteArray Png(QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return Hex(bytes);
+    return Hex(PngOf(size, Qt::darkCyan));
 }
 
 struct Picture
