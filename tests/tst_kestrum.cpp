@@ -95,17 +95,22 @@ void tst_Kestrum::windowFrame()
 void tst_Kestrum::controlGeometry_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("twips");
-    const char *const columns[] = {"1", "2", "3", "4", "5"};
-    for (int k = 0; k < 5; ++k) {
-        const int left = 120 + 840 * k;
-        QTest::addRow("result%s", columns[k])
-            << QStringLiteral("result%1").arg(k + 1) << QRect(left + 120, 120, 615, 285);
-        QTest::addRow("roll%s", columns[k])
-            << QStringLiteral("roll%1").arg(k + 1) << QRect(left, 480, 855, 375);
-        QTest::addRow("die%s", columns[k])
-            << QStringLiteral("die%1").arg(k + 1) << QRect(left, 840, 855, 315);
-    }
+    QTest::addColumn<QRect>("twips"); // left, top, width, height as the window table gives them
+    QTest::newRow("result1") << "result1" << QRect(240, 120, 615, 285);
+    QTest::newRow("result2") << "result2" << QRect(1080, 120, 615, 285);
+    QTest::newRow("result3") << "result3" << QRect(1920, 120, 615, 285);
+    QTest::newRow("result4") << "result4" << QRect(2760, 120, 615, 285);
+    QTest::newRow("result5") << "result5" << QRect(3600, 120, 615, 285);
+    QTest::newRow("roll1") << "roll1" << QRect(120, 480, 855, 375);
+    QTest::newRow("roll2") << "roll2" << QRect(960, 480, 855, 375);
+    QTest::newRow("roll3") << "roll3" << QRect(1800, 480, 855, 375);
+    QTest::newRow("roll4") << "roll4" << QRect(2640, 480, 855, 375);
+    QTest::newRow("roll5") << "roll5" << QRect(3480, 480, 855, 375);
+    QTest::newRow("die1") << "die1" << QRect(120, 840, 855, 315);
+    QTest::newRow("die2") << "die2" << QRect(960, 840, 855, 315);
+    QTest::newRow("die3") << "die3" << QRect(1800, 840, 855, 315);
+    QTest::newRow("die4") << "die4" << QRect(2640, 840, 855, 315);
+    QTest::newRow("die5") << "die5" << QRect(3480, 840, 855, 315);
     QTest::newRow("sumall") << "sumall" << QRect(960, 1320, 735, 255);
     QTest::newRow("resultsum") << "resultsum" << QRect(1800, 1320, 855, 285);
     QTest::newRow("clearall") << "clearall" << QRect(2760, 1320, 735, 255);
