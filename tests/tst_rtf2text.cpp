@@ -10,8 +10,8 @@ class tst_Rtf2Text : public QObject
 private slots:
     void printsTheSavedBytes_data();
     void printsTheSavedBytes();
-    void unreadableFileFails();
-    void refusedFileFails();
+    void failsWithItsReason_data();
+    void failsWithItsReason();
 
 private:
     QTemporaryDir dir;
@@ -51,31 +51,34 @@ void tst_Rtf2Text::printsTheSavedBytes()
     QCOMPARE(tool.readAllStandardOutput(), printed);
 }
 
-void tst_Rtf2Text::unreadableFileFails()
+void tst_Rtf2Text::failsWithItsReason_data()
 {
+    QTest::addColumn<QByteArray>("file"); // what the file holds; no file where null
+    QTest::addColumn<QByteArray>("reason"); // in the error output
+    QTest::newRow("a file that cannot be read") << QByteArray() << QByteArray("No such file or directory");
+    QTest::newRow("more lines than the notes box takes, refused before it is built")
+        << QByteArray(500'001, '\n') << QByteArray("paragraphs");
+}
+
+void tst_Rtf2Text::failsWithItsReason()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, reason);
+    const QString name = dir.filePath(QStringLiteral("input.rtf"));
+    QFile::remove(name);
+    if (!file.isNull()) {
+        QFile input(name);
+        QVERIFY(input.open(QIODevice::WriteOnly));
+        QCOMPARE(input.write(file), file.size());
+    }
     QProcess tool;
-    tool.start(QStringLiteral(RTF2TEXT_BINARY), {dir.filePath(QStringLiteral("missing.rtf"))});
+    tool.start(QStringLiteral(RTF2TEXT_BINARY), {name});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QVERIFY(tool.exitCode() != 0);
     QCOMPARE(tool.readAllStandardOutput(), QByteArray());
-    QVERIFY(tool.readAllStandardError().contains("No such file or directory"));
-}
-
-void tst_Rtf2Text::refusedFileFails()
-{
-    // More lines than the notes box takes: refused before it is built.
-    const QString name = dir.filePath(QStringLiteral("lines"));
-    QFile input(name);
-    QVERIFY(input.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QVERIFY(input.resize(0) && input.write(QByteArray(500'001, '\n')) == 500'001);
-    input.close();
-    QProcess tool;
-    tool.start(QStringLiteral(RTF2TEXT_BINARY), {name});
-    QVERIFY(tool.waitForFinished(60000));
-    QVERIFY(tool.exitCode() != 0);
-    QCOMPARE(tool.readAllStandardOutput(), QByteArray());
-    QVERIFY(tool.readAllStandardError().contains("paragraphs"));
+    const QByteArray error = tool.readAllStandardError();
+    QVERIFY2(error.contains(reason), error.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Rtf2Text)
