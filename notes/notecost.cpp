@@ -93,8 +93,7 @@ private:
             Word(token);
             break;
         case RtfToken::Kind::Text:
-            for (qsizetype i = 0; i < token.bytes.size(); ++i)
-                Character();
+            Characters(token.bytes.size());
             break;
         case RtfToken::Kind::ControlSymbol:
         case RtfToken::Kind::HexByte:
@@ -106,15 +105,16 @@ private:
         }
     }
 
-    void Character()
+    void Character() { Characters(1); }
+
+    void Characters(qsizetype count)
     {
         if (m_pictureDepth != kNoPicture)
             return;
-        if (m_fallback > 0) {
-            --m_fallback; // what a \u character stands in for in older readers
-            return;
-        }
-        ++m_shape.characters;
+        // The first are what a \u character stands in for in older readers.
+        const qsizetype fallback = std::min<qsizetype>(m_fallback, count);
+        m_fallback -= int(fallback);
+        m_shape.characters += count - fallback;
     }
 
     void Word(const RtfToken &token)
