@@ -4,7 +4,9 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -44,35 +46,12 @@ void ForEachRecord(QByteArrayView records, Visit &&visit)
     }
 }
 
-bool Draws(quint16 function)
+// A record played by a member function of the player, as the record table
+// holds it.
+template <void (WmfPlayer::*Member)(quint16, WmfParams &)>
+void PlayBy(WmfPlayer &player, quint16 function, WmfParams &params)
 {
-    switch (function) {
-    case WmfRecord::LineTo:
-    case WmfRecord::Polygon:
-    case WmfRecord::Polyline:
-    case WmfRecord::PolyPolygon:
-    case WmfRecord::Rectangle:
-    case WmfRecord::RoundRect:
-    case WmfRecord::Ellipse:
-    case WmfRecord::Arc:
-    case WmfRecord::Pie:
-    case WmfRecord::Chord:
-    case WmfRecord::PatBlt:
-    case WmfRecord::SetPixel:
-    case WmfRecord::TextOut:
-    case WmfRecord::ExtTextOut:
-    case WmfRecord::BitBlt:
-    case WmfRecord::StretchBlt:
-    case WmfRecord::DibBitBlt:
-    case WmfRecord::DibStretchBlt:
-    case WmfRecord::StretchDib:
-    case WmfRecord::SetDibToDev:
-    case WmfRecord::FillRegion:
-    case WmfRecord::PaintRegion:
-        return true;
-    default:
-        return false;
-    }
+    (player.*Member)(function, params);
 }
 
 QSize ImageSize(QSize requested, const QPointF &frameExtent)
@@ -134,7 +113,7 @@ std::optional<WmfPlayer::Frame> WmfPlayer::FindFrame(QByteArrayView records, std
 {
     std::optional<QPointF> windowOrg, windowExt, viewportOrg, viewportExt;
     ForEachRecord(records, [&](quint16 function, WmfParams &params) {
-        if (Draws(function))
+        if (const RecordType *type = RecordTypeOf(function); type && type->draws)
             return false;
         const QPointF point = params.YX();
         if (params.Short())
@@ -197,188 +176,199 @@ bool WmfPlayer::Exhausted() const
 
 void WmfPlayer::Dispatch(quint16 function, WmfParams &params)
 {
+    // Escapes, comments, palettes and what else a picture cannot show have
+    // no entry.
+    if (const RecordType *type = RecordTypeOf(function))
+        type->play(*this, function, params);
+}
+
+// The records the player knows: what each does, and whether it draws, which
+// decides where a picture's frame is read from (FindFrame). Adding a record:
+// its function in wmfrecords.h and a line here.
+const WmfPlayer::RecordType *WmfPlayer::RecordTypeOf(quint16 function)
+{
+    using P = WmfPlayer;
+    using R = WmfParams;
+    static const RecordType kTypes[] = {
+        // state
+        {WmfRecord::SaveDc, false, [](P &p, quint16, R &) { p.SaveState(); }},
+        {WmfRecord::RestoreDc, false, [](P &p, quint16, R &r) { p.RestoreState(r.S16()); }},
+        {WmfRecord::SetBkMode, false, [](P &p, quint16, R &r) { p.m_state.opaqueBack = r.U16() == 2; }},
+        {WmfRecord::SetPolyFillMode, false,
+         [](P &p, quint16, R &r) { p.m_state.fillRule = r.U16() == 2 ? Qt::WindingFill : Qt::OddEvenFill; }},
+        {WmfRecord::SetRop2, false, [](P &p, quint16, R &r) { p.m_state.rop2 = r.U16(); }},
+        {WmfRecord::SetTextCharExtra, false, [](P &p, quint16, R &r) { p.m_state.charExtra = r.S16(); }},
+        {WmfRecord::SetTextAlign, false, [](P &p, quint16, R &r) { p.m_state.textAlign = r.U16(); }},
+        {WmfRecord::SetBkColor, false, &PlayBy<&P::SetColour>},
+        {WmfRecord::SetTextColor, false, &PlayBy<&P::SetColour>},
+        // mapping
+        {WmfRecord::SetMapMode, false, &PlayBy<&P::PlaySetMapping>},
+        {WmfRecord::SetWindowOrg, false, &PlayBy<&P::PlaySetMapping>},
+        {WmfRecord::SetWindowExt, false, &PlayBy<&P::PlaySetMapping>},
+        {WmfRecord::SetViewportOrg, false, &PlayBy<&P::PlaySetMapping>},
+        {WmfRecord::SetViewportExt, false, &PlayBy<&P::PlaySetMapping>},
+        {WmfRecord::OffsetWindowOrg, false, &PlayBy<&P::PlaySetMapping>},
+        {WmfRecord::OffsetViewportOrg, false, &PlayBy<&P::PlaySetMapping>},
+        {WmfRecord::ScaleWindowExt, false, &PlayBy<&P::PlaySetMapping>},
+        {WmfRecord::ScaleViewportExt, false, &PlayBy<&P::PlaySetMapping>},
+        // clip
+        {WmfRecord::IntersectClipRect, false, &PlayBy<&P::PlayClipRect>},
+        {WmfRecord::ExcludeClipRect, false, &PlayBy<&P::PlayClipRect>},
+        {WmfRecord::SelectClipRegion, false, [](P &p, quint16, R &r) { p.SelectClip(r.U16()); }},
+        {WmfRecord::OffsetClipRgn, false, &PlayBy<&P::PlayOffsetClip>},
+        // objects
+        {WmfRecord::CreatePenIndirect, false, &PlayBy<&P::PlayCreateObject>},
+        {WmfRecord::CreateBrushIndirect, false, &PlayBy<&P::PlayCreateObject>},
+        {WmfRecord::DibCreatePatternBrush, false, &PlayBy<&P::PlayCreateObject>},
+        {WmfRecord::CreatePatternBrush, false, &PlayBy<&P::PlayCreateObject>},
+        {WmfRecord::CreateFontIndirect, false, &PlayBy<&P::PlayCreateObject>},
+        {WmfRecord::CreateRegion, false, &PlayBy<&P::PlayCreateObject>},
+        {WmfRecord::CreatePalette, false, &PlayBy<&P::PlayCreateObject>},
+        {WmfRecord::SelectObject, false, [](P &p, quint16, R &r) { p.SelectObject(r.U16()); }},
+        {WmfRecord::DeleteObject, false, [](P &p, quint16, R &r) { p.DeleteObject(r.U16()); }},
+        // shapes
+        {WmfRecord::MoveTo, false, [](P &p, quint16, R &r) { p.m_state.position = r.YX(); }},
+        {WmfRecord::LineTo, true, &PlayBy<&P::PlayLineTo>},
+        {WmfRecord::Polyline, true, [](P &p, quint16, R &r) { p.DrawPolygon(false, r); }},
+        {WmfRecord::Polygon, true, [](P &p, quint16, R &r) { p.DrawPolygon(true, r); }},
+        {WmfRecord::PolyPolygon, true, [](P &p, quint16, R &r) { p.DrawPolyPolygon(r); }},
+        {WmfRecord::Rectangle, true, &PlayBy<&P::PlayRectangle>},
+        {WmfRecord::Ellipse, true, &PlayBy<&P::PlayRectangle>},
+        {WmfRecord::RoundRect, true, &PlayBy<&P::PlayRoundRect>},
+        {WmfRecord::Arc, true, &PlayBy<&P::DrawArc>},
+        {WmfRecord::Pie, true, &PlayBy<&P::DrawArc>},
+        {WmfRecord::Chord, true, &PlayBy<&P::DrawArc>},
+        {WmfRecord::SetPixel, true, [](P &p, quint16, R &r) { p.SetPixel(r); }},
+        {WmfRecord::FillRegion, true, &PlayBy<&P::PlayFillRegion>},
+        {WmfRecord::PaintRegion, true, [](P &p, quint16, R &r) { p.FillRegion(r.U16(), p.m_state.brush); }},
+        // bitmaps
+        {WmfRecord::PatBlt, true, [](P &p, quint16, R &r) { p.PatBlt(r); }},
+        {WmfRecord::StretchDib, true, &PlayBy<&P::StretchDib>},
+        {WmfRecord::DibStretchBlt, true, &PlayBy<&P::StretchDib>},
+        {WmfRecord::DibBitBlt, true, &PlayBy<&P::StretchDib>},
+        {WmfRecord::SetDibToDev, true, &PlayBy<&P::StretchDib>},
+        {WmfRecord::BitBlt, true, &PlayBy<&P::DeviceBitmapBlt>},
+        {WmfRecord::StretchBlt, true, &PlayBy<&P::DeviceBitmapBlt>},
+        // text
+        {WmfRecord::TextOut, true, [](P &p, quint16, R &r) { p.TextOut(r); }},
+        {WmfRecord::ExtTextOut, true, [](P &p, quint16, R &r) { p.ExtTextOut(r); }},
+    };
+    // Sorted once by function, for a look-up per record.
+    static const std::vector<const RecordType *> sorted = [] {
+        std::vector<const RecordType *> types;
+        for (const RecordType &type : kTypes)
+            types.push_back(&type);
+        std::sort(types.begin(), types.end(),
+                  [](const RecordType *a, const RecordType *b) { return a->function < b->function; });
+        return types;
+    }();
+    const auto found = std::lower_bound(sorted.begin(), sorted.end(), function,
+                                        [](const RecordType *type, quint16 f) { return type->function < f; });
+    return found != sorted.end() && (*found)->function == function ? *found : nullptr;
+}
+
+void WmfPlayer::SetColour(quint16 function, WmfParams &params)
+{
+    const quint32 colour = params.U32();
+    if (params.Short())
+        return;
+    const QColor rgb(int(colour & 255), int(colour >> 8 & 255), int(colour >> 16 & 255));
+    (function == WmfRecord::SetBkColor ? m_state.backColour : m_state.textColour) = rgb;
+}
+
+void WmfPlayer::PlaySetMapping(quint16 function, WmfParams &params)
+{
+    SetMapping(function, params);
+}
+
+void WmfPlayer::PlayClipRect(quint16 function, WmfParams &params)
+{
+    const QRectF rect = params.BottomRightTopLeft();
+    if (!params.Short())
+        ClipToRect(rect, function == WmfRecord::ExcludeClipRect);
+}
+
+void WmfPlayer::PlayOffsetClip(quint16, WmfParams &params)
+{
+    const QPointF offset = params.YX();
+    if (m_state.clip && !params.Short()) {
+        const QPoint moved = DeviceRect(QRectF(offset, QSizeF())).topLeft();
+        SetClip(m_state.clip->translated(moved - DeviceRect(QRectF()).topLeft()));
+    }
+}
+
+void WmfPlayer::PlayCreateObject(quint16 function, WmfParams &params)
+{
+    Object object {Object::Kind::Other};
     switch (function) {
-    case WmfRecord::SaveDc:
-        SaveState();
-        break;
-    case WmfRecord::RestoreDc:
-        RestoreState(params.S16());
-        break;
-    case WmfRecord::SetBkMode:
-        m_state.opaqueBack = params.U16() == 2;
-        break;
-    case WmfRecord::SetPolyFillMode:
-        m_state.fillRule = params.U16() == 2 ? Qt::WindingFill : Qt::OddEvenFill;
-        break;
-    case WmfRecord::SetRop2:
-        m_state.rop2 = params.U16();
-        break;
-    case WmfRecord::SetTextCharExtra:
-        m_state.charExtra = params.S16();
-        break;
-    case WmfRecord::SetTextAlign:
-        m_state.textAlign = params.U16();
-        break;
-    case WmfRecord::SetBkColor:
-    case WmfRecord::SetTextColor: {
-        const quint32 colour = params.U32();
-        if (!params.Short()) {
-            const QColor rgb(int(colour & 255), int(colour >> 8 & 255), int(colour >> 16 & 255));
-            (function == WmfRecord::SetBkColor ? m_state.backColour : m_state.textColour) = rgb;
-        }
-        break;
-    }
-    case WmfRecord::SetMapMode:
-    case WmfRecord::SetWindowOrg:
-    case WmfRecord::SetWindowExt:
-    case WmfRecord::SetViewportOrg:
-    case WmfRecord::SetViewportExt:
-    case WmfRecord::OffsetWindowOrg:
-    case WmfRecord::OffsetViewportOrg:
-    case WmfRecord::ScaleWindowExt:
-    case WmfRecord::ScaleViewportExt:
-        SetMapping(function, params);
-        break;
-    case WmfRecord::IntersectClipRect:
-    case WmfRecord::ExcludeClipRect: {
-        const QRectF rect = params.BottomRightTopLeft();
-        if (!params.Short())
-            ClipToRect(rect, function == WmfRecord::ExcludeClipRect);
-        break;
-    }
-    case WmfRecord::SelectClipRegion:
-        SelectClip(params.U16());
-        break;
-    case WmfRecord::OffsetClipRgn: {
-        const QPointF offset = params.YX();
-        if (m_state.clip && !params.Short()) {
-            const QPoint moved = DeviceRect(QRectF(offset, QSizeF())).topLeft();
-            SetClip(m_state.clip->translated(moved - DeviceRect(QRectF()).topLeft()));
-        }
-        break;
-    }
-    case WmfRecord::CreatePenIndirect: {
-        Object object {Object::Kind::Pen};
+    case WmfRecord::CreatePenIndirect:
+        object.kind = Object::Kind::Pen;
         object.pen = ReadPen(params);
-        AddObject(std::move(object));
         break;
-    }
     case WmfRecord::CreateBrushIndirect:
-    case WmfRecord::DibCreatePatternBrush: {
-        Object object {Object::Kind::Brush};
-        object.brush
-            = function == WmfRecord::CreateBrushIndirect ? ReadBrush(params) : ReadPatternBrush(params);
-        AddObject(std::move(object));
+        object.kind = Object::Kind::Brush;
+        object.brush = ReadBrush(params);
         break;
-    }
-    case WmfRecord::CreatePatternBrush: {
-        Object object {Object::Kind::Brush};
+    case WmfRecord::DibCreatePatternBrush:
+        object.kind = Object::Kind::Brush;
+        object.brush = ReadPatternBrush(params);
+        break;
+    case WmfRecord::CreatePatternBrush:
+        object.kind = Object::Kind::Brush;
         object.brush = QBrush(Qt::gray);
-        AddObject(std::move(object));
         break;
-    }
-    case WmfRecord::CreateFontIndirect: {
-        Object object {Object::Kind::Font};
+    case WmfRecord::CreateFontIndirect:
+        object.kind = Object::Kind::Font;
         object.font = ReadFont(params);
-        AddObject(std::move(object));
         break;
-    }
-    case WmfRecord::CreateRegion: {
-        Object object {Object::Kind::Region};
+    case WmfRecord::CreateRegion:
+        object.kind = Object::Kind::Region;
         object.region = ReadRegion(params);
-        AddObject(std::move(object));
+        break;
+    default: // a palette: it takes a slot and shows nothing
         break;
     }
-    case WmfRecord::CreatePalette:
-        AddObject(Object {Object::Kind::Other});
-        break;
-    case WmfRecord::SelectObject:
-        SelectObject(params.U16());
-        break;
-    case WmfRecord::DeleteObject:
-        DeleteObject(params.U16());
-        break;
-    case WmfRecord::MoveTo:
-        m_state.position = params.YX();
-        break;
-    case WmfRecord::LineTo: {
-        const QPointF to = params.YX();
-        if (!params.Short()) {
-            DrawPolyline(QPolygonF({m_state.position, to}));
-            m_state.position = to;
-        }
-        break;
-    }
-    case WmfRecord::Polyline:
-    case WmfRecord::Polygon:
-        DrawPolygon(function == WmfRecord::Polygon, params);
-        break;
-    case WmfRecord::PolyPolygon:
-        DrawPolyPolygon(params);
-        break;
-    case WmfRecord::Rectangle:
-    case WmfRecord::Ellipse: {
-        const QRectF rect = params.BottomRightTopLeft();
-        if (params.Short())
-            break;
-        QPainterPath path;
-        if (function == WmfRecord::Rectangle)
-            path.addRect(rect.normalized());
-        else
-            path.addEllipse(rect.normalized());
-        DrawPath(path, true, true);
-        break;
-    }
-    case WmfRecord::RoundRect: {
-        const qreal height = params.S16();
-        const qreal width = params.S16();
-        const QRectF rect = params.BottomRightTopLeft();
-        if (params.Short())
-            break;
-        QPainterPath path;
-        path.addRoundedRect(rect.normalized(), std::abs(width) / 2, std::abs(height) / 2);
-        DrawPath(path, true, true);
-        break;
-    }
-    case WmfRecord::Arc:
-    case WmfRecord::Pie:
-    case WmfRecord::Chord:
-        DrawArc(function, params);
-        break;
-    case WmfRecord::SetPixel:
-        SetPixel(params);
-        break;
-    case WmfRecord::FillRegion: {
-        const int region = params.U16();
-        const Object *brush = ObjectAt(params.U16());
-        if (!params.Short() && brush && brush->kind == Object::Kind::Brush)
-            FillRegion(region, brush->brush);
-        break;
-    }
-    case WmfRecord::PaintRegion:
-        FillRegion(params.U16(), m_state.brush);
-        break;
-    case WmfRecord::PatBlt:
-        PatBlt(params);
-        break;
-    case WmfRecord::StretchDib:
-    case WmfRecord::DibStretchBlt:
-    case WmfRecord::DibBitBlt:
-    case WmfRecord::SetDibToDev:
-        StretchDib(function, params);
-        break;
-    case WmfRecord::BitBlt:
-    case WmfRecord::StretchBlt:
-        DeviceBitmapBlt(function, params);
-        break;
-    case WmfRecord::TextOut:
-        TextOut(params);
-        break;
-    case WmfRecord::ExtTextOut:
-        ExtTextOut(params);
-        break;
-    default:
-        // Escapes, comments, palettes and what else a picture cannot show.
-        break;
-    }
+    AddObject(std::move(object));
+}
+
+void WmfPlayer::PlayLineTo(quint16, WmfParams &params)
+{
+    const QPointF to = params.YX();
+    if (params.Short())
+        return;
+    DrawPolyline(QPolygonF({m_state.position, to}));
+    m_state.position = to;
+}
+
+void WmfPlayer::PlayRectangle(quint16 function, WmfParams &params)
+{
+    const QRectF rect = params.BottomRightTopLeft();
+    if (params.Short())
+        return;
+    QPainterPath path;
+    if (function == WmfRecord::Rectangle)
+        path.addRect(rect.normalized());
+    else
+        path.addEllipse(rect.normalized());
+    DrawPath(path, true, true);
+}
+
+void WmfPlayer::PlayRoundRect(quint16, WmfParams &params)
+{
+    const qreal height = params.S16();
+    const qreal width = params.S16();
+    const QRectF rect = params.BottomRightTopLeft();
+    if (params.Short())
+        return;
+    QPainterPath path;
+    path.addRoundedRect(rect.normalized(), std::abs(width) / 2, std::abs(height) / 2);
+    DrawPath(path, true, true);
+}
+
+void WmfPlayer::PlayFillRegion(quint16, WmfParams &params)
+{
+    const int region = params.U16();
+    const Object *brush = ObjectAt(params.U16());
+    if (!params.Short() && brush && brush->kind == Object::Kind::Brush)
+        FillRegion(region, brush->brush);
 }

@@ -98,6 +98,24 @@ private:
     static std::optional<Frame> FindFrame(QByteArrayView records, std::optional<QRectF> placeable);
     void PlayRecords(QByteArrayView records);
     void Dispatch(quint16 function, WmfParams &params);
+    // A record the player knows: whether it draws, and what plays it.
+    struct RecordType
+    {
+        quint16 function;
+        bool draws;
+        void (*play)(WmfPlayer &player, quint16 function, WmfParams &params);
+    };
+    static const RecordType *RecordTypeOf(quint16 function);
+    // The records whose playing takes more than a line in the table.
+    void SetColour(quint16 function, WmfParams &params);
+    void PlaySetMapping(quint16 function, WmfParams &params);
+    void PlayClipRect(quint16 function, WmfParams &params);
+    void PlayOffsetClip(quint16 function, WmfParams &params);
+    void PlayCreateObject(quint16 function, WmfParams &params);
+    void PlayLineTo(quint16 function, WmfParams &params);
+    void PlayRectangle(quint16 function, WmfParams &params);
+    void PlayRoundRect(quint16 function, WmfParams &params);
+    void PlayFillRegion(quint16 function, WmfParams &params);
     bool Exhausted() const;
 
     // State, mapping and clipping.
