@@ -68,6 +68,7 @@ class RtfRowDefinition
 public:
     enum class RowBorder : quint8 { Top, Left, Bottom, Right, Horizontal, Vertical, Count };
     static constexpr int kMaxCells = 64; // the widest row word processors make
+    static constexpr int kMaxTwips = 63360; // 44 inches, twice the widest page
 
     // Handles a table-definition word; returns false for other words.
     bool Word(RtfTableWord word, int value, bool hasValue);

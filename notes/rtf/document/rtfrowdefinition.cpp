@@ -1,0 +1,159 @@
+#include "notes/rtf/document/rtftablelayout.h"
+
+#include <algorithm>
+
+namespace {
+
+using Word = RtfTableWord;
+using Merge = RtfCellDefinition::Merge;
+
+constexpr int kMaxTwips = RtfRowDefinition::kMaxTwips;
+constexpr int kMaxBorderTwips = 75 * 4;
+
+} // namespace
+
+RtfBorder *RtfRowDefinition::Border()
+{
+    constexpr int kRowBorders = int(RowBorder::Count);
+    if (m_border < 0)
+        return nullptr;
+    return m_border < kRowBorders ? &rowBorders[size_t(m_border)]
+                                  : &m_pending.borders[size_t(m_border - kRowBorders)];
+}
+
+bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
+{
+    const int twips = std::clamp(value, -kMaxTwips, kMaxTwips);
+    const auto pick = [this](int border) {
+        m_border = border;
+        *Border() = RtfBorder();
+        Border()->given = true;
+    };
+    const auto pickSide = [&pick](RtfSide side) { pick(int(RowBorder::Count) + int(side)); };
+    const auto style = [this](RtfBorder::Style chosen) {
+        if (RtfBorder *border = Border())
+            border->style = chosen;
+    };
+    switch (word) {
+    case Word::RowDefaults:
+        *this = RtfRowDefinition();
+        break;
+    case Word::CellBoundary:
+        m_pending.right = twips;
+        if (int(cells.size()) < kMaxCells)
+            cells.push_back(m_pending);
+        m_pending = RtfCellDefinition();
+        m_border = -1;
+        break;
+    case Word::RowLeft:
+        left = twips;
+        break;
+    case Word::RowGap:
+        gap = std::clamp(value, 0, kMaxTwips);
+        break;
+    case Word::RowAlignLeft:
+        align = Qt::AlignLeft;
+        break;
+    case Word::RowAlignCenter:
+        align = Qt::AlignHCenter;
+        break;
+    case Word::RowAlignRight:
+        align = Qt::AlignRight;
+        break;
+    case Word::RowBorderTop:
+    case Word::RowBorderLeft:
+    case Word::RowBorderBottom:
+    case Word::RowBorderRight:
+    case Word::RowBorderHorizontal:
+    case Word::RowBorderVertical:
+        pick(int(word) - int(Word::RowBorderTop));
+        break;
+    case Word::CellBorderTop:
+        pickSide(RtfSide::Top);
+        break;
+    case Word::CellBorderLeft:
+        pickSide(RtfSide::Left);
+        break;
+    case Word::CellBorderBottom:
+        pickSide(RtfSide::Bottom);
+        break;
+    case Word::CellBorderRight:
+        pickSide(RtfSide::Right);
+        break;
+    case Word::OtherBorder:
+        m_border = -1;
+        break;
+    case Word::BorderSingle:
+        style(RtfBorder::Style::Single);
+        break;
+    case Word::BorderThick:
+        style(RtfBorder::Style::Thick);
+        break;
+    case Word::BorderDouble:
+        style(RtfBorder::Style::Double);
+        break;
+    case Word::BorderDotted:
+        style(RtfBorder::Style::Dotted);
+        break;
+    case Word::BorderDashed:
+        style(RtfBorder::Style::Dashed);
+        break;
+    case Word::BorderNone:
+        style(RtfBorder::Style::None);
+        break;
+    case Word::BorderWidth:
+        if (RtfBorder *border = Border())
+            border->width = std::clamp(value, 0, kMaxBorderTwips);
+        break;
+    case Word::BorderColour:
+        if (RtfBorder *border = Border())
+            border->colour = std::clamp(value, -1, RtfTables::kMaxColours);
+        break;
+    case Word::CellMergeFirst:
+        m_pending.horizontal = Merge::First;
+        break;
+    case Word::CellMerge:
+        m_pending.horizontal = Merge::Next;
+        break;
+    case Word::CellVerticalMergeFirst:
+        m_pending.vertical = Merge::First;
+        break;
+    case Word::CellVerticalMerge:
+        m_pending.vertical = Merge::Next;
+        break;
+    case Word::CellBackground:
+        m_pending.shading.background = std::clamp(value, -1, RtfTables::kMaxColours);
+        break;
+    case Word::CellPattern:
+        m_pending.shading.pattern = std::clamp(value, -1, RtfTables::kMaxColours);
+        break;
+    case Word::CellShading:
+        m_pending.shading.percent = std::clamp(value, 0, 10000);
+        break;
+    case Word::CellAlignTop:
+        m_pending.verticalAlign = Qt::AlignTop;
+        break;
+    case Word::CellAlignCenter:
+        m_pending.verticalAlign = Qt::AlignVCenter;
+        break;
+    case Word::CellAlignBottom:
+        m_pending.verticalAlign = Qt::AlignBottom;
+        break;
+    case Word::RowPadTop:
+    case Word::RowPadLeft:
+    case Word::RowPadBottom:
+    case Word::RowPadRight:
+        padding[size_t(word) - size_t(Word::RowPadTop)] = std::clamp(value, 0, kMaxTwips);
+        break;
+    case Word::CellPadTop:
+    case Word::CellPadLeft:
+    case Word::CellPadBottom:
+    case Word::CellPadRight:
+        m_pending.padding[size_t(word) - size_t(Word::CellPadTop)] = std::clamp(value, 0, kMaxTwips);
+        break;
+    default:
+        Q_UNUSED(hasValue);
+        return false;
+    }
+    return true;
+}

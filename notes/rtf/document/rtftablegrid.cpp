@@ -1,0 +1,511 @@
+#include "notes/rtf/document/rtftablegrid.h"
+
+#include <QTextCursor>
+#include <QTextTable>
+
+#include <algorithm>
+
+namespace {
+
+using Merge = RtfCellDefinition::Merge;
+
+constexpr int kDefaultCellTwips = 1440;
+// Edges of different rows closer than this are one column edge: writers
+// round cell widths differently from row to row.
+constexpr int kSnapTwips = 20;
+// Cells of a table's grid per cell of the file, at most: rows whose edges all
+// differ would otherwise make a grid of the square of their size. Past it
+// the rows go on in a table of their own, just below.
+constexpr qsizetype kMaxGridPerCell = 4;
+constexpr qsizetype kGridAllowance = 256;
+// Rows whose cells may span, in one table at most; past it the rows go on in
+// a table of their own.
+constexpr int kMaxSpanningRows = 2048;
+
+QTextFrameFormat::BorderStyle QtBorderStyle(RtfBorder::Style style)
+{
+    switch (style) {
+    case RtfBorder::Style::None:
+        return QTextFrameFormat::BorderStyle_None;
+    case RtfBorder::Style::Single:
+    case RtfBorder::Style::Thick:
+        return QTextFrameFormat::BorderStyle_Solid;
+    case RtfBorder::Style::Double:
+        return QTextFrameFormat::BorderStyle_Double;
+    case RtfBorder::Style::Dotted:
+        return QTextFrameFormat::BorderStyle_Dotted;
+    case RtfBorder::Style::Dashed:
+        return QTextFrameFormat::BorderStyle_Dashed;
+    }
+    return QTextFrameFormat::BorderStyle_None;
+}
+
+// The drawn width in pixels: a line without a width is the thinnest one a
+// screen shows, a double line is two lines and the space between them.
+qreal BorderPixels(const RtfBorder &border)
+{
+    if (border.style == RtfBorder::Style::None)
+        return 0;
+    // A line of the file is drawn however thin it is: at least one pixel.
+    qreal pixels = qMax<qreal>(TwipsToDocumentPixels(border.width), 1.0);
+    if (border.style == RtfBorder::Style::Thick)
+        pixels *= 2;
+    else if (border.style == RtfBorder::Style::Double)
+        pixels = qMax<qreal>(3 * pixels, 3);
+    return pixels;
+}
+
+// A cell of the table's grid: where it stands and what it holds.
+struct GridCell
+{
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    const RtfRowDefinition *rowDefinition = nullptr;
+    const RtfCellDefinition *definition = nullptr; // null: no cell of the file, the row leaves a gap
+    const RtfCellContent *content = nullptr; // null: nothing to fill in
+    int more = -1; // content merged into this cell: an index into the builder's list
+};
+
+// The edges of one row's cells, in twips, left to right.
+std::vector<int> RowEdges(const RtfRowDefinition &definition, size_t cells)
+{
+    std::vector<int> edges;
+    edges.reserve(cells + 1);
+    int edge = std::clamp(definition.left, -RtfRowDefinition::kMaxTwips, RtfRowDefinition::kMaxTwips);
+    edges.push_back(edge);
+    int width = kDefaultCellTwips;
+    for (size_t i = 0; i < cells; ++i) {
+        const int previous = edge;
+        if (i < definition.cells.size())
+            edge = qMax(definition.cells[i].right, edge + 1);
+        else
+            edge += width; // more cells than \cellx words: as wide as the last
+        width = edge - previous;
+        edges.push_back(edge);
+    }
+    return edges;
+}
+
+size_t CellCount(const RtfCollectedRow &row)
+{
+    return std::min(qMax(size_t(row.cells), row.definition->cells.size()),
+                    size_t(RtfRowDefinition::kMaxCells));
+}
+
+const RtfCellDefinition *CellDefinition(const RtfCollectedRow &row, size_t cell)
+{
+    static const RtfCellDefinition kUndefined;
+    return cell < row.definition->cells.size() ? &row.definition->cells[cell] : &kUndefined;
+}
+
+bool HoldsContent(const RtfCollectedTable &table, const RtfCellContent &content)
+{
+    for (qsizetype i = content.first; i < content.end; ++i) {
+        const RtfCellOp::Kind kind = table.ops[size_t(i)].kind;
+        if (kind == RtfCellOp::Kind::Text || kind == RtfCellOp::Kind::Image || kind == RtfCellOp::Kind::Table)
+            return true;
+    }
+    return false;
+}
+
+class TableBuilder
+{
+public:
+    TableBuilder(const RtfTables &tables, RtfCollectedTable &table, size_t first, size_t last)
+        : m_tables(tables)
+        , m_table(table)
+        , m_rows(table.rows)
+        , m_first(first)
+        , m_last(last)
+    { }
+
+    void Build(QTextCursor &cursor);
+
+private:
+    void ComputeColumns();
+    int ColumnOf(int edge) const;
+    void PlaceCells();
+    void FillGaps();
+    QTextTableFormat TableFormat() const;
+    bool HasBorders() const;
+    QTextTableCellFormat CellFormat(const GridCell &cell) const;
+    RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
+    void Merge(GridCell &into, const RtfCellContent *content);
+    void Fill(QTextCursor &cursor, const GridCell &cell);
+    void Replay(QTextCursor &cursor, const RtfCellContent &content);
+    void SetBorders(QTextTableCellFormat &format, const RtfBorder &top, const RtfBorder &left,
+                    const RtfBorder &bottom, const RtfBorder &right) const;
+
+    const RtfTables &m_tables;
+    RtfCollectedTable &m_table;
+    std::deque<RtfCollectedRow> &m_rows;
+    std::vector<std::pair<const RtfCellContent *, int>> m_more; // merged content, and the next
+    size_t m_first;
+    size_t m_last;
+    std::vector<int> m_edges; // the grid's column edges, in twips
+    std::vector<GridCell> m_cells; // in the document's order once placed
+};
+
+void TableBuilder::ComputeColumns()
+{
+    std::vector<int> all;
+    for (size_t r = m_first; r < m_last; ++r) {
+        const std::vector<int> edges = RowEdges(*m_rows[r].definition, CellCount(m_rows[r]));
+        all.insert(all.end(), edges.begin(), edges.end());
+    }
+    std::sort(all.begin(), all.end());
+    for (int edge : all) {
+        if (m_edges.empty() || edge - m_edges.back() >= kSnapTwips)
+            m_edges.push_back(edge);
+    }
+}
+
+int TableBuilder::ColumnOf(int edge) const
+{
+    // The nearest grid edge: the grid holds every edge, give or take the snap.
+    const auto found = std::lower_bound(m_edges.begin(), m_edges.end(), edge - kSnapTwips + 1);
+    return int(std::min(found, m_edges.end() - 1) - m_edges.begin());
+}
+
+void TableBuilder::PlaceCells()
+{
+    // Per grid column: the cell of the row above whose vertical merge goes on.
+    std::vector<int> openAbove(m_edges.size(), -1);
+    for (size_t r = m_first; r < m_last; ++r) {
+        RtfCollectedRow &row = m_rows[r];
+        const size_t count = CellCount(row);
+        const std::vector<int> edges = RowEdges(*row.definition, count);
+        std::vector<int> open(m_edges.size(), -1);
+        int end = 0;
+        int previous = -1; // the row's last placed cell
+        for (size_t i = 0; i < count; ++i) {
+            const RtfCellDefinition *definition = CellDefinition(row, i);
+            const RtfCellContent *content
+                = int(i) < row.cells ? &m_table.cells[size_t(row.firstCell) + i] : nullptr;
+            const int start = qMax(ColumnOf(edges[i]), end);
+            const int stop = qMax(ColumnOf(edges[i + 1]), start + 1);
+            if (stop >= int(m_edges.size())) {
+                // Edges snapped together: the cell still gets a column of its own.
+                m_edges.push_back(m_edges.back() + kSnapTwips);
+                openAbove.resize(m_edges.size(), -1);
+                open.resize(m_edges.size(), -1);
+            }
+            end = stop;
+            if (definition->horizontal == Merge::Next && previous >= 0) {
+                GridCell &merged = m_cells[size_t(previous)];
+                merged.columnSpan = stop - merged.column;
+                Merge(merged, content);
+                continue;
+            }
+            const int above = openAbove[size_t(start)];
+            if (definition->vertical == Merge::Next && above >= 0
+                && m_cells[size_t(above)].columnSpan == stop - start) {
+                GridCell &merged = m_cells[size_t(above)];
+                merged.rowSpan = int(r - m_first) - merged.row + 1;
+                Merge(merged, content);
+                open[size_t(start)] = above;
+                previous = -1;
+                continue;
+            }
+            m_cells.push_back(
+                {int(r - m_first), start, 1, stop - start, row.definition.get(), definition, content});
+            previous = int(m_cells.size()) - 1;
+            if (definition->vertical != Merge::None)
+                open[size_t(start)] = previous;
+        }
+        openAbove.swap(open);
+    }
+}
+
+// Grid places no cell of the file covers get empty cells without borders,
+// one per gap in a row, and the cells are put in the document's order.
+void TableBuilder::FillGaps()
+{
+    const int rows = int(m_last - m_first);
+    const int columns = int(m_edges.size()) - 1;
+    std::vector<char> taken(size_t(rows) * size_t(columns), 0);
+    for (const GridCell &cell : m_cells) {
+        for (int r = cell.row; r < cell.row + cell.rowSpan && r < rows; ++r) {
+            for (int c = cell.column; c < cell.column + cell.columnSpan && c < columns; ++c)
+                taken[size_t(r) * size_t(columns) + size_t(c)] = 1;
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (taken[size_t(r) * size_t(columns) + size_t(c)])
+                continue;
+            int stop = c + 1;
+            while (stop < columns && !taken[size_t(r) * size_t(columns) + size_t(stop)])
+                ++stop;
+            m_cells.push_back(
+                {r, c, 1, stop - c, m_rows[m_first + size_t(r)].definition.get(), nullptr, nullptr});
+            c = stop - 1;
+        }
+    }
+    std::sort(m_cells.begin(), m_cells.end(), [](const GridCell &a, const GridCell &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+}
+
+QTextTableFormat TableBuilder::TableFormat() const
+{
+    QTextTableFormat format;
+    // Each cell draws the borders the file gives it; the table draws none.
+    // Cells draw borders of their own only where the table collapses its
+    // borders, which makes laying it out several times slower: a table
+    // without borders does without.
+    format.setBorder(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    format.setBorderCollapse(HasBorders());
+    format.setCellSpacing(0);
+    format.setCellPadding(0);
+    format.setMargin(0);
+    const RtfRowDefinition &first = *m_rows[m_first].definition;
+    if (first.align != Qt::AlignLeft)
+        format.setAlignment(first.align);
+    else if (m_edges.front() > 0)
+        format.setLeftMargin(TwipsToDocumentPixels(m_edges.front()));
+    QList<QTextLength> widths;
+    widths.reserve(qsizetype(m_edges.size()) - 1);
+    for (size_t i = 1; i < m_edges.size(); ++i)
+        widths.append(
+            QTextLength(QTextLength::FixedLength, TwipsToDocumentPixels(m_edges[i] - m_edges[i - 1])));
+    format.setColumnWidthConstraints(widths);
+    return format;
+}
+
+bool TableBuilder::HasBorders() const
+{
+    const auto given = [](const RtfBorder &border) { return border.given; };
+    const RtfRowDefinition *previous = nullptr;
+    for (size_t r = m_first; r < m_last; ++r) {
+        const RtfRowDefinition *row = m_rows[r].definition.get();
+        if (row == previous)
+            continue;
+        previous = row;
+        if (std::any_of(row->rowBorders.begin(), row->rowBorders.end(), given))
+            return true;
+        for (const RtfCellDefinition &cell : row->cells) {
+            if (std::any_of(cell.borders.begin(), cell.borders.end(), given))
+                return true;
+        }
+    }
+    return false;
+}
+
+RtfBorder TableBuilder::BorderOf(const GridCell &cell, RtfSide side) const
+{
+    const RtfBorder &own = cell.definition->borders[size_t(side)];
+    if (own.given)
+        return own;
+    using Row = RtfRowDefinition::RowBorder;
+    const int rows = int(m_last - m_first);
+    const int columns = int(m_edges.size()) - 1;
+    Row row = Row::Count;
+    switch (side) {
+    case RtfSide::Top:
+        row = cell.row == 0 ? Row::Top : Row::Horizontal;
+        break;
+    case RtfSide::Bottom:
+        row = cell.row + cell.rowSpan >= rows ? Row::Bottom : Row::Horizontal;
+        break;
+    case RtfSide::Left:
+        row = cell.column == 0 ? Row::Left : Row::Vertical;
+        break;
+    case RtfSide::Right:
+        row = cell.column + cell.columnSpan >= columns ? Row::Right : Row::Vertical;
+        break;
+    }
+    return cell.rowDefinition->rowBorders[size_t(row)];
+}
+
+QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
+{
+    // What the table gives every cell (no padding) is left unset, so that a
+    // cell without borders, shading or padding keeps the format it was made
+    // with.
+    QTextTableCellFormat format;
+    const RtfRowDefinition &row = *cell.rowDefinition;
+    const auto padding = [&](RtfSide side, int fallback) {
+        const auto index = size_t(side);
+        if (cell.definition && cell.definition->padding[index] >= 0)
+            return cell.definition->padding[index];
+        return row.padding[index] >= 0 ? row.padding[index] : fallback;
+    };
+    const int gap = qMax(row.gap, 0);
+    if (const int twips = padding(RtfSide::Left, gap))
+        format.setLeftPadding(TwipsToDocumentPixels(twips));
+    if (const int twips = padding(RtfSide::Right, gap))
+        format.setRightPadding(TwipsToDocumentPixels(twips));
+    if (const int twips = padding(RtfSide::Top, 0))
+        format.setTopPadding(TwipsToDocumentPixels(twips));
+    if (const int twips = padding(RtfSide::Bottom, 0))
+        format.setBottomPadding(TwipsToDocumentPixels(twips));
+    if (!cell.definition)
+        return format;
+    const RtfBorder top = BorderOf(cell, RtfSide::Top);
+    const RtfBorder left = BorderOf(cell, RtfSide::Left);
+    const RtfBorder bottom = BorderOf(cell, RtfSide::Bottom);
+    const RtfBorder right = BorderOf(cell, RtfSide::Right);
+    if (const QColor shade = cell.definition->shading.Colour(m_tables); shade.isValid())
+        format.setBackground(shade);
+    if (!top.given && !left.given && !bottom.given && !right.given) {
+        // No border at all: nothing to set, none is drawn.
+    } else {
+        SetBorders(format, top, left, bottom, right);
+    }
+    if (cell.definition->verticalAlign == Qt::AlignVCenter)
+        format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    else if (cell.definition->verticalAlign == Qt::AlignBottom)
+        format.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    return format;
+}
+
+// A merged cell's content goes on in a paragraph of its own; a merged cell
+// holds nothing, as a rule.
+void TableBuilder::Merge(GridCell &into, const RtfCellContent *content)
+{
+    if (!content || !HoldsContent(m_table, *content))
+        return;
+    if (!into.content) {
+        into.content = content;
+        return;
+    }
+    int *link = &into.more;
+    while (*link >= 0)
+        link = &m_more[size_t(*link)].second;
+    *link = int(m_more.size());
+    m_more.emplace_back(content, -1);
+}
+
+void TableBuilder::Fill(QTextCursor &cursor, const GridCell &cell)
+{
+    if (!cell.content)
+        return;
+    Replay(cursor, *cell.content);
+    for (int more = cell.more; more >= 0; more = m_more[size_t(more)].second) {
+        cursor.insertBlock(QTextBlockFormat());
+        Replay(cursor, *m_more[size_t(more)].first);
+    }
+}
+
+void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content)
+{
+    for (qsizetype i = content.first; i < content.end; ++i) {
+        const RtfCellOp &op = m_table.ops[size_t(i)];
+        switch (op.kind) {
+        case RtfCellOp::Kind::Text:
+            cursor.insertText(m_table.text.mid(op.start, op.length),
+                              m_table.formats[size_t(op.index)].toCharFormat());
+            break;
+        case RtfCellOp::Kind::Image:
+            cursor.insertImage(m_table.formats[size_t(op.index)].toImageFormat());
+            break;
+        case RtfCellOp::Kind::BlockFormat:
+            cursor.setBlockFormat(m_table.formats[size_t(op.index)].toBlockFormat());
+            break;
+        case RtfCellOp::Kind::NewBlock:
+            cursor.insertBlock(m_table.formats[size_t(op.index)].toBlockFormat());
+            break;
+        case RtfCellOp::Kind::Table:
+            BuildTableGrid(m_tables, cursor, *m_table.nested[size_t(op.index)]);
+            break;
+        }
+    }
+}
+
+void TableBuilder::SetBorders(QTextTableCellFormat &format, const RtfBorder &top, const RtfBorder &left,
+                              const RtfBorder &bottom, const RtfBorder &right) const
+{
+    const auto brush = [this](const RtfBorder &border) {
+        const QColor colour = m_tables.Colour(border.colour);
+        return QBrush(colour.isValid() ? colour : QColor(Qt::black));
+    };
+    format.setTopBorder(BorderPixels(top));
+    format.setTopBorderStyle(QtBorderStyle(top.style));
+    format.setTopBorderBrush(brush(top));
+    format.setLeftBorder(BorderPixels(left));
+    format.setLeftBorderStyle(QtBorderStyle(left.style));
+    format.setLeftBorderBrush(brush(left));
+    format.setBottomBorder(BorderPixels(bottom));
+    format.setBottomBorderStyle(QtBorderStyle(bottom.style));
+    format.setBottomBorderBrush(brush(bottom));
+    format.setRightBorder(BorderPixels(right));
+    format.setRightBorderStyle(QtBorderStyle(right.style));
+    format.setRightBorderBrush(brush(right));
+}
+
+void TableBuilder::Build(QTextCursor &cursor)
+{
+    ComputeColumns();
+    PlaceCells();
+    FillGaps();
+    const int rows = int(m_last - m_first);
+    const int columns = int(m_edges.size()) - 1;
+    QTextTable *table = cursor.insertTable(rows, columns, TableFormat());
+    // Merging drops the covered cells from the table's list of cells; from
+    // the last cell back, little of the list moves each time.
+    for (auto cell = m_cells.rbegin(); cell != m_cells.rend(); ++cell) {
+        if (cell->rowSpan > 1 || cell->columnSpan > 1)
+            table->mergeCells(cell->row, cell->column, cell->rowSpan, cell->columnSpan);
+    }
+    // Cells are filled in the document's order: each starts one position
+    // after the end of the one before, so no cell is looked up on the grid.
+    int position = table->firstPosition();
+    for (GridCell &cell : m_cells) {
+        cursor.setPosition(position);
+        const QTextTableCellFormat format = CellFormat(cell);
+        if (format != QTextTableCellFormat())
+            table->cellAt(position).setFormat(format);
+        Fill(cursor, cell);
+        position = cursor.position() + 1;
+    }
+    cursor.setPosition(table->lastPosition() + 1);
+}
+
+// Whether a row's cells may span grid columns or rows: its layout differs
+// from the row before it, or it merges cells.
+bool MaySpan(const std::deque<RtfCollectedRow> &rows, size_t first, size_t row)
+{
+    const RtfRowDefinition *definition = rows[row].definition.get();
+    if (row > first && rows[row - 1].definition.get() != definition)
+        return true;
+    return std::any_of(definition->cells.begin(), definition->cells.end(), [](const RtfCellDefinition &cell) {
+        return cell.horizontal != Merge::None || cell.vertical != Merge::None;
+    });
+}
+
+} // namespace
+
+void BuildTableGrid(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table)
+{
+    std::deque<RtfCollectedRow> &rows = table.rows;
+    size_t first = 0;
+    while (first < rows.size()) {
+        // As many rows as keep the grid in proportion to their cells, and
+        // the cells to merge few enough: Qt's merge costs time in proportion
+        // to the whole table.
+        std::vector<int> edges;
+        qsizetype cells = 0;
+        int spanningRows = 0;
+        size_t last = first;
+        while (last < rows.size()) {
+            const std::vector<int> own = RowEdges(*rows[last].definition, CellCount(rows[last]));
+            std::vector<int> merged;
+            std::set_union(edges.begin(), edges.end(), own.begin(), own.end(), std::back_inserter(merged));
+            const qsizetype rowCells = qsizetype(own.size()) - 1;
+            const qsizetype grid = qsizetype(last - first + 1) * (qsizetype(merged.size()) - 1);
+            if (last > first && grid > kMaxGridPerCell * (cells + rowCells) + kGridAllowance)
+                break;
+            if (MaySpan(rows, first, last) && ++spanningRows > kMaxSpanningRows)
+                break;
+            edges.swap(merged);
+            cells += rowCells;
+            ++last;
+        }
+        TableBuilder(tables, table, first, last).Build(cursor);
+        first = last;
+    }
+}
