@@ -1,6 +1,7 @@
 #include "notes/rtf/reader/rtfcontrolwords.h"
 
 #include "notes/encoding/codepage.h"
+#include "notes/pictures/picturedecoder.h"
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/reader/destinations/rtflisttable.h"
 #include "notes/rtf/reader/destinations/rtfnotes.h"
@@ -299,14 +300,14 @@ constexpr Entry kWords[] = {
     {"sftnstart", N(RtfNoteKind::Footnote)},
     {"aftnstart", N(RtfNoteKind::Endnote)},
     {"saftnstart", N(RtfNoteKind::Endnote)},
-    {"pngblip", V(G::PictureFormat, RtfPictureFormat::Png)},
-    {"jpegblip", V(G::PictureFormat, RtfPictureFormat::Jpeg)},
-    {"emfblip", V(G::PictureFormat, RtfPictureFormat::Emf)},
-    {"wmetafile", V(G::PictureFormat, RtfPictureFormat::Wmf)},
-    {"pmmetafile", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
-    {"macpict", V(G::PictureFormat, RtfPictureFormat::Unsupported)},
-    {"dibitmap", V(G::PictureFormat, RtfPictureFormat::Dib)},
-    {"wbitmap", V(G::PictureFormat, RtfPictureFormat::Wbitmap)},
+    {"pngblip", V(G::PictureFormat, PictureType::Png)},
+    {"jpegblip", V(G::PictureFormat, PictureType::Jpeg)},
+    {"emfblip", V(G::PictureFormat, PictureType::Emf)},
+    {"wmetafile", V(G::PictureFormat, PictureType::Wmf)},
+    {"pmmetafile", {G::PictureFormat, kUnreadablePicture}},
+    {"macpict", {G::PictureFormat, kUnreadablePicture}},
+    {"dibitmap", V(G::PictureFormat, PictureType::Dib)},
+    {"wbitmap", V(G::PictureFormat, PictureType::Wbitmap)},
     {"wbmbitspixel", V(G::PictureSize, RtfPictureSize::BitsPerPixel)},
     {"wbmplanes", V(G::PictureSize, RtfPictureSize::Planes)},
     {"wbmwidthbytes", V(G::PictureSize, RtfPictureSize::WidthBytes)},

@@ -60,7 +60,7 @@ enum class RtfWordGroup : quint8 {
     NoteNumbering, // \ftnnar, \aftnnrlc...: value is RtfNoteNumbering
     NoteStart, // \ftnstart, \aftnstart: value is RtfNoteKind
     // pictures
-    PictureFormat, // value: RtfPictureFormat
+    PictureFormat, // value: the PictureType, or kUnreadablePicture
     PictureSize, // value: RtfPictureSize
     // styles
     ParagraphStyle, // \s
@@ -105,7 +105,8 @@ constexpr int RtfNoteNumbering(int kind, int style)
 {
     return kind | style << 8;
 }
-enum class RtfPictureFormat : quint8 { Png, Jpeg, Unsupported, Wmf, Emf, Dib, Wbitmap };
+// A picture format no decoder here reads (\pmmetafile, \macpict).
+constexpr int kUnreadablePicture = -1;
 enum class RtfShapeWord : quint8 { Property, Name, Value };
 enum class RtfPictureSize : quint8 {
     Width,

@@ -17,27 +17,6 @@ constexpr QRgb kFrameColour = 0xffc8c8c8;
 constexpr qreal kHimetricPerInch = 2540;
 constexpr qreal kDocumentPixelsPerInch = 96;
 
-std::optional<PictureType> TypeOf(RtfPictureFormat format)
-{
-    switch (format) {
-    case RtfPictureFormat::Png:
-        return PictureType::Png;
-    case RtfPictureFormat::Jpeg:
-        return PictureType::Jpeg;
-    case RtfPictureFormat::Wmf:
-        return PictureType::Wmf;
-    case RtfPictureFormat::Emf:
-        return PictureType::Emf;
-    case RtfPictureFormat::Dib:
-        return PictureType::Dib;
-    case RtfPictureFormat::Wbitmap:
-        return PictureType::Wbitmap;
-    case RtfPictureFormat::Unsupported:
-        break;
-    }
-    return std::nullopt;
-}
-
 bool IsMetafile(const std::optional<PictureType> &type)
 {
     return type == PictureType::Wmf || type == PictureType::Emf;
@@ -83,7 +62,8 @@ bool RtfPictureData::Word(const RtfWordInfo &word, int value)
     const int bits = std::clamp(value, 0, 64);
     switch (word.group) {
     case RtfWordGroup::PictureFormat:
-        type = TypeOf(word.As<RtfPictureFormat>());
+        type = word.value == kUnreadablePicture ? std::nullopt
+                                                : std::optional<PictureType>(word.As<PictureType>());
         if (!Decodable())
             data.clear();
         return true;
