@@ -23,10 +23,8 @@ private slots:
     void tableRowIsOneLineOfTabbedCells();
     void mergedCellsKeepRowsOnTheirLines();
     void pictureLeavesNoCharacter();
-    void loadsPlainText_data();
-    void loadsPlainText();
-    void loadsRtfText_data();
-    void loadsRtfText();
+    void loadsText_data();
+    void loadsText();
     void manyLineBreaksSplitIntoParagraphs();
     void wrapsAnywhereOnlyForUnbreakableRuns_data();
     void wrapsAnywhereOnlyForUnbreakableRuns();
@@ -130,7 +128,7 @@ void tst_RichTextBox::pictureLeavesNoCharacter()
     QCOMPARE(box.Text(), QStringLiteral("Map:end"));
 }
 
-void tst_RichTextBox::loadsPlainText_data()
+void tst_RichTextBox::loadsText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -161,23 +159,7 @@ void tst_RichTextBox::loadsPlainText_data()
                                                              << QStringLiteral("a\r\nb");
     QTest::newRow("text that starts like RTF only later is plain")
         << QByteArray(" {\\rtf1 x}") << QStringLiteral(" {\\rtf1 x}");
-}
-
-void tst_RichTextBox::loadsPlainText()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, text);
-    RichTextBox box;
-    box.setPlainText(QStringLiteral("old notes"));
-    const FileResult loaded = box.LoadFile(writeFile(bytes), NoteFileType::RichText);
-    QVERIFY2(loaded.ok, qPrintable(loaded.reason));
-    QCOMPARE(box.Text(), text);
-}
-
-void tst_RichTextBox::loadsRtfText_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("text");
+    // RTF whose text a careless writer broke.
     QTest::newRow("\\u0 and \\u-65536 give U+FFFD, not NUL")
         << QByteArray("{\\rtf1 a\\u0?b\\u-65536?c}") << QStringLiteral("a\uFFFDb\uFFFDc");
     QTest::newRow("a lone surrogate gives U+FFFD, a pair is kept")
@@ -189,12 +171,14 @@ void tst_RichTextBox::loadsRtfText_data()
         << QByteArray("{\\rtf1\\ansi\\ansicpg936 a\\'b0}") << QStringLiteral("a\uFFFD");
 }
 
-void tst_RichTextBox::loadsRtfText()
+void tst_RichTextBox::loadsText()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     RichTextBox box;
-    QVERIFY(box.LoadFile(writeFile(bytes)).ok);
+    box.setPlainText(QStringLiteral("old notes"));
+    const FileResult loaded = box.LoadFile(writeFile(bytes), NoteFileType::RichText);
+    QVERIFY2(loaded.ok, qPrintable(loaded.reason));
     QCOMPARE(box.Text(), text);
 }
 
