@@ -4,6 +4,7 @@
 #include "notes/rtf/reader/destinations/rtfnotes.h"
 
 #include <QBuffer>
+#include <QFontInfo>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -163,6 +164,7 @@ private slots:
     void noteMarkText();
     void characterFormat_data();
     void characterFormat();
+    void fontClassOnlyWhereTheNameFindsNothing();
     void letterSpacing_data();
     void letterSpacing();
     void underlineStyle_data();
@@ -662,6 +664,24 @@ void TestRtfReader::characterFormat()
     QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush), background.isValid());
     if (background.isValid())
         QCOMPARE(format.background().color(), background);
+}
+
+// Where the system knows a substitute for a font's name (fontconfig's
+// metric-compatible ones: Nimbus Roman for Times New Roman), that is what
+// shows, not a generic font of the class the file names; the class decides
+// only for a name the system knows nothing of.
+void TestRtfReader::fontClassOnlyWhereTheNameFindsNothing()
+{
+    QTextDocument document;
+    ReadRtf("{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\froman Kestrum Nonesuch Serif;}}"
+            "\\f0 named\\f1  unknown}",
+            &document);
+    const QFont named = FormatAt(document, QStringLiteral("named")).font();
+    QCOMPARE(QFontInfo(named).family(), QFontInfo(QFont(QStringLiteral("Times New Roman"))).family());
+    QFont serif(QStringLiteral("Kestrum Nonesuch Serif"));
+    serif.setStyleHint(QFont::Serif);
+    const QFont unknown = FormatAt(document, QStringLiteral("unknown")).font();
+    QCOMPARE(QFontInfo(unknown).family(), QFontInfo(serif).family());
 }
 
 void TestRtfReader::letterSpacing_data()

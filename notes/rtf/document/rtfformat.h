@@ -106,6 +106,10 @@ struct RtfParaFormat
 struct RtfFont
 {
     QString family;
+    // The font's class (\froman, \fswiss...), given to Qt only when neither
+    // the family nor a substitute the system knows for it is there: a hint
+    // makes Qt pass over fontconfig's metric-compatible substitutes (Nimbus
+    // Roman for Times New Roman) for a generic family of that class.
     QFont::StyleHint hint = QFont::AnyStyle;
     int codePage = 0; // 0: the document's code page
     SymbolFont symbol = SymbolFont::None; // its bytes are glyph codes, not characters

@@ -3,9 +3,34 @@
 #include "notes/encoding/codepage.h"
 #include "notes/rtf/document/rtfdocumentsink.h"
 
+#include <QFontInfo>
+#include <QGuiApplication>
+
 namespace {
 
 constexpr int kMaxFontNameBytes = 256;
+
+// Whether the system shows `family` in a font chosen for that name: the
+// family itself or a substitute fontconfig knows for it, rather than the
+// default it falls back to for any unknown name. Asking costs a font match
+// (about a millisecond), so the answers are kept, and past 128 names (word
+// processors' font tables hold a few dozen) a name is taken to have none.
+bool HasSubstitute(const QString &family)
+{
+    constexpr qsizetype kMostAsked = 128;
+    if (!qGuiApp || family.isEmpty())
+        return false;
+    static QHash<QString, bool> known;
+    const auto found = known.constFind(family);
+    if (found != known.constEnd())
+        return found.value();
+    if (known.size() >= kMostAsked)
+        return false;
+    static const QString fallback = QFontInfo(QFont(QStringLiteral("kestrum-no-such-family"))).family();
+    const bool substituted = IsFontInstalled(family) || QFontInfo(QFont(family)).family() != fallback;
+    known.insert(family, substituted);
+    return substituted;
+}
 
 } // namespace
 
@@ -131,6 +156,8 @@ void RtfFontTableReader::Commit()
             m_font.family = alternative;
     }
     m_font.symbol = SymbolFontNamed(m_font.family, symbolCharset);
+    if (m_font.hint != QFont::AnyStyle && HasSubstitute(m_font.family))
+        m_font.hint = QFont::AnyStyle;
     // A symbol font read as ordinary text has the document's code page.
     if (symbolCharset && m_font.symbol == SymbolFont::None && !m_explicitCodePage)
         m_font.codePage = 0;
