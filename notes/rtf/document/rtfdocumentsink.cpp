@@ -13,10 +13,6 @@ namespace {
 // is never held twice in full.
 constexpr qsizetype kMaxRunLength = 1 << 16;
 constexpr int kMaxCachedFormats = 4096;
-// Qt cannot lay out a paragraph taller than about 8 million pixels (it
-// stops responding), and relays out a whole paragraph on every keystroke in
-// it: after this many line breaks, a line break opens a new paragraph. The
-// notes' text is the same either way, a line break between lines.
 
 RtfParaFormat LayoutOnly(RtfParaFormat format)
 {

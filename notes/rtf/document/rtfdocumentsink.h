@@ -13,8 +13,11 @@
 #include <optional>
 #include <vector>
 
-// Qt lays a paragraph out whole after every keystroke in it: a paragraph of
-// more line breaks (\line) than this continues in a new one.
+// Qt cannot lay out a paragraph taller than about 8 million pixels (it stops
+// responding), and lays a whole paragraph out again on every keystroke in
+// it: after this many line breaks (\line), a line break opens a new
+// paragraph. The notes' text is the same either way, a line break between
+// lines.
 inline constexpr int kRtfLineBreaksPerParagraph = 1000;
 
 class QImage;
