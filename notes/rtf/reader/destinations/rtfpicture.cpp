@@ -70,10 +70,10 @@ bool RtfPictureData::Word(const RtfWordInfo &word, int value)
     case RtfWordGroup::PictureSize:
         switch (word.As<RtfPictureSize>()) {
         case RtfPictureSize::Width:
-            width = length;
+            bitmap.width = length;
             break;
         case RtfPictureSize::Height:
-            height = length;
+            bitmap.height = length;
             break;
         case RtfPictureSize::GoalWidth:
             goalWidth = length;
@@ -191,9 +191,9 @@ void RtfPictures::ContentFollows()
 QSizeF RtfPictures::ShownSize(const RtfPictureData &picture, const QImage *decoded)
 {
     const qreal width
-        = NaturalSide(picture, picture.goalWidth, picture.width, decoded ? decoded->width() : 0);
+        = NaturalSide(picture, picture.goalWidth, picture.bitmap.width, decoded ? decoded->width() : 0);
     const qreal height
-        = NaturalSide(picture, picture.goalHeight, picture.height, decoded ? decoded->height() : 0);
+        = NaturalSide(picture, picture.goalHeight, picture.bitmap.height, decoded ? decoded->height() : 0);
     if (width <= 0 || height <= 0)
         return {};
     return {std::clamp<qreal>(width * picture.scaleX / 100.0, 1, kMaxShownSide),
@@ -225,8 +225,6 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
         return std::nullopt;
     PictureParams params;
     params.bitmap = picture.bitmap;
-    params.bitmap.width = picture.width;
-    params.bitmap.height = picture.height;
     params.drawBudget = &m_drawBudget;
     QElapsedTimer decoding;
     decoding.start();

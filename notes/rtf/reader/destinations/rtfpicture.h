@@ -18,13 +18,12 @@ class RtfDocumentSink;
 struct RtfPictureData
 {
     std::optional<PictureType> type; // none for a format no decoder reads
-    int width = 0; // \picw, \pich
-    int height = 0;
     int goalWidth = 0; // twips
     int goalHeight = 0;
     int scaleX = 100; // per cent
     int scaleY = 100;
-    Bitmap::DeviceBitmap bitmap; // its width and height are the two above
+    // \picw, \pich and, for a device-dependent bitmap, its layout.
+    Bitmap::DeviceBitmap bitmap;
     bool hasData = false;
     int pendingNibble = -1;
     QByteArray data; // only for a type the decoder reads
