@@ -1,9 +1,11 @@
 #include "documentquery.h"
+#include "notes/encoding/symbolfont.h"
 #include "notes/rtf/rtfreader.h"
 
 #include "notes/rtf/reader/destinations/rtfnotes.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QTextBlock>
@@ -158,6 +160,7 @@ private slots:
     void symbolFonts_data();
     void symbolFonts();
     void symbolTextDrawnInOrdinaryFonts();
+    void installedFontsAsTheFontDatabaseSays();
     void notes_data();
     void notes();
     void noteMarkText_data();
@@ -485,6 +488,16 @@ void TestRtfReader::symbolFonts()
 
 // Symbol's own glyphs sit at its byte codes, not at the characters the text
 // now holds: the mapped text must not ask for the symbol font.
+// Whether a font is installed decides how a symbol font's bytes read; the
+// answer, kept for speed, is the font database's own.
+void TestRtfReader::installedFontsAsTheFontDatabaseSays()
+{
+    QStringList names = QFontDatabase::families();
+    names << QStringLiteral("dejavu sans") << QStringLiteral("Kestrum Nonesuch") << QString();
+    for (const QString &name : std::as_const(names))
+        QVERIFY2(IsFontInstalled(name) == QFontDatabase::hasFamily(name), qPrintable(name));
+}
+
 void TestRtfReader::symbolTextDrawnInOrdinaryFonts()
 {
     QTextDocument document;

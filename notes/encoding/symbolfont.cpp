@@ -2,7 +2,11 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QSet>
 #include <QString>
+#include <QStringDecoder>
+
+#include <array>
 
 namespace {
 
@@ -84,17 +88,32 @@ constexpr Table kWebdings = {
     0x1F7C8, 0x1F574, 0x2B24, 0x1F6E5, 0x1F694, 0x1F5D8, 0x1F5D9, 0x2753, 0x1F6F2, 0x1F687, 0x1F68D, 0x26F3,
     0x29B8, 0x2296, 0x1F6AD, 0x1F5EE, 0, 0x1F5EF, 0x1F5F2, 0};
 
-// Windows-1252's characters at 0x80 to 0x9F, 0 where it has none; the rest
-// of the code page is Latin-1. LibreOffice writes the bullets of OpenSymbol
-// through it: its default bullet is 0x95.
-constexpr char32_t kWindows1252High[32]
-    = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-       0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
+// The character of `code` in Windows-1252, 0 where it has none. LibreOffice
+// writes the bullets of OpenSymbol through it: its default bullet is 0x95.
 char32_t Windows1252(uchar code)
 {
-    return code >= 0x80 && code < 0xA0 ? kWindows1252High[code - 0x80] : code;
+    // Qt's decoder, asked once for each code.
+    static const std::array<char32_t, 256> characters = [] {
+        std::array<char32_t, 256> table {};
+        QStringDecoder decoder("windows-1252", QStringDecoder::Flag::Stateless);
+        for (int c = 0; c < 256; ++c) {
+            const char byte = char(c);
+            const QString text = decoder.decode(QByteArrayView(&byte, 1));
+            const char16_t unit = text.size() == 1 ? text.front().unicode() : 0;
+            // Codes the code page leaves undefined come back as C1 controls.
+            const bool undefined = (unit >= 0x80 && unit < 0xA0) || unit == QChar::ReplacementCharacter;
+            table[size_t(c)] = undefined ? 0 : unit;
+        }
+        return table;
+    }();
+    return characters[code];
+}
+
+// A family's name without its foundry ("Nimbus Roman [urw]").
+QString WithoutFoundry(const QString &family)
+{
+    const qsizetype foundry = family.indexOf(QLatin1String(" ["));
+    return foundry < 0 ? family : family.left(foundry);
 }
 
 const char32_t *TableOf(SymbolFont font)
@@ -132,7 +151,21 @@ SymbolFont SymbolFontNamed(QStringView family, bool symbolCharset)
 
 bool IsFontInstalled(const QString &family)
 {
-    return !qGuiApp || QFontDatabase::hasFamily(family);
+    if (!qGuiApp)
+        return true;
+    // The font database answers for one name in about a tenth of a
+    // millisecond, and a file may ask for thousands (every font record of a
+    // metafile): the families it has, read once, answer at once. (Its list
+    // also holds fontconfig's generic names, which it says it does not have.)
+    static const QSet<QString> installed = [] {
+        QSet<QString> names;
+        for (const QString &name : QFontDatabase::families()) {
+            if (QFontDatabase::hasFamily(name))
+                names.insert(WithoutFoundry(name).toCaseFolded());
+        }
+        return names;
+    }();
+    return installed.contains(WithoutFoundry(family.trimmed()).toCaseFolded());
 }
 
 char32_t SymbolFontCharacter(SymbolFont font, uchar code)
