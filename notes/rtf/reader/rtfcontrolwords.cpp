@@ -130,8 +130,8 @@ constexpr Entry kWords[] = {
     {"colortbl", D(RtfDestination::ColourTable)},
     {"pict", D(RtfDestination::Picture)},
     {"upr", {G::UnicodeAlternative}},
-    {"listtext", {G::ListText}},
-    {"pntext", {G::ListText}},
+    {"listtext", D(RtfDestination::ListText)},
+    {"pntext", D(RtfDestination::ListText)},
     {"ud", {G::UnicodeText}},
     {"f", {G::Font}},
     {"fcharset", {G::FontCharset}},
@@ -442,7 +442,6 @@ bool IsDestination(RtfWordGroup group)
     case G::TextDestination:
     case G::UnicodeAlternative:
     case G::UnicodeText:
-    case G::ListText:
     case G::Field:
     case G::NestedTableProperties:
     case G::CharacterStyle: // {\*\cs10 ...} in the style sheet

@@ -22,7 +22,6 @@ enum class RtfWordGroup : quint8 {
     TextDestination, // \field, \fldrslt, \shp...: the group's text is read as the text around it
     UnicodeAlternative, // \upr: text for old readers, then \ud with the Unicode text
     UnicodeText, // \ud
-    ListText, // \listtext, \pntext: the label of a list item
     Field, // \field: shows its result, or a SYMBOL field's character
     NestedTableProperties, // \nesttableprops: a nested row's definition; writers put cell text in it too
     // document

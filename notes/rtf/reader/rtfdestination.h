@@ -30,6 +30,22 @@ public:
     }
     // Literal bytes, also those of \'hh and of \{ \} \\.
     virtual void Text(QByteArrayView bytes) { Q_UNUSED(bytes); }
+    // Whether the destination's text is shown, as the body's is (a list
+    // label): then it comes decoded, in its group's font, through ShowBytes
+    // and ShowText instead of Text, and the destination is part of the text
+    // around it for fields, notes and table marks.
+    virtual bool ShowsText() const { return false; }
+    virtual void ShowBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr)
+    {
+        Q_UNUSED(bytes);
+        Q_UNUSED(codePage);
+        Q_UNUSED(chr);
+    }
+    virtual void ShowText(QStringView text, const RtfCharFormat &chr)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(chr);
+    }
     // One \'hh byte.
     virtual void HexByte(char byte) { Text(QByteArrayView(&byte, 1)); }
     // The payload of \binN.

@@ -18,6 +18,7 @@ enum class RtfDestination : quint8 {
     StyleSheet,
     Lists, // \listtable and \listoverridetable
     ParaNumbering, // \pn
+    ListText, // \listtext, \pntext: a list item's label, shown with the item
     PictureCopy, // \nonshppict: the same picture in an older format
     ShapeInstruction, // \shpinst: a shape's properties, its picture among them
     Count // not a destination: how many there are
@@ -34,9 +35,6 @@ struct RtfGroupReading
     // Inside \upr: where its \ud alternative's text goes.
     RtfDestination unicodeAlternative = RtfDestination::Skip;
     int unicodeSkip = 1; // \uc: characters that stand in for each \u character
-    // A list item's bullet or number: the paragraph words in it describe
-    // how to draw the bullet, not the item's paragraph or table cell.
-    bool listText = false;
     // Inside \nesttableprops: row words there define the nested row; the
     // text some writers put there is shown.
     bool nestedTableProperties = false;

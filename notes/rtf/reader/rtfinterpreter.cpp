@@ -28,6 +28,7 @@ RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
     m_readers[size_t(RtfDestination::StyleSheet)] = &m_styleSheet;
     m_readers[size_t(RtfDestination::Lists)] = &m_listTable;
     m_readers[size_t(RtfDestination::ParaNumbering)] = &m_paraNumbering;
+    m_readers[size_t(RtfDestination::ListText)] = &m_listText;
     m_readers[size_t(RtfDestination::PictureCopy)] = &m_pictureCopy;
     m_readers[size_t(RtfDestination::ShapeInstruction)] = &m_shape;
 }
@@ -153,6 +154,13 @@ RtfDestinationReader *RtfInterpreter::Reader() const
     return m_readers[size_t(m_groups.State().reading.destination)];
 }
 
+// The body, or a destination whose text shows with it (a list label).
+bool RtfInterpreter::InText() const
+{
+    const RtfDestinationReader *reader = Reader();
+    return reader ? reader->ShowsText() : m_groups.State().reading.destination == RtfDestination::Body;
+}
+
 void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
 {
     const RtfWordInfo word = LookupControlWord(token.bytes);
@@ -166,7 +174,7 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         return;
 
     const RtfGroupState &state = m_groups.State();
-    const bool inBody = state.reading.destination == RtfDestination::Body;
+    const bool inText = InText();
     switch (word.group) {
     case RtfWordGroup::Unknown:
     case RtfWordGroup::TextDestination:
@@ -181,11 +189,8 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         reading.destination = RtfDestination::Skip;
         break;
     }
-    case RtfWordGroup::ListText:
-        m_groups.Reading().listText = true;
-        break;
     case RtfWordGroup::Field:
-        if (inBody)
+        if (inText)
             m_fields.Start(m_groups.Depth(), m_shown);
         break;
     case RtfWordGroup::NestedTableProperties:
@@ -226,15 +231,10 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::ParaLength:
     case RtfWordGroup::LineMultiple:
     case RtfWordGroup::ParaShading:
-        // List text's paragraph words describe its label, not the item.
-        if (!state.reading.listText)
-            HandleParaWord(word, value, hasValue);
+        HandleParaWord(word, value, hasValue);
         break;
     case RtfWordGroup::ParagraphEnd:
-        if (inBody && state.reading.listText) {
-            ++m_shown;
-            m_label.AppendParagraphEnd();
-        } else if (inBody) {
+        if (inText) {
             BeforeContent(state.para);
             m_sink.EndParagraph(state.para);
             EndParagraphContent();
@@ -247,7 +247,7 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
         break;
     case RtfWordGroup::NoteMark:
-        if (inBody && !state.chr.hidden) {
+        if (inText && !state.chr.hidden) {
             BeforeContent(state.para);
             m_notes.Mark(state.chr, state.para);
         }
@@ -267,12 +267,10 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         break;
     case RtfWordGroup::ParagraphStyle:
     case RtfWordGroup::CharacterStyle:
-        if (!state.reading.listText)
-            HandleStyleWord(word, value);
+        HandleStyleWord(word, value);
         break;
     case RtfWordGroup::ListParagraph:
-        if (!state.reading.listText)
-            HandleListWord(word.As<RtfListParagraphWord>(), value);
+        HandleListWord(word.As<RtfListParagraphWord>(), value);
         break;
     case RtfWordGroup::ListTablePart:
     case RtfWordGroup::ParaNumberingText:
@@ -444,23 +442,20 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
 void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue)
 {
     const RtfGroupState &state = m_groups.State();
-    const bool inBody = state.reading.destination == RtfDestination::Body;
+    const bool inText = InText();
     const int level = state.para.inTable ? state.para.nestLevel : 1;
     switch (word) {
     case RtfTableWord::InTable:
-        // In list text these describe the label, not the item's cell.
-        if (!state.reading.listText)
-            m_groups.Para().inTable = true;
+        m_groups.Para().inTable = true;
         break;
-    case RtfTableWord::Level:
-        if (!state.reading.listText) {
-            RtfParaFormat &para = m_groups.Para();
-            para.inTable = hasValue && value > 0;
-            para.nestLevel = std::clamp(value, 1, kRtfMaxTableNesting);
-        }
+    case RtfTableWord::Level: {
+        RtfParaFormat &para = m_groups.Para();
+        para.inTable = hasValue && value > 0;
+        para.nestLevel = std::clamp(value, 1, kRtfMaxTableNesting);
         break;
+    }
     case RtfTableWord::Cell:
-        if (inBody) {
+        if (inText) {
             // Between \trowd and \row a cell mark ends a cell even where
             // \intbl was left out, as some writers do in list items.
             RtfParaFormat para = state.para;
@@ -471,14 +466,14 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         }
         break;
     case RtfTableWord::NestedCell:
-        if (inBody) {
+        if (inText) {
             BeforeContent(state.para);
             m_sink.EndCell(state.para, level);
             EndParagraphContent();
         }
         break;
     case RtfTableWord::Row:
-        if (inBody) {
+        if (inText) {
             ReleaseHeld(state.para);
             m_sink.EndRow(1);
             m_rowOpen = false;
@@ -487,7 +482,7 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         break;
     case RtfTableWord::NestedRow:
         // Written inside the nested row's properties, after its cells.
-        if (inBody) {
+        if (inText) {
             ReleaseHeld(state.para);
             m_sink.EndRow(level);
             EndParagraphContent();
@@ -535,12 +530,13 @@ void RtfInterpreter::HandleText(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (RtfDestinationReader *reader = Reader()) {
+    RtfDestinationReader *reader = Reader();
+    if (reader && !reader->ShowsText()) {
         reader->Text(bytes);
         return;
     }
     const RtfGroupState &state = m_groups.State();
-    if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
+    if (!InText() || state.chr.hidden)
         return;
     const RtfFont *font = m_tables.Font(state.chr.font);
     if (font && font->symbol != SymbolFont::None) {
@@ -549,8 +545,8 @@ void RtfInterpreter::HandleText(QByteArrayView bytes)
     }
     const int codePage = font && font->codePage ? font->codePage : m_tables.codePage;
     ++m_shown;
-    if (state.reading.listText) {
-        m_label.AppendBytes(bytes, codePage, state.chr);
+    if (reader) {
+        reader->ShowBytes(bytes, codePage, state.chr);
         return;
     }
     BeforeContent(state.para);
@@ -559,7 +555,7 @@ void RtfInterpreter::HandleText(QByteArrayView bytes)
 
 void RtfInterpreter::HandleHexByte(char byte)
 {
-    if (RtfDestinationReader *reader = Reader())
+    if (RtfDestinationReader *reader = Reader(); reader && !reader->ShowsText())
         reader->HexByte(byte);
     else
         HandleText(QByteArrayView(&byte, 1));
@@ -584,7 +580,7 @@ void RtfInterpreter::HandleUnicode(int value)
 void RtfInterpreter::AppendCharacter(char32_t character)
 {
     const RtfGroupState &state = m_groups.State();
-    if (state.reading.destination != RtfDestination::Body || state.chr.hidden)
+    if (!InText() || state.chr.hidden)
         return;
     char16_t units[2] = {char16_t(character), 0};
     qsizetype length = 1;
@@ -595,8 +591,8 @@ void RtfInterpreter::AppendCharacter(char32_t character)
     }
     const QStringView text(units, length);
     ++m_shown;
-    if (state.reading.listText) {
-        m_label.AppendText(text, state.chr);
+    if (RtfDestinationReader *reader = Reader()) {
+        reader->ShowText(text, state.chr);
         return;
     }
     BeforeContent(state.para);

@@ -7,6 +7,7 @@
 #include "notes/rtf/reader/destinations/rtffield.h"
 #include "notes/rtf/reader/destinations/rtffonttable.h"
 #include "notes/rtf/reader/destinations/rtflisttable.h"
+#include "notes/rtf/reader/destinations/rtflisttext.h"
 #include "notes/rtf/reader/destinations/rtfnotes.h"
 #include "notes/rtf/reader/destinations/rtfpicture.h"
 #include "notes/rtf/reader/destinations/rtfstylesheet.h"
@@ -36,6 +37,7 @@ private:
     bool CloseGroup();
     void PopGroup();
     RtfDestinationReader *Reader() const;
+    bool InText() const;
 
     void HandleWord(const RtfToken &token, bool starred);
     void StartDestination(RtfDestination destination);
@@ -87,6 +89,7 @@ private:
     RtfListNumbering m_numbering {m_lists};
     RtfListTableReader m_listTable {m_lists, m_tables, m_groups};
     RtfParaNumberingReader m_paraNumbering {m_numbering, m_tables, m_groups};
+    RtfListTextReader m_listText {m_label, m_shown};
     // By destination; none for the body and for skipped groups.
     std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
 };
