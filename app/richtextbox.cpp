@@ -2,6 +2,7 @@
 
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
+#include "notes/rtf/document/rtflimits.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
@@ -75,7 +76,7 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
     // out one by one: the notes' text is the same.
     if (source->hasText() && !(acceptRichText() && source->hasHtml())) {
         QString pasted = source->text();
-        if (pasted.count(QChar::LineSeparator) > kMaxLineBreaksPerParagraph) {
+        if (pasted.count(QChar::LineSeparator) > RtfLimit::kMaxLineBreaksPerParagraph) {
             pasted.replace(QChar::LineSeparator, u'\n');
             QMimeData plain;
             plain.setText(pasted);

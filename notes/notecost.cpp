@@ -1,6 +1,7 @@
 #include "notes/notecost.h"
 
 #include "notes/rtf/document/rtfdocumentsink.h"
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/reader/rtfcontrolwords.h"
 #include "notes/rtf/reader/rtfdestination.h"
 #include "notes/rtf/reader/rtftokenizer.h"
@@ -24,6 +25,9 @@ constexpr qint64 kPerCharacter = 24;
 constexpr qint64 kPerParagraph = 560;
 constexpr qint64 kPerCell = 800;
 constexpr qint64 kPerFormatChange = 96;
+// A picture decodes to 4 bytes a pixel; compressed photographs and drawings
+// hold about ten pixels a byte. The pictures' budget bounds them together.
+constexpr qint64 kPerPictureByte = 40;
 
 qint64 AvailableMemory()
 {
@@ -93,13 +97,19 @@ private:
             Word(token);
             break;
         case RtfToken::Kind::Text:
-            Characters(token.bytes.size());
+            if (m_pictureDepth != kNoPicture)
+                m_shape.pictureBytes += token.bytes.size() / 2; // two hex digits a byte
+            else
+                Characters(token.bytes.size());
             break;
         case RtfToken::Kind::ControlSymbol:
         case RtfToken::Kind::HexByte:
             Character();
             break;
         case RtfToken::Kind::Binary:
+            if (m_pictureDepth != kNoPicture)
+                m_shape.pictureBytes += token.bytes.size();
+            break;
         case RtfToken::Kind::End:
             break;
         }
@@ -133,7 +143,7 @@ private:
         switch (BreakOf(word)) {
         case RtfBreak::Line:
             // The reader opens a new paragraph after so many line breaks.
-            if (++m_lineBreaks % kRtfLineBreaksPerParagraph == 0)
+            if (++m_lineBreaks % RtfLimit::kMaxLineBreaksPerParagraph == 0)
                 EndParagraph();
             break;
         case RtfBreak::Cell:
@@ -196,8 +206,9 @@ NoteShape ShapeOfPlainText(QByteArrayView bytes)
 
 qint64 EstimatedMemory(const NoteShape &shape)
 {
+    const qint64 pictures = std::min(shape.pictureBytes * kPerPictureByte, RtfLimit::kMaxPictureBytes);
     return shape.bytes * kPerByte + shape.characters * kPerCharacter + shape.paragraphs * kPerParagraph
-        + shape.cells * kPerCell + shape.formatChanges * kPerFormatChange;
+        + shape.cells * kPerCell + shape.formatChanges * kPerFormatChange + pictures;
 }
 
 qint64 MemoryBudget()

@@ -15,6 +15,7 @@ struct NoteShape
     qint64 cells = 0; // table cells
     qint64 formatChanges = 0; // control words, each of which may start a run
     qint64 longestParagraph = 0; // in characters, at most
+    qint64 pictureBytes = 0; // of the pictures' data, decoded from hex
 };
 
 NoteShape ShapeOfRtf(QByteArrayView bytes);

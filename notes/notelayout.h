@@ -37,11 +37,6 @@ void LayOutAsNotesBox(QTextDocument *document, qreal dpi);
 // with its length, however many tables it holds.
 void FinishLayout(QTextDocument *document);
 
-// Qt relays a whole paragraph out on every keystroke in it and stops
-// responding on one taller than about 8 million pixels: a paragraph of more
-// line breaks than this is not made.
-inline constexpr int kMaxLineBreaksPerParagraph = 1000;
-
 // Qt stops responding on a paragraph taller than about 8 million pixels:
 // a paragraph that could be taller than this is not shown.
 inline constexpr qreal kTallestParagraphPixels = 4'000'000;

@@ -1,6 +1,7 @@
 #include "app/richtextbox.h"
 #include "notes/notecost.h"
 #include "notes/notefile.h"
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/rtfreader.h"
 #include "testfiles.h"
 
@@ -87,6 +88,7 @@ private slots:
     void shapeAgreesWithTheReader_data();
     void shapeAgreesWithTheReader();
     void overBudgetNamesTheSize();
+    void picturesCountUpToTheirBudget();
     void holdsRtf_data();
     void holdsRtf();
 
@@ -539,6 +541,25 @@ void tst_NoteFile::overBudgetNamesTheSize()
     QVERIFY2(why.contains(QStringLiteral("1.0 MB")) && why.contains(QStringLiteral("memory")),
              qPrintable(why));
     QVERIFY(MemoryBudget() > 0 && MemoryBudget() <= kMemoryCap);
+}
+
+// A picture's data is not text, but what it decodes to takes memory: the
+// estimate counts it, never past what the reader lets pictures take.
+void tst_NoteFile::picturesCountUpToTheirBudget()
+{
+    const auto withPicture = [](qsizetype dataBytes) {
+        return ShapeOfRtf("{\\rtf1 notes{\\pict\\pngblip " + QByteArray("ab").repeated(dataBytes) + "}}");
+    };
+    const NoteShape none = ShapeOfRtf("{\\rtf1 notes}");
+    const NoteShape small = withPicture(1000);
+    QCOMPARE(small.pictureBytes, qint64(1000));
+    QCOMPARE(small.characters, none.characters);
+    QVERIFY(EstimatedMemory(small) >= EstimatedMemory(none) + 1000 * 4);
+
+    const NoteShape large = withPicture(20 << 20);
+    const NoteShape largeText = ShapeOfRtf("{\\rtf1 " + QByteArray("ab").repeated(20 << 20) + "}");
+    QVERIFY(EstimatedMemory(large) > RtfLimit::kMaxPictureBytes);
+    QVERIFY(EstimatedMemory(large) <= RtfLimit::kMaxPictureBytes + EstimatedMemory(largeText));
 }
 
 void tst_NoteFile::holdsRtf_data()

@@ -1,6 +1,8 @@
 // Pictures in a document: which of a picture's copies shows, at what size,
 // as what image, and that nothing a picture does stops the text around it.
 #include "notes/pictures/wmfplayer.h"
+
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/reader/destinations/rtfpicture.h"
 #include "notes/rtf/rtfreader.h"
 #include "tests/testimages.h"
@@ -233,7 +235,7 @@ void TestRtfPicturesInDocument::decodedImagesStayWithinTheBudget()
             bytes += picture.image.sizeInBytes();
         counted.insert(picture.image.cacheKey());
     }
-    QVERIFY2(bytes <= RtfPictures::kMaxImageBytes + qint64(16) * 16 * 4, qPrintable(QString::number(bytes)));
+    QVERIFY2(bytes <= RtfLimit::kMaxPictureBytes + qint64(16) * 16 * 4, qPrintable(QString::number(bytes)));
     // The first ones are drawn as sharp as the player allows; past half the
     // budget, at the shown size.
     QCOMPARE(pictures[0].image.width(), 4096);

@@ -1,5 +1,7 @@
 #include "notes/rtf/document/rtfdocumentsink.h"
 
+#include "notes/rtf/document/rtflimits.h"
+
 #include <QImage>
 #include <QSizeF>
 #include <QTextBlock>
@@ -211,7 +213,7 @@ void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, con
     }
     DecodePendingBytes();
     if (text.size() == 1 && text.front() == QChar::LineSeparator
-        && ++m_lineBreaks > kRtfLineBreaksPerParagraph) {
+        && ++m_lineBreaks > RtfLimit::kMaxLineBreaksPerParagraph) {
         StartBlock(para);
         return;
     }

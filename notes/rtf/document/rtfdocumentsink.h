@@ -13,13 +13,6 @@
 #include <optional>
 #include <vector>
 
-// Qt cannot lay out a paragraph taller than about 8 million pixels (it stops
-// responding), and lays a whole paragraph out again on every keystroke in
-// it: after this many line breaks (\line), a line break opens a new
-// paragraph. The notes' text is the same either way, a line break between
-// lines.
-inline constexpr int kRtfLineBreaksPerParagraph = 1000;
-
 class QImage;
 class QSizeF;
 class QTextDocument;

@@ -118,9 +118,6 @@ struct RtfFont
 // The tables a document declares before its text.
 struct RtfTables
 {
-    static constexpr int kMaxFonts = 16384;
-    static constexpr int kMaxColours = 16384;
-
     QHash<int, RtfFont> fonts;
     std::vector<QColor> colours; // an invalid colour is "automatic"
     int defaultFont = 0;

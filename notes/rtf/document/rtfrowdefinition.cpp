@@ -1,14 +1,13 @@
 #include "notes/rtf/document/rtftablelayout.h"
 
+#include "notes/rtf/document/rtflimits.h"
+
 #include <algorithm>
 
 namespace {
 
 using Word = RtfTableWord;
 using Merge = RtfCellDefinition::Merge;
-
-constexpr int kMaxTwips = RtfRowDefinition::kMaxTwips;
-constexpr int kMaxBorderTwips = 75 * 4;
 
 } // namespace
 
@@ -23,7 +22,7 @@ RtfBorder *RtfRowDefinition::Border()
 
 bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
 {
-    const int twips = std::clamp(value, -kMaxTwips, kMaxTwips);
+    const int twips = std::clamp(value, -RtfLimit::kMaxRowTwips, RtfLimit::kMaxRowTwips);
     const auto pick = [this](int border) {
         m_border = border;
         *Border() = RtfBorder();
@@ -40,7 +39,7 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
         break;
     case Word::CellBoundary:
         m_pending.right = twips;
-        if (int(cells.size()) < kMaxCells)
+        if (int(cells.size()) < RtfLimit::kMaxRowCells)
             cells.push_back(m_pending);
         m_pending = RtfCellDefinition();
         m_border = -1;
@@ -49,7 +48,7 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
         left = twips;
         break;
     case Word::RowGap:
-        gap = std::clamp(value, 0, kMaxTwips);
+        gap = std::clamp(value, 0, RtfLimit::kMaxRowTwips);
         break;
     case Word::RowAlignLeft:
         align = Qt::AlignLeft;
@@ -103,11 +102,11 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
         break;
     case Word::BorderWidth:
         if (RtfBorder *border = Border())
-            border->width = std::clamp(value, 0, kMaxBorderTwips);
+            border->width = std::clamp(value, 0, RtfLimit::kMaxBorderTwips);
         break;
     case Word::BorderColour:
         if (RtfBorder *border = Border())
-            border->colour = std::clamp(value, -1, RtfTables::kMaxColours);
+            border->colour = std::clamp(value, -1, RtfLimit::kMaxColours);
         break;
     case Word::CellMergeFirst:
         m_pending.horizontal = Merge::First;
@@ -122,10 +121,10 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
         m_pending.vertical = Merge::Next;
         break;
     case Word::CellBackground:
-        m_pending.shading.background = std::clamp(value, -1, RtfTables::kMaxColours);
+        m_pending.shading.background = std::clamp(value, -1, RtfLimit::kMaxColours);
         break;
     case Word::CellPattern:
-        m_pending.shading.pattern = std::clamp(value, -1, RtfTables::kMaxColours);
+        m_pending.shading.pattern = std::clamp(value, -1, RtfLimit::kMaxColours);
         break;
     case Word::CellShading:
         m_pending.shading.percent = std::clamp(value, 0, 10000);
@@ -143,13 +142,14 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
     case Word::RowPadLeft:
     case Word::RowPadBottom:
     case Word::RowPadRight:
-        padding[size_t(word) - size_t(Word::RowPadTop)] = std::clamp(value, 0, kMaxTwips);
+        padding[size_t(word) - size_t(Word::RowPadTop)] = std::clamp(value, 0, RtfLimit::kMaxRowTwips);
         break;
     case Word::CellPadTop:
     case Word::CellPadLeft:
     case Word::CellPadBottom:
     case Word::CellPadRight:
-        m_pending.padding[size_t(word) - size_t(Word::CellPadTop)] = std::clamp(value, 0, kMaxTwips);
+        m_pending.padding[size_t(word) - size_t(Word::CellPadTop)]
+            = std::clamp(value, 0, RtfLimit::kMaxRowTwips);
         break;
     default:
         Q_UNUSED(hasValue);

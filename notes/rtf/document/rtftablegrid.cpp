@@ -1,5 +1,7 @@
 #include "notes/rtf/document/rtftablegrid.h"
 
+#include "notes/rtf/document/rtflimits.h"
+
 #include <QTextCursor>
 #include <QTextTable>
 
@@ -13,14 +15,6 @@ constexpr int kDefaultCellTwips = 1440;
 // Edges of different rows closer than this are one column edge: writers
 // round cell widths differently from row to row.
 constexpr int kSnapTwips = 20;
-// Cells of a table's grid per cell of the file, at most: rows whose edges all
-// differ would otherwise make a grid of the square of their size. Past it
-// the rows go on in a table of their own, just below.
-constexpr qsizetype kMaxGridPerCell = 4;
-constexpr qsizetype kGridAllowance = 256;
-// Rows whose cells may span, in one table at most; past it the rows go on in
-// a table of their own.
-constexpr int kMaxSpanningRows = 2048;
 
 QTextFrameFormat::BorderStyle QtBorderStyle(RtfBorder::Style style)
 {
@@ -73,7 +67,7 @@ std::vector<int> RowEdges(const RtfRowDefinition &definition, size_t cells)
 {
     std::vector<int> edges;
     edges.reserve(cells + 1);
-    int edge = std::clamp(definition.left, -RtfRowDefinition::kMaxTwips, RtfRowDefinition::kMaxTwips);
+    int edge = std::clamp(definition.left, -RtfLimit::kMaxRowTwips, RtfLimit::kMaxRowTwips);
     edges.push_back(edge);
     int width = kDefaultCellTwips;
     for (size_t i = 0; i < cells; ++i) {
@@ -90,8 +84,7 @@ std::vector<int> RowEdges(const RtfRowDefinition &definition, size_t cells)
 
 size_t CellCount(const RtfCollectedRow &row)
 {
-    return std::min(qMax(size_t(row.cells), row.definition->cells.size()),
-                    size_t(RtfRowDefinition::kMaxCells));
+    return std::min(qMax(size_t(row.cells), row.definition->cells.size()), size_t(RtfLimit::kMaxRowCells));
 }
 
 const RtfCellDefinition *CellDefinition(const RtfCollectedRow &row, size_t cell)
@@ -497,9 +490,10 @@ void BuildTableGrid(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTa
             std::set_union(edges.begin(), edges.end(), own.begin(), own.end(), std::back_inserter(merged));
             const qsizetype rowCells = qsizetype(own.size()) - 1;
             const qsizetype grid = qsizetype(last - first + 1) * (qsizetype(merged.size()) - 1);
-            if (last > first && grid > kMaxGridPerCell * (cells + rowCells) + kGridAllowance)
+            if (last > first
+                && grid > RtfLimit::kMaxGridPerCell * (cells + rowCells) + RtfLimit::kGridAllowance)
                 break;
-            if (MaySpan(rows, first, last) && ++spanningRows > kMaxSpanningRows)
+            if (MaySpan(rows, first, last) && ++spanningRows > RtfLimit::kMaxSpanningRows)
                 break;
             edges.swap(merged);
             cells += rowCells;

@@ -1,5 +1,6 @@
 #include "notes/rtf/document/rtftablelayout.h"
 
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/rtftablegrid.h"
 
 #include <QTextCursor>
@@ -14,7 +15,7 @@ RtfTableLayout::~RtfTableLayout() = default;
 
 RtfRowDefinition &RtfTableLayout::Definition(int level)
 {
-    const size_t index = size_t(std::clamp(level, 1, kRtfMaxTableNesting) - 1);
+    const size_t index = size_t(std::clamp(level, 1, RtfLimit::kMaxTableNesting) - 1);
     if (m_definitions.size() <= index)
         m_definitions.resize(index + 1);
     return m_definitions[index];
@@ -22,7 +23,7 @@ RtfRowDefinition &RtfTableLayout::Definition(int level)
 
 void RtfTableLayout::EnterLevel(int level)
 {
-    level = std::clamp(level, 1, kRtfMaxTableNesting);
+    level = std::clamp(level, 1, RtfLimit::kMaxTableNesting);
     CloseDeeperThan(level);
     while (Level() < level) {
         auto table = std::make_shared<RtfCollectedTable>();
@@ -66,7 +67,7 @@ RtfCollectedTable &RtfTableLayout::CurrentCell()
 {
     RtfCollectedTable &table = *m_levels.back();
     if (!table.cellOpen) {
-        if (qsizetype(table.cells.size()) - table.rowStart >= RtfRowDefinition::kMaxCells) {
+        if (qsizetype(table.cells.size()) - table.rowStart >= RtfLimit::kMaxRowCells) {
             // Cells past the widest row a word processor makes share the last one.
             const qsizetype start = table.text.size();
             table.text += u'\t';
@@ -130,7 +131,7 @@ void RtfTableLayout::EndCell()
 
 void RtfTableLayout::EndRow(int level)
 {
-    level = std::clamp(level, 1, kRtfMaxTableNesting);
+    level = std::clamp(level, 1, RtfLimit::kMaxTableNesting);
     if (Level() < level)
         return;
     CloseDeeperThan(level);

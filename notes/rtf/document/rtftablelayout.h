@@ -16,12 +16,6 @@
 class QTextCursor;
 class QTextTable;
 
-// Tables nested deeper than this go on at this level. Qt lays a nested
-// table out several times over to fit its cell, at every level: each level
-// more multiplies the work, so three levels inside the outer table (as
-// deep as word processors' own files go) is where it stops.
-inline constexpr int kRtfMaxTableNesting = 4;
-
 // One side of a cell's frame as the file draws it; widths in twips.
 struct RtfBorder
 {
@@ -67,8 +61,6 @@ class RtfRowDefinition
 {
 public:
     enum class RowBorder : quint8 { Top, Left, Bottom, Right, Horizontal, Vertical, Count };
-    static constexpr int kMaxCells = 64; // the widest row word processors make
-    static constexpr int kMaxTwips = 63360; // 44 inches, twice the widest page
 
     // Handles a table-definition word; returns false for other words.
     bool Word(RtfTableWord word, int value, bool hasValue);

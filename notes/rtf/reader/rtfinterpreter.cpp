@@ -1,12 +1,10 @@
 #include "notes/rtf/reader/rtfinterpreter.h"
 
+#include "notes/rtf/document/rtflimits.h"
+
 #include <algorithm>
 
 namespace {
-
-constexpr int kMaxIndentTwips = 31680; // 22 inches, the widest page word processors allow
-constexpr int kMaxHalfPoints = 3276;
-constexpr int kMaxSpacingTwips = 1440; // an inch between characters
 
 // A toggle like \b is on without a parameter and off with \b0.
 bool ToggleValue(int value, bool hasValue)
@@ -356,25 +354,28 @@ void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool has
     case RtfWordGroup::CharNumber:
         switch (word.As<RtfCharNumber>()) {
         case RtfCharNumber::FontSize:
-            chr.halfPoints = hasValue && value > 0 ? std::clamp(value, 2, kMaxHalfPoints) : 24;
+            chr.halfPoints = hasValue && value > 0 ? std::clamp(value, 2, RtfLimit::kMaxHalfPoints) : 24;
             break;
         case RtfCharNumber::Raise: // by 3 pt without a number
-            chr.raiseHalfPoints = hasValue ? std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : 6;
+            chr.raiseHalfPoints
+                = hasValue ? std::clamp(value, -RtfLimit::kMaxHalfPoints, RtfLimit::kMaxHalfPoints) : 6;
             break;
         case RtfCharNumber::Lower:
-            chr.raiseHalfPoints = hasValue ? -std::clamp(value, -kMaxHalfPoints, kMaxHalfPoints) : -6;
+            chr.raiseHalfPoints
+                = hasValue ? -std::clamp(value, -RtfLimit::kMaxHalfPoints, RtfLimit::kMaxHalfPoints) : -6;
             break;
         case RtfCharNumber::Foreground:
-            chr.foreground = std::clamp(value, -1, RtfTables::kMaxColours);
+            chr.foreground = std::clamp(value, -1, RtfLimit::kMaxColours);
             break;
         case RtfCharNumber::Background:
-            chr.background = std::clamp(value, -1, RtfTables::kMaxColours);
+            chr.background = std::clamp(value, -1, RtfLimit::kMaxColours);
             break;
         case RtfCharNumber::SpacingQuarterPoints: // a quarter point is five twips
-            chr.spacingTwips = std::clamp(value, -kMaxSpacingTwips / 5, kMaxSpacingTwips / 5) * 5;
+            chr.spacingTwips
+                = std::clamp(value, -RtfLimit::kMaxSpacingTwips / 5, RtfLimit::kMaxSpacingTwips / 5) * 5;
             break;
         case RtfCharNumber::SpacingTwips:
-            chr.spacingTwips = std::clamp(value, -kMaxSpacingTwips, kMaxSpacingTwips);
+            chr.spacingTwips = std::clamp(value, -RtfLimit::kMaxSpacingTwips, RtfLimit::kMaxSpacingTwips);
             break;
         }
         break;
@@ -399,10 +400,10 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
     case RtfWordGroup::ParaShading:
         switch (word.As<RtfShadingWord>()) {
         case RtfShadingWord::Background:
-            para.shading.background = std::clamp(value, -1, RtfTables::kMaxColours);
+            para.shading.background = std::clamp(value, -1, RtfLimit::kMaxColours);
             break;
         case RtfShadingWord::Pattern:
-            para.shading.pattern = std::clamp(value, -1, RtfTables::kMaxColours);
+            para.shading.pattern = std::clamp(value, -1, RtfLimit::kMaxColours);
             break;
         case RtfShadingWord::Percent:
             para.shading.percent = std::clamp(value, 0, 10000);
@@ -410,8 +411,8 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
         }
         break;
     case RtfWordGroup::ParaLength: {
-        const int indent = std::clamp(value, -kMaxIndentTwips, kMaxIndentTwips);
-        const int space = std::clamp(value, 0, kMaxIndentTwips);
+        const int indent = std::clamp(value, -RtfLimit::kMaxIndentTwips, RtfLimit::kMaxIndentTwips);
+        const int space = std::clamp(value, 0, RtfLimit::kMaxIndentTwips);
         switch (word.As<RtfParaLength>()) {
         case RtfParaLength::LeftIndent:
             para.leftIndent = indent;
@@ -451,7 +452,7 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
     case RtfTableWord::Level: {
         RtfParaFormat &para = m_groups.Para();
         para.inTable = hasValue && value > 0;
-        para.nestLevel = std::clamp(value, 1, kRtfMaxTableNesting);
+        para.nestLevel = std::clamp(value, 1, RtfLimit::kMaxTableNesting);
         break;
     }
     case RtfTableWord::Cell:

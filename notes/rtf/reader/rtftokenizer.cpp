@@ -1,5 +1,7 @@
 #include "notes/rtf/reader/rtftokenizer.h"
 
+#include "notes/rtf/document/rtflimits.h"
+
 #include <climits>
 
 namespace {
@@ -110,7 +112,7 @@ RtfToken RtfTokenizer::ReadControlWord()
     while (m_pos < size && IsLetter(m_input[m_pos]))
         ++m_pos;
     RtfToken token = MakeToken(RtfToken::Kind::ControlWord);
-    if (m_pos - start <= kMaxWordLength)
+    if (m_pos - start <= RtfLimit::kMaxWordLength)
         token.bytes = m_input.sliced(start, m_pos - start);
 
     bool negative = false;

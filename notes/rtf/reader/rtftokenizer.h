@@ -33,10 +33,6 @@ int HexValue(char c);
 class RtfTokenizer
 {
 public:
-    // Longest control word name taken as such; longer names are kept as an
-    // empty (unknown) name so they can never match a real word.
-    static constexpr int kMaxWordLength = 32;
-
     explicit RtfTokenizer(QByteArrayView input);
 
     RtfToken Next();

@@ -1,6 +1,7 @@
 #include "notes/rtf/reader/destinations/rtfcolourtable.h"
 
 #include "notes/rtf/document/rtfdocumentsink.h"
+#include "notes/rtf/document/rtflimits.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ void RtfColourTableReader::Close(const RtfGroupState &outer)
 
 void RtfColourTableReader::Commit()
 {
-    if (m_tables.colours.size() < size_t(RtfTables::kMaxColours))
+    if (m_tables.colours.size() < size_t(RtfLimit::kMaxColours))
         m_tables.colours.push_back(m_given ? QColor(m_components[0], m_components[1], m_components[2])
                                            : QColor());
     Reset();

@@ -1,12 +1,11 @@
 #include "notes/rtf/reader/destinations/rtffield.h"
 
 #include "notes/encoding/codepage.h"
+#include "notes/rtf/document/rtflimits.h"
 
 #include <QList>
 
 namespace {
-
-constexpr qsizetype kMaxInstructionBytes = 1024;
 
 // The instruction's words; a quoted argument is one word without its quotes.
 QList<QByteArray> InstructionWords(QByteArrayView instruction)
@@ -115,7 +114,7 @@ bool RtfFieldReader::Word(const RtfWordInfo &word, int value, bool hasValue)
 
 void RtfFieldReader::Text(QByteArrayView bytes)
 {
-    if (m_instruction.size() + bytes.size() <= kMaxInstructionBytes)
+    if (m_instruction.size() + bytes.size() <= RtfLimit::kMaxInstructionBytes)
         m_instruction.append(bytes);
 }
 

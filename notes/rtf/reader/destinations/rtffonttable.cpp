@@ -2,13 +2,12 @@
 
 #include "notes/encoding/codepage.h"
 #include "notes/rtf/document/rtfdocumentsink.h"
+#include "notes/rtf/document/rtflimits.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
 
 namespace {
-
-constexpr int kMaxFontNameBytes = 256;
 
 // Whether the system shows `family` in a font chosen for that name: the
 // family itself or a substitute fontconfig knows for it, rather than the
@@ -17,14 +16,13 @@ constexpr int kMaxFontNameBytes = 256;
 // processors' font tables hold a few dozen) a name is taken to have none.
 bool HasSubstitute(const QString &family)
 {
-    constexpr qsizetype kMostAsked = 128;
     if (!qGuiApp || family.isEmpty())
         return false;
     static QHash<QString, bool> known;
     const auto found = known.constFind(family);
     if (found != known.constEnd())
         return found.value();
-    if (known.size() >= kMostAsked)
+    if (known.size() >= RtfLimit::kMaxFontsAsked)
         return false;
     static const QString fallback = QFontInfo(QFont(QStringLiteral("kestrum-no-such-family"))).family();
     const bool substituted = IsFontInstalled(family) || QFontInfo(QFont(family)).family() != fallback;
@@ -87,7 +85,7 @@ void RtfFontTableReader::Text(QByteArrayView bytes)
         const qsizetype end = bytes.indexOf(';');
         const QByteArrayView part = end < 0 ? bytes : bytes.first(end);
         QByteArray &name = m_inAlternative ? m_alternative : m_name;
-        if (m_open && name.size() + part.size() <= kMaxFontNameBytes)
+        if (m_open && name.size() + part.size() <= RtfLimit::kMaxFontNameBytes)
             name.append(part);
         if (m_inAlternative)
             return; // an alternative's ';' does not end the entry
@@ -161,6 +159,6 @@ void RtfFontTableReader::Commit()
     // A symbol font read as ordinary text has the document's code page.
     if (symbolCharset && m_font.symbol == SymbolFont::None && !m_explicitCodePage)
         m_font.codePage = 0;
-    if (m_tables.fonts.size() < RtfTables::kMaxFonts || m_tables.fonts.contains(m_id))
+    if (m_tables.fonts.size() < RtfLimit::kMaxFonts || m_tables.fonts.contains(m_id))
         m_tables.fonts.insert(m_id, m_font);
 }

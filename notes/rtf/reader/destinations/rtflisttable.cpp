@@ -2,22 +2,13 @@
 
 #include "notes/encoding/codepage.h"
 #include "notes/encoding/symbolfont.h"
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kMaxNumber = 1000000000;
-constexpr int kMaxStart = 1000000;
-constexpr int kMaxLetterNumber = 780; // ZZZ...Z, thirty letters: word processors stop there
-constexpr int kMaxRomanNumber = 3999;
-constexpr qsizetype kMaxLevelText = 256;
-constexpr qsizetype kMaxNumberingText = 64;
-// A label is cut here: its level text may repeat a long number up to 256
-// times, and labels must not grow faster than the file.
-constexpr qsizetype kMaxLabel = 256;
-constexpr size_t kMaxParts = 8;
 constexpr char16_t kBulletSign = 0x2022;
 
 QString Roman(int number, bool upper)
@@ -131,12 +122,12 @@ QString FormatListNumber(int number, int format)
         return QString();
     case kUpperRoman:
     case kLowerRoman:
-        if (number >= 1 && number <= kMaxRomanNumber)
+        if (number >= 1 && number <= RtfLimit::kMaxRomanNumber)
             return Roman(number, format == kUpperRoman);
         break;
     case kUpperLetter:
     case kLowerLetter:
-        if (number >= 1 && number <= kMaxLetterNumber)
+        if (number >= 1 && number <= RtfLimit::kMaxLetterNumber)
             return Letters(number, format == kUpperLetter);
         break;
     case kOrdinal:
@@ -166,7 +157,7 @@ QString ListLabel(const RtfListLevels &levels, int level, const RtfListNumbers &
             label = FormatListNumber(numbers[size_t(level)], own.format) + QLatin1Char('.');
     } else {
         for (QChar c : own.text) {
-            if (label.size() >= kMaxLabel)
+            if (label.size() >= RtfLimit::kMaxLabelLength)
                 break;
             if (c.unicode() >= kListLevels) {
                 label += c;
@@ -180,7 +171,7 @@ QString ListLabel(const RtfListLevels &levels, int level, const RtfListNumbers &
     }
     if (label.isEmpty())
         return label;
-    label.truncate(kMaxLabel);
+    label.truncate(RtfLimit::kMaxLabelLength);
     switch (own.follow) {
     case RtfListLevel::Follow::Tab:
         return label + QLatin1Char('\t');
@@ -278,7 +269,8 @@ QString RtfListNumbering::ListItem(int override, int level)
     const auto startOf = [&](size_t k) { return found->hasStartAt[k] ? found->startAt[k] : levels[k].start; };
 
     Counters &counters = m_counters[override];
-    counters.numbers[at] = counters.started[at] ? qMin(counters.numbers[at] + 1, kMaxNumber) : startOf(at);
+    counters.numbers[at]
+        = counters.started[at] ? qMin(counters.numbers[at] + 1, RtfLimit::kMaxListNumber) : startOf(at);
     counters.started[at] = true;
     for (size_t k = at + 1; k < size_t(kListLevels); ++k) {
         if (int(at) < levels[k].restartBelow)
@@ -300,7 +292,8 @@ QString RtfListNumbering::OldItem(int index)
     const auto slot = size_t(std::clamp(numbering.level, 0, kListLevels));
     const int last = m_oldLast[slot];
     const bool continues = last > 0 && m_oldNumberings[size_t(last - 1)] == numbering;
-    m_oldCounters[slot] = continues ? qMin(m_oldCounters[slot] + 1, kMaxNumber) : numbering.start;
+    m_oldCounters[slot]
+        = continues ? qMin(m_oldCounters[slot] + 1, RtfLimit::kMaxListNumber) : numbering.start;
     m_oldLast[slot] = index + 1;
     for (size_t deeper = slot + 1; deeper < m_oldLast.size(); ++deeper)
         m_oldLast[deeper] = 0;
@@ -349,14 +342,14 @@ void RtfListTableReader::Text(QByteArrayView bytes)
     switch (m_parts.back().kind) {
     case RtfListWord::LevelText:
         for (char byte : bytes) {
-            if (m_levelText.size() >= kMaxLevelText)
+            if (m_levelText.size() >= RtfLimit::kMaxLevelText)
                 break;
             m_levelText += QChar(char16_t(static_cast<unsigned char>(byte)));
             m_levelTextIsByte.push_back(true);
         }
         break;
     case RtfListWord::LevelNumbers:
-        if (m_levelNumbers.size() + bytes.size() <= kMaxLevelText)
+        if (m_levelNumbers.size() + bytes.size() <= RtfLimit::kMaxLevelText)
             m_levelNumbers.append(bytes);
         break;
     default:
@@ -367,7 +360,7 @@ void RtfListTableReader::Text(QByteArrayView bytes)
 bool RtfListTableReader::Unicode(char16_t character)
 {
     if (!m_parts.empty() && m_parts.back().kind == RtfListWord::LevelText
-        && m_levelText.size() < kMaxLevelText) {
+        && m_levelText.size() < RtfLimit::kMaxLevelText) {
         m_levelText += QChar(character);
         m_levelTextIsByte.push_back(false);
     }
@@ -390,7 +383,7 @@ void RtfListTableReader::Begin(RtfListWord part)
     const qsizetype depth = m_groups.Depth();
     EndPartsAbove(depth - 1); // a part not in a group of its own ends the one before it
     // The tables nest four deep; a file nesting parts deeper gets no more.
-    if (m_parts.size() >= kMaxParts)
+    if (m_parts.size() >= RtfLimit::kMaxListTableDepth)
         return;
     m_parts.push_back({part, depth});
     switch (part) {
@@ -433,7 +426,7 @@ void RtfListTableReader::End(RtfListWord part)
 {
     switch (part) {
     case RtfListWord::List:
-        if (m_lists.lists.size() < RtfLists::kMaxLists || m_lists.lists.contains(m_listId))
+        if (m_lists.lists.size() < RtfLimit::kMaxLists || m_lists.lists.contains(m_listId))
             m_lists.lists.insert(m_listId, m_levels);
         break;
     case RtfListWord::Level:
@@ -448,7 +441,7 @@ void RtfListTableReader::End(RtfListWord part)
         break;
     case RtfListWord::Override:
         if (m_overrideNumber > 0
-            && (m_lists.overrides.size() < RtfLists::kMaxLists
+            && (m_lists.overrides.size() < RtfLimit::kMaxLists
                 || m_lists.overrides.contains(m_overrideNumber)))
             m_lists.overrides.insert(m_overrideNumber, m_override);
         break;
@@ -502,9 +495,9 @@ void RtfListTableReader::ListWord(RtfListWord word, int value, bool hasValue)
         break;
     case RtfListWord::StartAt:
         if (Inside(RtfListWord::OverrideLevel) && !Inside(RtfListWord::Level))
-            m_overrideStart = std::clamp(value, 0, kMaxStart);
+            m_overrideStart = std::clamp(value, 0, RtfLimit::kMaxListStart);
         else
-            m_level.start = std::clamp(value, 0, kMaxStart);
+            m_level.start = std::clamp(value, 0, RtfLimit::kMaxListStart);
         break;
     case RtfListWord::Follow:
         m_level.follow = value == 1 ? RtfListLevel::Follow::Space
@@ -582,7 +575,7 @@ bool RtfParaNumberingReader::Word(const RtfWordInfo &word, int value, bool hasVa
             m_numbering.continued = true;
             break;
         case RtfParaNumberingWord::Start:
-            m_numbering.start = std::clamp(value, 0, kMaxStart);
+            m_numbering.start = std::clamp(value, 0, RtfLimit::kMaxListStart);
             break;
         case RtfParaNumberingWord::Font:
             m_font = value;
@@ -603,13 +596,13 @@ bool RtfParaNumberingReader::Word(const RtfWordInfo &word, int value, bool hasVa
 
 void RtfParaNumberingReader::Text(QByteArrayView bytes)
 {
-    if (m_text && m_text->size() + bytes.size() <= kMaxNumberingText)
+    if (m_text && m_text->size() + bytes.size() <= RtfLimit::kMaxNumberingText)
         AppendLabelBytes(bytes, m_font, m_tables, m_decoder, *m_text);
 }
 
 bool RtfParaNumberingReader::Unicode(char16_t character)
 {
-    if (m_text && m_text->size() < kMaxNumberingText)
+    if (m_text && m_text->size() < RtfLimit::kMaxNumberingText)
         *m_text += QChar(LabelUnicode(character, m_font, m_tables));
     return true;
 }

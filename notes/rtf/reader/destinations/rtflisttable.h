@@ -75,7 +75,6 @@ struct RtfLists
         // \listoverrideformat: levels that replace the list's own.
         std::vector<std::pair<int, RtfListLevel>> levels;
     };
-    static constexpr int kMaxLists = 4096;
 
     QHash<int, RtfListLevels> lists; // by \listid
     QHash<int, Override> overrides; // by \ls

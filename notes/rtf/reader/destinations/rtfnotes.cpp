@@ -1,14 +1,12 @@
 #include "notes/rtf/reader/destinations/rtfnotes.h"
 
 #include "notes/rtf/document/rtfdocumentsink.h"
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/reader/destinations/rtflisttable.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr int kMaxStart = 32767;
-constexpr int kMaxCount = 1 << 24; // past it, notes share the last number
 
 // *, †, ‡, §, then each sign doubled, tripled... A mark stays short,
 // whatever the number of notes: past eight signs it stays at eight.
@@ -119,7 +117,7 @@ void RtfNoteReader::SetStyle(RtfNoteKind kind, RtfNoteStyle style)
 
 void RtfNoteReader::SetStart(RtfNoteKind kind, int start)
 {
-    CounterOf(kind).start = std::clamp(start, 0, kMaxStart);
+    CounterOf(kind).start = std::clamp(start, 0, RtfLimit::kMaxNoteStart);
 }
 
 void RtfNoteReader::Mark(const RtfCharFormat &chr, const RtfParaFormat &para)
@@ -166,7 +164,7 @@ void RtfNoteReader::Emit(const PendingMark &mark, RtfNoteKind kind)
 {
     Counter &counter = CounterOf(kind);
     const int number = counter.start + counter.count;
-    if (counter.count < kMaxCount)
+    if (counter.count < RtfLimit::kMaxNoteCount)
         ++counter.count;
     if (!mark.chr.hidden)
         m_sink.AppendText(RtfNoteMarkText(number, counter.style), mark.chr, mark.para);

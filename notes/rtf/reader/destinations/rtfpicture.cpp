@@ -1,6 +1,7 @@
 #include "notes/rtf/reader/destinations/rtfpicture.h"
 
 #include "notes/rtf/document/rtfdocumentsink.h"
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/reader/rtftokenizer.h"
 
 #include <QElapsedTimer>
@@ -196,8 +197,8 @@ QSizeF RtfPictures::ShownSize(const RtfPictureData &picture, const QImage *decod
         = NaturalSide(picture, picture.goalHeight, picture.bitmap.height, decoded ? decoded->height() : 0);
     if (width <= 0 || height <= 0)
         return {};
-    return {std::clamp<qreal>(width * picture.scaleX / 100.0, 1, kMaxShownSide),
-            std::clamp<qreal>(height * picture.scaleY / 100.0, 1, kMaxShownSide)};
+    return {std::clamp<qreal>(width * picture.scaleX / 100.0, 1, RtfLimit::kMaxPictureSide),
+            std::clamp<qreal>(height * picture.scaleY / 100.0, 1, RtfLimit::kMaxPictureSide)};
 }
 
 std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
@@ -211,8 +212,8 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
             // Once half the budget is spent, metafiles are drawn at their
             // shown size, so that a file of many charts shows them all;
             // near the end of the budget they are drawn coarser still.
-            QSizeF wanted = m_imageBytes < kMaxImageBytes / 2 ? shown * kOversampling : shown;
-            const qreal affordable = qreal(kMaxImageBytes - m_imageBytes) / 4;
+            QSizeF wanted = m_imageBytes < RtfLimit::kMaxPictureBytes / 2 ? shown * kOversampling : shown;
+            const qreal affordable = qreal(RtfLimit::kMaxPictureBytes - m_imageBytes) / 4;
             const qreal area = wanted.width() * wanted.height();
             if (area > affordable)
                 wanted *= std::sqrt(std::max<qreal>(affordable, 0) / area);
@@ -221,7 +222,7 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
                 return std::nullopt;
         }
     }
-    if (m_decodeNanoseconds > kMaxDecodeNanoseconds)
+    if (m_decodeNanoseconds > RtfLimit::kMaxPictureDecodeNanoseconds)
         return std::nullopt;
     PictureParams params;
     params.bitmap = picture.bitmap;
@@ -237,7 +238,7 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
 
 bool RtfPictures::Afford(const QImage &image)
 {
-    if (image.sizeInBytes() > kMaxImageBytes - m_imageBytes)
+    if (image.sizeInBytes() > RtfLimit::kMaxPictureBytes - m_imageBytes)
         return false;
     m_imageBytes += image.sizeInBytes();
     return true;
@@ -258,7 +259,7 @@ void RtfPictures::InsertFrame(const Frame &frame)
     auto found = m_frames.constFind(pixels);
     if (found == m_frames.constEnd()) {
         const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
-        QImage image = bytes <= kMaxImageBytes - m_imageBytes ? DrawFrame(pixels) : QImage();
+        QImage image = bytes <= RtfLimit::kMaxPictureBytes - m_imageBytes ? DrawFrame(pixels) : QImage();
         if (image.isNull() || !Afford(image)) {
             pixels = kSmallestFrame;
             found = m_frames.constFind(pixels);

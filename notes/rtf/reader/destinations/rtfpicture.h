@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/pictures/picturedecoder.h"
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/reader/rtfdestination.h"
 
 #include <QByteArray>
@@ -42,20 +43,11 @@ struct RtfPictureData
 // where the preferred one cannot be decoded. A picture that cannot be decoded
 // shows an empty frame of its size.
 //
-// Decoded images together stay within a budget: past half of it metafiles
-// are drawn at their shown size only, past all of it pictures show as frames.
+// Decoded images together stay within a budget (rtflimits.h).
 class RtfPictures
 {
 public:
     static constexpr int kOversampling = 2;
-    static constexpr qint64 kMaxImageBytes = qint64(256) * 1024 * 1024;
-    static constexpr int kMaxShownSide = 20000; // document pixels
-    // The drawing all of a document's metafiles may do together, in pixels
-    // covered (see WmfPlayer), and the time their decoding may take: past
-    // either, pictures show as frames. A picture alone draws a tenth of it
-    // at most, so it takes hundreds of costly charts to reach.
-    static constexpr qint64 kMaxDrawnPixels = qint64(4) * 1000 * 1000 * 1000;
-    static constexpr qint64 kMaxDecodeNanoseconds = qint64(2) * 1000 * 1000 * 1000;
 
     // `beforeInsert` runs before a picture goes into the text.
     RtfPictures(RtfDocumentSink &sink, std::function<void(const RtfParaFormat &)> beforeInsert);
@@ -88,7 +80,7 @@ private:
     std::optional<Frame> m_pendingFrame; // of a preferred picture that failed
     bool m_inserting = false;
     qint64 m_imageBytes = 0;
-    qint64 m_drawBudget = kMaxDrawnPixels;
+    qint64 m_drawBudget = RtfLimit::kMaxDocumentDrawnPixels;
     qint64 m_decodeNanoseconds = 0;
     QHash<QSize, QImage> m_frames; // empty frames by size, each drawn once
 };

@@ -1,12 +1,11 @@
 #include "notes/rtf/reader/destinations/rtfstylesheet.h"
 
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
 
 #include <utility>
 
 namespace {
-
-constexpr qsizetype kMaxStyleWords = 1 << 18; // of all styles together
 
 bool IsFormattingWord(RtfWordGroup group)
 {
@@ -95,7 +94,7 @@ bool RtfStyleSheetReader::Word(const RtfWordInfo &word, int value, bool hasValue
     if (!IsFormattingWord(word.group))
         return false;
     m_open = true;
-    if (m_words < kMaxStyleWords) {
+    if (m_words < RtfLimit::kMaxStyleWords) {
         m_entry.words.push_back({word, value, hasValue});
         ++m_words;
     }
@@ -150,7 +149,7 @@ void RtfStyleSheetReader::Commit()
     if (!m_open)
         return;
     m_open = false;
-    if (m_entry.kind != Kind::Other && m_entries.size() < size_t(RtfStyleSheet::kMaxStyles))
+    if (m_entry.kind != Kind::Other && m_entries.size() < size_t(RtfLimit::kMaxStyles))
         m_entries.push_back(std::move(m_entry));
     m_entry = Entry();
 }

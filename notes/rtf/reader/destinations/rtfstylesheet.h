@@ -30,8 +30,6 @@ struct RtfStyle
 class RtfStyleSheet
 {
 public:
-    static constexpr int kMaxStyles = 4096;
-
     const RtfStyle *Paragraph(int number) const;
     // What \plain gives in a paragraph of the style: the style's own
     // character format, else Normal's, else the reader's default.
