@@ -1,4 +1,5 @@
 #include "notes/pictures/picturedecoder.h"
+#include "notes/pictures/picturelimits.h"
 #include "notes/pictures/wmfplayer.h"
 #include "notes/pictures/wmfrecords.h"
 #include "tests/testimages.h"
@@ -638,8 +639,8 @@ void TestRtfPicture::imageSizeIsCapped()
         = WmfWriter().Window(0, 0, 100, 100).Paint(kRed).Rect(WmfRecord::Rectangle, 0, 0, 50, 100).Bytes();
     const QImage image = Render(wmf, QSize(100000, 50000));
     QVERIFY(!image.isNull());
-    QVERIFY(qint64(image.width()) * image.height() <= WmfPlayer::kMaxPixels);
-    QVERIFY(image.width() <= WmfPlayer::kMaxSide);
+    QVERIFY(qint64(image.width()) * image.height() <= PictureLimit::kMaxMetafilePixels);
+    QVERIFY(image.width() <= PictureLimit::kMaxMetafileSide);
     QCOMPARE(image.width(), 2 * image.height()); // proportions kept
     QCOMPARE(image.pixel(image.width() / 4, image.height() / 2), kRed);
     QCOMPARE(image.pixel(image.width() * 3 / 4, image.height() / 2), kWhite);
@@ -656,9 +657,9 @@ void TestRtfPicture::manySavesStayPaired()
     WmfWriter writer;
     writer.Window(0, 0, 100, 100).Paint(kRed).Record(WmfRecord::SaveDc, {});
     writer.Rect(WmfRecord::IntersectClipRect, 0, 0, 50, 100);
-    for (int i = 0; i < WmfPlayer::kMaxSavedStates + 100; ++i)
+    for (int i = 0; i < PictureLimit::kMaxSavedStates + 100; ++i)
         writer.Record(WmfRecord::SaveDc, {});
-    for (int i = 0; i < WmfPlayer::kMaxSavedStates + 100; ++i)
+    for (int i = 0; i < PictureLimit::kMaxSavedStates + 100; ++i)
         writer.Record(WmfRecord::RestoreDc, {quint16(-1)});
     writer.Rect(WmfRecord::Rectangle, 0, 0, 100, 100);
     const QImage image = Render(writer.Bytes());

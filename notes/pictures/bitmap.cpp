@@ -1,5 +1,7 @@
 #include "notes/pictures/bitmap.h"
 
+#include "notes/pictures/picturelimits.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -52,8 +54,8 @@ struct DibHeader
 
 bool SizeAllowed(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width <= Bitmap::kMaxSide && height <= Bitmap::kMaxSide
-        && width * height <= Bitmap::kMaxPixels;
+    return width > 0 && height > 0 && width <= PictureLimit::kMaxBitmapSide
+        && height <= PictureLimit::kMaxBitmapSide && width * height <= PictureLimit::kMaxBitmapPixels;
 }
 
 bool ReadPalette(QByteArrayView bytes, qsizetype at, qint64 entries, int entrySize, bool indexes,

@@ -9,10 +9,6 @@
 // stays inside the given bytes; oversized or short bitmaps give nothing.
 namespace Bitmap {
 
-// The largest bitmap decoded, in pixels (64 MB as RGB32).
-constexpr qint64 kMaxPixels = qint64(16) * 1024 * 1024;
-constexpr int kMaxSide = 32768;
-
 // A packed device-independent bitmap: a BITMAPINFOHEADER (or the older core
 // header, or a later larger one), its colour table and its bits; a leading
 // BITMAPFILEHEADER is skipped. 1, 4, 8, 16, 24 and 32 bits per pixel,

@@ -158,16 +158,16 @@ void WmfPlayer::Blit(const QRectF &logicalDest, const QImage *source, QRect sour
     const auto code = quint8(rop >> 16 & 0xFF);
     if (code == 0xAA || (UsesSource(code) && !source))
         return; // leaves the image as it is, or copies from it: nothing to show
-    const bool mirrorX = (logicalDest.width() < 0) != (m_transform.m11() < 0);
-    const bool mirrorY = (logicalDest.height() < 0) != (m_transform.m22() < 0);
-    QRect device = DeviceRect(logicalDest) & m_image.rect();
+    const bool mirrorX = (logicalDest.width() < 0) != (m_drawing.Transform().m11() < 0);
+    const bool mirrorY = (logicalDest.height() < 0) != (m_drawing.Transform().m22() < 0);
+    QRect device = m_drawing.DeviceRect(logicalDest) & m_image.rect();
     if (m_state.clip)
         device &= m_state.clip->boundingRect();
     // Bit by bit costs more than what the painter does.
     const bool painted = code == 0xCC || code == 0xF0;
     if (device.isEmpty() || !Spend(device, painted ? 1 : 4))
         return;
-    const QRectF deviceDest = m_transform.mapRect(logicalDest.normalized());
+    const QRectF deviceDest = m_drawing.Transform().mapRect(logicalDest.normalized());
     QImage part;
     if (source) {
         sourceRect = sourceRect.normalized() & source->rect();

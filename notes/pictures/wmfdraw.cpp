@@ -71,7 +71,8 @@ void WmfPlayer::PreparePainter(bool stroke, bool fill)
     if (stroke && m_state.pen.style() != Qt::NoPen) {
         QPen pen = m_state.pen;
         if (pen.widthF() > 0) {
-            const qreal scale = std::sqrt(std::abs(m_transform.m11() * m_transform.m22()));
+            const qreal scale
+                = std::sqrt(std::abs(m_drawing.Transform().m11() * m_drawing.Transform().m22()));
             const qreal widest = 2.0 * std::max(m_image.width(), m_image.height());
             pen.setWidthF(std::clamp(pen.widthF() * scale, 1.0, widest));
         }
@@ -89,7 +90,7 @@ void WmfPlayer::DrawPath(const QPainterPath &logical, bool stroke, bool fill)
 {
     if (m_state.rop2 == 11) // R2_NOP
         return;
-    QPainterPath device = m_transform.map(logical);
+    QPainterPath device = m_drawing.Transform().map(logical);
     device.setFillRule(m_state.fillRule);
     if (!Spend(device.boundingRect(), 1, device.elementCount()))
         return;
@@ -101,7 +102,7 @@ void WmfPlayer::DrawPolyline(const QPolygonF &logical)
 {
     if (m_state.rop2 == 11)
         return;
-    const QPolygonF device = m_transform.map(logical);
+    const QPolygonF device = m_drawing.Transform().map(logical);
     if (!Spend(device.boundingRect(), 1, device.size()))
         return;
     PreparePainter(true, false);
@@ -181,12 +182,12 @@ void WmfPlayer::DrawArc(quint16 function, WmfParams &params)
 
 void WmfPlayer::FillRegion(int regionIndex, const QBrush &brush)
 {
-    const Object *object = ObjectAt(regionIndex);
-    if (!object || object->kind != Object::Kind::Region)
+    const WmfObject *object = m_objects.At(regionIndex, WmfObject::Kind::Region);
+    if (!object)
         return;
     QRegion device;
     for (const QRect &rect : object->region)
-        device += DeviceRect(QRectF(rect));
+        device += m_drawing.DeviceRect(QRectF(rect));
     if (m_state.clip)
         device &= *m_state.clip;
     if (device.isEmpty() || !Spend(device.boundingRect()))
@@ -194,7 +195,7 @@ void WmfPlayer::FillRegion(int regionIndex, const QBrush &brush)
     m_painter.setClipRegion(device);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.fillRect(device.boundingRect(), brush);
-    m_clipDirty = true;
+    m_drawing.PainterClipChanged();
 }
 
 void WmfPlayer::SetPixel(WmfParams &params)
@@ -203,11 +204,21 @@ void WmfPlayer::SetPixel(WmfParams &params)
     const QPointF point = params.YX();
     if (params.Short())
         return;
-    QRect device = DeviceRect(QRectF(point, QSizeF(1, 1)));
+    QRect device = m_drawing.DeviceRect(QRectF(point, QSizeF(1, 1)));
     device.setSize(device.size().expandedTo(QSize(1, 1)));
     if (!Spend(device))
         return;
     ApplyClip();
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.fillRect(device, QColor(int(colour & 255), int(colour >> 8 & 255), int(colour >> 16 & 255)));
+}
+
+void WmfPlayer::ApplyClip()
+{
+    if (!m_drawing.TakeClipChange())
+        return;
+    if (m_state.clip)
+        m_painter.setClipRegion(*m_state.clip);
+    else
+        m_painter.setClipping(false);
 }

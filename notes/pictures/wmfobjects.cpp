@@ -1,136 +1,69 @@
-// The metafile's object table: pens, brushes, fonts and regions, created
-// into the lowest free slot, selected into the drawing state and deleted.
+// The player's object records: creating objects into the table, selecting
+// them into the drawing state, deleting them.
 #include "notes/pictures/bitmap.h"
 #include "notes/pictures/wmfplayer.h"
 #include "notes/pictures/wmfrecords.h"
 
-namespace {
-
-// Regions are united rectangle by rectangle; real ones have a handful.
-constexpr int kMaxRegionRects = 256;
-
-QColor ReadColour(WmfParams &params)
+void WmfPlayer::PlayCreateObject(quint16 function, WmfParams &params)
 {
-    const quint32 colour = params.U32();
-    return QColor(int(colour & 255), int(colour >> 8 & 255), int(colour >> 16 & 255));
-}
-
-Qt::BrushStyle HatchStyle(int hatch)
-{
-    switch (hatch) {
-    case 0:
-        return Qt::HorPattern;
-    case 1:
-        return Qt::VerPattern;
-    case 2:
-        return Qt::FDiagPattern;
-    case 3:
-        return Qt::BDiagPattern;
-    case 4:
-        return Qt::CrossPattern;
-    default:
-        return Qt::DiagCrossPattern;
+    WmfObject object {WmfObject::Kind::Other};
+    switch (function) {
+    case WmfRecord::CreatePenIndirect:
+        object.kind = WmfObject::Kind::Pen;
+        object.pen = ReadWmfPen(params);
+        break;
+    case WmfRecord::CreateBrushIndirect:
+        object.kind = WmfObject::Kind::Brush;
+        object.brush = ReadWmfBrush(params);
+        break;
+    case WmfRecord::DibCreatePatternBrush:
+        object.kind = WmfObject::Kind::Brush;
+        object.brush = ReadPatternBrush(params);
+        break;
+    case WmfRecord::CreatePatternBrush:
+        object.kind = WmfObject::Kind::Brush;
+        object.brush = QBrush(Qt::gray);
+        break;
+    case WmfRecord::CreateFontIndirect:
+        object.kind = WmfObject::Kind::Font;
+        object.font = ReadFont(params);
+        break;
+    case WmfRecord::CreateRegion:
+        object.kind = WmfObject::Kind::Region;
+        object.region = ReadWmfRegion(params);
+        break;
+    default: // a palette: it takes a slot and shows nothing
+        break;
     }
-}
-
-} // namespace
-
-void WmfPlayer::AddObject(Object object)
-{
-    if (!m_freeSlots.empty()) {
-        const int slot = *m_freeSlots.begin();
-        m_freeSlots.erase(m_freeSlots.begin());
-        m_objects[size_t(slot)] = std::move(object);
-    } else if (m_objects.size() < size_t(kMaxObjects)) {
-        m_objects.push_back(std::move(object));
-    }
-}
-
-const WmfPlayer::Object *WmfPlayer::ObjectAt(int index) const
-{
-    if (index < 0 || size_t(index) >= m_objects.size()
-        || m_objects[size_t(index)].kind == Object::Kind::Empty)
-        return nullptr;
-    return &m_objects[size_t(index)];
+    m_objects.Add(std::move(object));
 }
 
 void WmfPlayer::SelectObject(int index)
 {
-    const Object *object = ObjectAt(index);
+    const WmfObject *object = m_objects.At(index);
     if (!object)
         return;
     switch (object->kind) {
-    case Object::Kind::Pen:
+    case WmfObject::Kind::Pen:
         m_state.pen = object->pen;
         break;
-    case Object::Kind::Brush:
+    case WmfObject::Kind::Brush:
         m_state.brush = object->brush;
         break;
-    case Object::Kind::Font:
+    case WmfObject::Kind::Font:
         m_state.font = object->font;
         break;
-    case Object::Kind::Region:
-        SelectClip(index);
+    case WmfObject::Kind::Region:
+        m_drawing.SelectClip(object);
         break;
     default:
         break;
     }
 }
 
-// The drawing state keeps its own copy, so a selected object stays in use.
 void WmfPlayer::DeleteObject(int index)
 {
-    if (!ObjectAt(index))
-        return;
-    m_objects[size_t(index)] = Object();
-    m_freeSlots.insert(index);
-}
-
-QPen WmfPlayer::ReadPen(WmfParams &params)
-{
-    const int style = params.U16();
-    const int width = params.S16();
-    params.Skip(2);
-    QPen pen(ReadColour(params), std::max(0, width));
-    switch (style & 0x0F) {
-    case 1:
-        pen.setStyle(Qt::DashLine);
-        break;
-    case 2:
-        pen.setStyle(Qt::DotLine);
-        break;
-    case 3:
-        pen.setStyle(Qt::DashDotLine);
-        break;
-    case 4:
-        pen.setStyle(Qt::DashDotDotLine);
-        break;
-    case 5:
-        pen.setStyle(Qt::NoPen);
-        break;
-    default:
-        break;
-    }
-    const int cap = style & 0x0F00;
-    pen.setCapStyle(cap == 0x0100 ? Qt::SquareCap : cap == 0x0200 ? Qt::FlatCap : Qt::RoundCap);
-    const int join = style & 0xF000;
-    pen.setJoinStyle(join == 0x1000 ? Qt::BevelJoin : join == 0x2000 ? Qt::MiterJoin : Qt::RoundJoin);
-    return pen;
-}
-
-QBrush WmfPlayer::ReadBrush(WmfParams &params)
-{
-    const int style = params.U16();
-    const QColor colour = ReadColour(params);
-    const int hatch = params.U16();
-    switch (style) {
-    case 1:
-        return QBrush(Qt::NoBrush);
-    case 2:
-        return QBrush(colour, HatchStyle(hatch));
-    default:
-        return QBrush(colour);
-    }
+    m_objects.Delete(index);
 }
 
 // A pattern brush carries its bitmap: a DIB, or for the old pattern style a
@@ -156,32 +89,4 @@ QBrush WmfPlayer::ReadPatternBrush(WmfParams &params)
     if (!SpendDecoded(image) || image->width() > 256 || image->height() > 256)
         return QBrush(Qt::gray);
     return QBrush(*image);
-}
-
-// A region is a list of scans, each a band of rows with its runs of columns.
-QRegion WmfPlayer::ReadRegion(WmfParams &params)
-{
-    params.Skip(10);
-    const int scans = params.U16();
-    params.Skip(2);
-    const QRectF bounds = QRectF(params.XY(), params.XY());
-    if (params.Short())
-        return {};
-    if (scans == 0)
-        return QRegion(bounds.normalized().toRect());
-    QRegion region;
-    int rects = 0;
-    for (int scan = 0; scan < scans && !params.Short(); ++scan) {
-        const int count = params.U16();
-        const int top = params.S16();
-        const int bottom = params.S16();
-        for (int i = 0; i + 1 < count && !params.Short(); i += 2) {
-            const int left = params.S16();
-            const int right = params.S16();
-            if (right > left && bottom > top && ++rects <= kMaxRegionRects)
-                region += QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-        }
-        params.Skip(2);
-    }
-    return region;
 }

@@ -1,5 +1,6 @@
 #include "notes/pictures/wmfplayer.h"
 
+#include "notes/pictures/picturelimits.h"
 #include "notes/pictures/wmfrecords.h"
 
 #include <QPainterPath>
@@ -14,7 +15,6 @@ constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
 constexpr int kPlaceableSize = 22;
 constexpr int kHeaderSize = 18;
 constexpr int kDefaultLongSide = 1024;
-constexpr int kDrawnAreas = 64; // how many times over a picture may cover its image
 constexpr int kDotsPerMeter96 = 3780; // 96 dpi, the resolution font sizes assume here
 
 quint16 U16At(QByteArrayView bytes, qsizetype at)
@@ -61,10 +61,11 @@ QSize ImageSize(QSize requested, const QPointF &frameExtent)
         size = QSizeF(std::abs(frameExtent.x()), std::abs(frameExtent.y()));
         size.scale(kDefaultLongSide, kDefaultLongSide, Qt::KeepAspectRatio);
     }
-    qreal shrink = std::min({1.0, WmfPlayer::kMaxSide / size.width(), WmfPlayer::kMaxSide / size.height()});
+    qreal shrink = std::min(
+        {1.0, PictureLimit::kMaxMetafileSide / size.width(), PictureLimit::kMaxMetafileSide / size.height()});
     const qreal area = size.width() * size.height() * shrink * shrink;
-    if (area > WmfPlayer::kMaxPixels)
-        shrink *= std::sqrt(WmfPlayer::kMaxPixels / area);
+    if (area > PictureLimit::kMaxMetafilePixels)
+        shrink *= std::sqrt(PictureLimit::kMaxMetafilePixels / area);
     return QSize(std::max(1, int(size.width() * shrink)), std::max(1, int(size.height() * shrink)));
 }
 
@@ -86,7 +87,7 @@ std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qin
     if ((type != 1 && type != 2) || U16At(bytes, 2) != 9)
         return std::nullopt;
     const QByteArrayView records = bytes.sliced(kHeaderSize);
-    const std::optional<Frame> frame = FindFrame(records, placeable);
+    const std::optional<WmfFrame> frame = FindFrame(records, placeable);
     if (!frame)
         return std::nullopt;
     QImage image(ImageSize(pixelSize, frame->extent), QImage::Format_RGB32);
@@ -109,7 +110,7 @@ std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qin
 // The frame is the window, or the viewport when the file sets one, as they
 // stand when drawing starts; a placeable header's box stands in for a window
 // the records never set.
-std::optional<WmfPlayer::Frame> WmfPlayer::FindFrame(QByteArrayView records, std::optional<QRectF> placeable)
+std::optional<WmfFrame> WmfPlayer::FindFrame(QByteArrayView records, std::optional<QRectF> placeable)
 {
     std::optional<QPointF> windowOrg, windowExt, viewportOrg, viewportExt;
     ForEachRecord(records, [&](quint16 function, WmfParams &params) {
@@ -128,7 +129,7 @@ std::optional<WmfPlayer::Frame> WmfPlayer::FindFrame(QByteArrayView records, std
             viewportExt = point;
         return true;
     });
-    Frame frame;
+    WmfFrame frame;
     if (placeable && placeable->width() != 0 && placeable->height() != 0) {
         frame.origin = placeable->topLeft();
         frame.extent = QPointF(placeable->width(), placeable->height());
@@ -145,19 +146,15 @@ std::optional<WmfPlayer::Frame> WmfPlayer::FindFrame(QByteArrayView records, std
     return frame;
 }
 
-WmfPlayer::WmfPlayer(QImage &image, const Frame &frame)
+WmfPlayer::WmfPlayer(QImage &image, const WmfFrame &frame)
     : m_image(image)
     , m_painter(&image)
-    , m_frame(frame)
+    , m_drawing(image.size(), frame)
+    , m_state(m_drawing.Current())
 {
     m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    if (!frame.viewportSet) {
-        m_state.windowOrg = m_state.viewportOrg = frame.origin;
-        m_state.windowExt = m_state.viewportExt = frame.extent;
-    }
-    m_drawBudget = std::min(kMaxDrawnPixels, qint64(image.width()) * image.height() * kDrawnAreas);
-    m_saved.reserve(16);
-    UpdateTransform();
+    m_drawBudget = std::min(PictureLimit::kMaxDrawnPixels,
+                            qint64(image.width()) * image.height() * PictureLimit::kDrawnAreas);
 }
 
 void WmfPlayer::PlayRecords(QByteArrayView records)
@@ -165,7 +162,7 @@ void WmfPlayer::PlayRecords(QByteArrayView records)
     int played = 0;
     ForEachRecord(records, [&](quint16 function, WmfParams &params) {
         Dispatch(function, params);
-        return ++played < kMaxRecords && !Exhausted();
+        return ++played < PictureLimit::kMaxRecords && !Exhausted();
     });
 }
 
@@ -191,8 +188,8 @@ const WmfPlayer::RecordType *WmfPlayer::RecordTypeOf(quint16 function)
     using R = WmfParams;
     static const RecordType kTypes[] = {
         // state
-        {WmfRecord::SaveDc, false, [](P &p, quint16, R &) { p.SaveState(); }},
-        {WmfRecord::RestoreDc, false, [](P &p, quint16, R &r) { p.RestoreState(r.S16()); }},
+        {WmfRecord::SaveDc, false, [](P &p, quint16, R &) { p.m_drawing.Save(); }},
+        {WmfRecord::RestoreDc, false, [](P &p, quint16, R &r) { p.m_drawing.Restore(r.S16()); }},
         {WmfRecord::SetBkMode, false, [](P &p, quint16, R &r) { p.m_state.opaqueBack = r.U16() == 2; }},
         {WmfRecord::SetPolyFillMode, false,
          [](P &p, quint16, R &r) { p.m_state.fillRule = r.U16() == 2 ? Qt::WindingFill : Qt::OddEvenFill; }},
@@ -214,7 +211,8 @@ const WmfPlayer::RecordType *WmfPlayer::RecordTypeOf(quint16 function)
         // clip
         {WmfRecord::IntersectClipRect, false, &PlayBy<&P::PlayClipRect>},
         {WmfRecord::ExcludeClipRect, false, &PlayBy<&P::PlayClipRect>},
-        {WmfRecord::SelectClipRegion, false, [](P &p, quint16, R &r) { p.SelectClip(r.U16()); }},
+        {WmfRecord::SelectClipRegion, false,
+         [](P &p, quint16, R &r) { p.m_drawing.SelectClip(p.m_objects.At(r.U16())); }},
         {WmfRecord::OffsetClipRgn, false, &PlayBy<&P::PlayOffsetClip>},
         // objects
         {WmfRecord::CreatePenIndirect, false, &PlayBy<&P::PlayCreateObject>},
@@ -278,57 +276,23 @@ void WmfPlayer::SetColour(quint16 function, WmfParams &params)
 
 void WmfPlayer::PlaySetMapping(quint16 function, WmfParams &params)
 {
-    SetMapping(function, params);
+    m_drawing.SetMapping(function, params);
 }
 
 void WmfPlayer::PlayClipRect(quint16 function, WmfParams &params)
 {
     const QRectF rect = params.BottomRightTopLeft();
     if (!params.Short())
-        ClipToRect(rect, function == WmfRecord::ExcludeClipRect);
+        m_drawing.ClipToRect(rect, function == WmfRecord::ExcludeClipRect);
 }
 
 void WmfPlayer::PlayOffsetClip(quint16, WmfParams &params)
 {
     const QPointF offset = params.YX();
     if (m_state.clip && !params.Short()) {
-        const QPoint moved = DeviceRect(QRectF(offset, QSizeF())).topLeft();
-        SetClip(m_state.clip->translated(moved - DeviceRect(QRectF()).topLeft()));
+        const QPoint moved = m_drawing.DeviceRect(QRectF(offset, QSizeF())).topLeft();
+        m_drawing.SetClip(m_state.clip->translated(moved - m_drawing.DeviceRect(QRectF()).topLeft()));
     }
-}
-
-void WmfPlayer::PlayCreateObject(quint16 function, WmfParams &params)
-{
-    Object object {Object::Kind::Other};
-    switch (function) {
-    case WmfRecord::CreatePenIndirect:
-        object.kind = Object::Kind::Pen;
-        object.pen = ReadPen(params);
-        break;
-    case WmfRecord::CreateBrushIndirect:
-        object.kind = Object::Kind::Brush;
-        object.brush = ReadBrush(params);
-        break;
-    case WmfRecord::DibCreatePatternBrush:
-        object.kind = Object::Kind::Brush;
-        object.brush = ReadPatternBrush(params);
-        break;
-    case WmfRecord::CreatePatternBrush:
-        object.kind = Object::Kind::Brush;
-        object.brush = QBrush(Qt::gray);
-        break;
-    case WmfRecord::CreateFontIndirect:
-        object.kind = Object::Kind::Font;
-        object.font = ReadFont(params);
-        break;
-    case WmfRecord::CreateRegion:
-        object.kind = Object::Kind::Region;
-        object.region = ReadRegion(params);
-        break;
-    default: // a palette: it takes a slot and shows nothing
-        break;
-    }
-    AddObject(std::move(object));
 }
 
 void WmfPlayer::PlayLineTo(quint16, WmfParams &params)
@@ -368,7 +332,7 @@ void WmfPlayer::PlayRoundRect(quint16, WmfParams &params)
 void WmfPlayer::PlayFillRegion(quint16, WmfParams &params)
 {
     const int region = params.U16();
-    const Object *brush = ObjectAt(params.U16());
-    if (!params.Short() && brush && brush->kind == Object::Kind::Brush)
+    const WmfObject *brush = m_objects.At(params.U16(), WmfObject::Kind::Brush);
+    if (!params.Short() && brush)
         FillRegion(region, brush->brush);
 }

@@ -1,5 +1,6 @@
 // Fonts and text of a metafile. Text is decoded in its font's character
 // set and drawn upright, scaled with the picture.
+#include "notes/pictures/picturelimits.h"
 #include "notes/pictures/wmfplayer.h"
 #include "notes/pictures/wmfrecords.h"
 
@@ -15,8 +16,6 @@ constexpr qreal kDefaultEmPixels = 16; // a font of no stated height
 constexpr quint16 kOpaque = 0x0002; // ExtTextOut fills its rectangle
 constexpr quint16 kClipped = 0x0004; // and clips the text to it
 constexpr int kUpdatePosition = 0x0001;
-// Each new face name is a font lookup; past this many, fonts take the default face.
-constexpr int kMaxFaceNames = 256;
 
 QFont::StyleHint StyleHint(int pitchAndFamily)
 {
@@ -58,7 +57,7 @@ QString WmfPlayer::DecodeText(QByteArrayView bytes, int charset, SymbolFont symb
     return text;
 }
 
-WmfPlayer::Font WmfPlayer::ReadFont(WmfParams &params)
+WmfFont WmfPlayer::ReadFont(WmfParams &params)
 {
     const int height = params.S16();
     const int width = params.S16();
@@ -74,7 +73,7 @@ WmfPlayer::Font WmfPlayer::ReadFont(WmfParams &params)
     QByteArrayView face = params.Bytes(std::min<qsizetype>(kFaceNameBytes, params.Remaining()));
     face = face.first(std::min(face.size(), face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0')));
 
-    Font result;
+    WmfFont result;
     result.charset = charset;
     result.escapement = escapement / 10.0;
     result.width = std::abs(width);
@@ -86,7 +85,7 @@ WmfPlayer::Font WmfPlayer::ReadFont(WmfParams &params)
     // it here, may have no glyphs at those characters.
     if (ShownInOrdinaryFont(result.symbol))
         family.clear();
-    if (m_emPerCell.size() >= kMaxFaceNames && !m_emPerCell.contains(family))
+    if (m_emPerCell.size() >= PictureLimit::kMaxFaceNames && !m_emPerCell.contains(family))
         family.clear();
     font.setFamily(family);
     font.setStyleHint(StyleHint(pitchAndFamily));
@@ -143,18 +142,18 @@ void WmfPlayer::ExtTextOut(WmfParams &params)
 void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vector<qreal> &dx,
                          quint16 options, const QRectF &rect)
 {
-    if ((options & kOpaque) && rect.isValid() && Spend(m_transform.mapRect(rect))) {
+    if ((options & kOpaque) && rect.isValid() && Spend(m_drawing.Transform().mapRect(rect))) {
         ApplyClip();
         m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_painter.fillRect(m_transform.mapRect(rect), m_state.backColour);
+        m_painter.fillRect(m_drawing.Transform().mapRect(rect), m_state.backColour);
     }
-    if (bytes.isEmpty() || m_glyphs >= kMaxGlyphs)
+    if (bytes.isEmpty() || m_glyphs >= PictureLimit::kMaxGlyphs)
         return;
     const QString text = DecodeText(bytes, m_state.font.charset, m_state.font.symbol);
     m_glyphs += int(text.size());
 
-    const qreal sx = std::abs(m_transform.m11());
-    const qreal sy = std::abs(m_transform.m22());
+    const qreal sx = std::abs(m_drawing.Transform().m11());
+    const qreal sy = std::abs(m_drawing.Transform().m22());
     const qreal longSide = std::max(m_image.width(), m_image.height());
     qreal em = m_state.font.em > 0 ? m_state.font.em * sy : kDefaultEmPixels;
     if (em < 0.5 || sx <= 0)
@@ -187,7 +186,7 @@ void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vec
         m_state.position.rx() += (align & 6) == 0 ? width / toLocal : 0;
 
     QTransform local;
-    local.translate(m_transform.map(reference).x(), m_transform.map(reference).y());
+    local.translate(m_drawing.Transform().map(reference).x(), m_drawing.Transform().map(reference).y());
     local.rotate(-m_state.font.escapement);
     local.scale(stretch, 1);
     const QRectF box(x0, baseline - metrics.ascent(), width, metrics.height());
@@ -195,8 +194,8 @@ void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vec
         return;
     ApplyClip();
     if (options & kClipped) {
-        m_painter.setClipRect(DeviceRect(rect), m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
-        m_clipDirty = true;
+        m_painter.setClipRect(m_drawing.DeviceRect(rect), m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        m_drawing.PainterClipChanged();
     }
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.setTransform(local);

@@ -1,6 +1,6 @@
-// The drawing state of a metafile: saving and restoring it, the mapping from
-// logical units to the image, and the clip.
-#include "notes/pictures/wmfplayer.h"
+#include "notes/pictures/wmfdrawingstate.h"
+
+#include "notes/pictures/picturelimits.h"
 #include "notes/pictures/wmfrecords.h"
 
 #include <algorithm>
@@ -26,18 +26,28 @@ qreal SaneScale(qreal scale)
 
 } // namespace
 
-void WmfPlayer::SaveState()
+WmfDrawingState::WmfDrawingState(QSize image, const WmfFrame &frame)
+    : m_image(image)
+    , m_frame(frame)
 {
-    if (m_saved.size() >= size_t(kMaxSavedStates)) {
+    if (!frame.viewportSet) {
+        m_state.windowOrg = m_state.viewportOrg = frame.origin;
+        m_state.windowExt = m_state.viewportExt = frame.extent;
+    }
+    m_saved.reserve(16);
+    UpdateTransform();
+}
+
+void WmfDrawingState::Save()
+{
+    if (m_saved.size() >= size_t(PictureLimit::kMaxSavedStates)) {
         ++m_unsavedSaves;
         return;
     }
     m_saved.push_back(m_state);
 }
 
-// A negative `which` counts back from the latest save; a positive one names a
-// save by its depth, the first being 1.
-void WmfPlayer::RestoreState(int which)
+void WmfDrawingState::Restore(int which)
 {
     qsizetype keep = 0;
     if (which < 0) {
@@ -56,11 +66,11 @@ void WmfPlayer::RestoreState(int which)
     m_state = m_saved[size_t(keep)];
     m_saved.resize(size_t(keep));
     m_unsavedSaves = 0;
-    m_clipDirty = true;
+    m_clipChanged = true;
     UpdateTransform();
 }
 
-void WmfPlayer::SetMapping(quint16 function, WmfParams &params)
+void WmfDrawingState::SetMapping(quint16 function, WmfParams &params)
 {
     if (function == WmfRecord::SetMapMode) {
         const int mode = params.U16();
@@ -111,7 +121,7 @@ void WmfPlayer::SetMapping(quint16 function, WmfParams &params)
 
 // Logical units go through the window-to-viewport mapping to the frame's
 // units, and the frame fills the image.
-void WmfPlayer::UpdateTransform()
+void WmfDrawingState::UpdateTransform()
 {
     qreal sx = 1;
     qreal sy = 1;
@@ -133,54 +143,41 @@ void WmfPlayer::UpdateTransform()
                              (vo.y() - fo.y() - wo.y() * sy) * ky);
 }
 
-void WmfPlayer::SetClip(std::optional<QRegion> clip)
+void WmfDrawingState::SetClip(std::optional<QRegion> clip)
 {
-    if (clip && clip->rectCount() > kMaxClipRects)
+    if (clip && clip->rectCount() > PictureLimit::kMaxClipRects)
         return; // a clip that complex is not worth its cost
     m_state.clip = std::move(clip);
-    m_clipDirty = true;
+    m_clipChanged = true;
 }
 
-QRect WmfPlayer::DeviceRect(const QRectF &logical) const
+QRect WmfDrawingState::DeviceRect(const QRectF &logical) const
 {
     // Far outside the image is as good as at its edge, and keeps to int.
-    const qreal limit = 4.0 * kMaxSide;
+    const qreal limit = 4.0 * PictureLimit::kMaxMetafileSide;
     const QRectF device = m_transform.mapRect(logical.normalized());
     const auto edge = [&](qreal v) { return qRound(std::clamp(v, -limit, limit)); };
     return QRect(QPoint(edge(device.left()), edge(device.top())),
                  QPoint(edge(device.right()) - 1, edge(device.bottom()) - 1));
 }
 
-void WmfPlayer::ClipToRect(const QRectF &rect, bool exclude)
+void WmfDrawingState::ClipToRect(const QRectF &rect, bool exclude)
 {
-    const QRegion current = m_state.clip.value_or(QRegion(m_image.rect()));
+    const QRegion current = m_state.clip.value_or(QRegion(QRect(QPoint(), m_image)));
     const QRect device = DeviceRect(rect);
     SetClip(exclude ? current.subtracted(device) : current.intersected(device));
 }
 
-// A region selects the clip; anything else (no region, an empty one) clears it.
-void WmfPlayer::SelectClip(int index)
+void WmfDrawingState::SelectClip(const WmfObject *object)
 {
-    const Object *object = ObjectAt(index);
-    if (!object || object->kind != Object::Kind::Region || object->region.isEmpty()) {
+    if (!object || object->kind != WmfObject::Kind::Region || object->region.isEmpty()) {
         SetClip(std::nullopt);
         return;
     }
-    if (object->region.rectCount() > kMaxClipRects)
+    if (object->region.rectCount() > PictureLimit::kMaxClipRects)
         return;
     QRegion device;
     for (const QRect &rect : object->region)
         device += DeviceRect(QRectF(rect));
     SetClip(device);
-}
-
-void WmfPlayer::ApplyClip()
-{
-    if (!m_clipDirty)
-        return;
-    if (m_state.clip)
-        m_painter.setClipRegion(*m_state.clip);
-    else
-        m_painter.setClipping(false);
-    m_clipDirty = false;
 }
