@@ -554,7 +554,7 @@ void tst_NoteFile::picturesCountUpToTheirBudget()
     const NoteShape small = withPicture(1000);
     QCOMPARE(small.pictureBytes, qint64(1000));
     QCOMPARE(small.characters, none.characters);
-    QVERIFY(EstimatedMemory(small) >= EstimatedMemory(none) + 1000 * 4);
+    QVERIFY(EstimatedMemory(small) >= EstimatedMemory(none) + qint64(1000) * 4);
 
     const NoteShape large = withPicture(20 << 20);
     const NoteShape largeText = ShapeOfRtf("{\\rtf1 " + QByteArray("ab").repeated(20 << 20) + "}");

@@ -22,7 +22,7 @@ bool RtfListTextReader::Word(const RtfWordInfo &word, int value, bool hasValue)
     case RtfWordGroup::ListParagraph:
         return true;
     case RtfWordGroup::Table: {
-        const RtfTableWord table = word.As<RtfTableWord>();
+        const auto table = word.As<RtfTableWord>();
         return table == RtfTableWord::InTable || table == RtfTableWord::Level;
     }
     case RtfWordGroup::ParagraphEnd:
