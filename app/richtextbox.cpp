@@ -3,11 +3,17 @@
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
 #include "notes/rtf/document/rtflimits.h"
+#include "notes/rtf/document/tableaders.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <memory>
 
@@ -150,6 +156,41 @@ void RichTextBox::checkRuns(int position, int added)
             wrapAnywhere();
             return;
         }
+    }
+}
+
+void RichTextBox::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    paintTabLeaders(event->rect());
+}
+
+// Qt leaves the space of a tab empty; the leaders a paragraph's stops have
+// are drawn over it, for the blocks in sight.
+void RichTextBox::paintTabLeaders(const QRect &area)
+{
+    // Cells side by side come one after another: this many blocks around the
+    // area are looked at, at most, however the tables in sight are laid out.
+    constexpr int kMostBlocks = 4000;
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRectF shown = QRectF(area).translated(scroll);
+    const QTextDocument *notes = document();
+    const QAbstractTextDocumentLayout *layout = notes->documentLayout();
+    const auto below = [&](const QTextBlock &block) {
+        return layout->blockBoundingRect(block).top() > shown.bottom()
+            && notes->frameAt(block.position()) == notes->rootFrame();
+    };
+    QTextBlock block = cursorForPosition(area.topLeft()).block();
+    for (int back = 0; back < kMostBlocks && block.previous().isValid()
+         && layout->blockBoundingRect(block.previous()).bottom() >= shown.top();
+         ++back)
+        block = block.previous();
+    QPainter painter(viewport());
+    painter.translate(-scroll);
+    const QColor text = palette().color(QPalette::Text);
+    for (int seen = 0; block.isValid() && seen < kMostBlocks && !below(block); block = block.next(), ++seen) {
+        for (const TabLeaderRun &run : TabLeaderRuns(block, layout->blockBoundingRect(block).topLeft()))
+            DrawTabLeader(painter, run, text);
     }
 }
 

@@ -28,10 +28,12 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData *source) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void replaceDocument(QTextDocument *fresh);
     void watch(QTextDocument *notes);
     void checkRuns(int position, int added);
     void wrapAnywhere();
+    void paintTabLeaders(const QRect &area);
 };

@@ -1,6 +1,7 @@
 #include "app/richtextbox.h"
 #include "notes/notecost.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <sys/stat.h>
@@ -23,6 +25,8 @@ private slots:
     void tableRowIsOneLineOfTabbedCells();
     void mergedCellsKeepRowsOnTheirLines();
     void pictureLeavesNoCharacter();
+    void tabLeadersAreDrawn_data();
+    void tabLeadersAreDrawn();
     void loadsText_data();
     void loadsText();
     void manyLineBreaksSplitIntoParagraphs();
@@ -126,6 +130,37 @@ void tst_RichTextBox::pictureLeavesNoCharacter()
     cursor.insertText(QStringLiteral("end"));
     QCOMPARE(box.document()->characterCount(), 9); // the picture is in the document
     QCOMPARE(box.Text(), QStringLiteral("Map:end"));
+}
+
+void tst_RichTextBox::tabLeadersAreDrawn_data()
+{
+    QTest::addColumn<QByteArray>("leader");
+    QTest::addColumn<bool>("inked");
+    QTest::newRow("dots") << QByteArray("\\tldot") << true;
+    QTest::newRow("no leader") << QByteArray() << false;
+}
+
+// Qt draws nothing where a tab goes; the box draws the stop's leader there.
+void tst_RichTextBox::tabLeadersAreDrawn()
+{
+    QFETCH(QByteArray, leader);
+    QFETCH(bool, inked);
+    RichTextBox box;
+    box.resize(400, 120);
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1 \\tqr" + leader + "\\tx3000 Title\\tab 9\\par}")).ok);
+    const QImage shot = box.viewport()->grab().toImage();
+    const QTextBlock block = box.document()->firstBlock();
+    const QTextLine line = block.layout()->lineAt(0);
+    const QRectF rect = box.document()->documentLayout()->blockBoundingRect(block);
+    const int left = int(rect.left() + line.cursorToX(5)) + 2;
+    const int right = int(rect.left() + line.cursorToX(6)) - 2;
+    QVERIFY2(right - left > 100, "the tab reaches the stop");
+    int ink = 0;
+    for (int y = int(rect.top() + line.y()); y < int(rect.top() + line.y() + line.height()); ++y) {
+        for (int x = left; x < right; ++x)
+            ink += qGray(shot.pixel(x, y)) < 160;
+    }
+    QCOMPARE(ink > 10, inked);
 }
 
 void tst_RichTextBox::loadsText_data()

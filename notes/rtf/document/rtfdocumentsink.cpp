@@ -1,6 +1,7 @@
 #include "notes/rtf/document/rtfdocumentsink.h"
 
 #include "notes/rtf/document/rtflimits.h"
+#include "notes/rtf/document/rtftabstops.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -15,6 +16,8 @@ namespace {
 // is never held twice in full.
 constexpr qsizetype kMaxRunLength = 1 << 16;
 constexpr int kMaxCachedFormats = 4096;
+// Where a file gives no \deftab: half an inch, as word processors read it.
+constexpr int kDefaultTabTwips = 720;
 
 RtfParaFormat LayoutOnly(RtfParaFormat format)
 {
@@ -172,6 +175,7 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     // One edit block for the whole file: a view showing the document lays it
     // out once at the end instead of after every insertion.
     m_cursor.beginEditBlock();
+    SetDefaultTab(kDefaultTabTwips);
 }
 
 RtfDocumentSink::~RtfDocumentSink()
@@ -410,6 +414,14 @@ void RtfDocumentSink::DecodePendingBytes()
     m_runBytes.resize(0);
 }
 
+// Stops past a paragraph's own are every `twips` from its left edge.
+void RtfDocumentSink::SetDefaultTab(int twips)
+{
+    QTextOption option = m_document->defaultTextOption();
+    option.setTabStopDistance(TwipsToDocumentPixels(twips));
+    m_document->setDefaultTextOption(option);
+}
+
 void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
 {
     const RtfParaFormat layout = LayoutOnly(para);
@@ -461,11 +473,10 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
         format.setRightMargin(TwipsToDocumentPixels(rtf.rightIndent));
     if (rtf.firstIndent)
         format.setTextIndent(TwipsToDocumentPixels(rtf.firstIndent));
-    // A hanging first line (a list item's label) tabs to the paragraph's
-    // indent, as word processors do, not to the next default stop.
-    if (rtf.firstIndent < 0)
-        format.setTabPositions(
-            {QTextOption::Tab(TwipsToDocumentPixels(-rtf.firstIndent), QTextOption::LeftTab)});
+    const RtfQtTabs tabs = QtTabsFor(rtf);
+    if (!tabs.positions.isEmpty())
+        format.setTabPositions(tabs.positions);
+    SetTabLeaders(format, tabs.leaders);
     if (rtf.spaceBefore)
         format.setTopMargin(TwipsToDocumentPixels(rtf.spaceBefore));
     if (rtf.spaceAfter)

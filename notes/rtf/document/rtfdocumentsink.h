@@ -42,6 +42,8 @@ public:
     void EndCell(const RtfParaFormat &para, int level);
     void EndRow(int level);
 
+    // \deftab: the distance between default tab stops.
+    void SetDefaultTab(int twips);
     // The font or colour table changed: formats made from them are stale.
     void TablesChanged();
     void Finish(const RtfParaFormat &para);

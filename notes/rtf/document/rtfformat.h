@@ -1,10 +1,12 @@
 #pragma once
 
 #include "notes/encoding/symbolfont.h"
+#include "notes/rtf/document/tableaders.h"
 
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <vector>
@@ -76,6 +78,22 @@ struct RtfShading
     }
 };
 
+// A tab stop: where text after a tab goes, measured (as in the file) from the
+// paragraph's left edge before its indents, and what fills the space the
+// tab takes.
+struct RtfTabStop
+{
+    enum class Kind : quint8 { Left, Center, Right, Decimal };
+    int position = 0; // twips
+    Kind kind = Kind::Left;
+    TabLeader leader = TabLeader::None;
+
+    bool operator==(const RtfTabStop &other) const
+    {
+        return position == other.position && kind == other.kind && leader == other.leader;
+    }
+};
+
 // Paragraph properties, lengths in twips.
 struct RtfParaFormat
 {
@@ -88,6 +106,12 @@ struct RtfParaFormat
     int spaceAfter = 0;
     int lineSpacing = 0; // \sl: 0 automatic, >0 at least, <0 exactly
     bool lineMultiple = false;
+    // \sbauto, \saauto: the space word processors put around paragraphs of
+    // web pages (14 pt), in place of \sb and \sa.
+    bool autoSpaceBefore = false;
+    bool autoSpaceAfter = false;
+    QList<RtfTabStop> tabs; // in the order given
+    RtfTabStop nextTab; // the kind and leader read for the \tx to come
     bool inTable = false;
     int nestLevel = 1; // \itap: of tables nested in cells, the one the paragraph is in
     Align align = Align::Left;

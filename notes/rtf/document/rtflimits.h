@@ -38,6 +38,10 @@ inline constexpr int kMaxIndentTwips = 31680;
 inline constexpr int kMaxHalfPoints = 3276;
 // An inch between characters.
 inline constexpr int kMaxSpacingTwips = 1440;
+// Tab stops of a paragraph: word processors allow 64. The distance between
+// default stops: from a point to the widest page.
+inline constexpr int kMaxTabStops = 64;
+inline constexpr int kMinDefaultTabTwips = 20;
 
 // --- lists and notes
 

@@ -27,6 +27,7 @@ enum class RtfWordGroup : quint8 {
     // document
     CodePage, // \ansi, \mac, \pc, \pca: value is the code page; \ansicpg has 0 and a parameter
     DefaultFont, // \deff
+    DefaultTab, // \deftab: the distance between default tab stops
     UnicodeSkip, // \uc
     Unicode, // \u
     // font and colour tables
@@ -48,6 +49,7 @@ enum class RtfWordGroup : quint8 {
     ParaLength, // value: RtfParaLength
     LineMultiple, // \slmult
     ParaShading, // value: RtfShadingWord
+    TabStop, // value: RtfTabWord; a stop's kind and leader come before its \tx
     // text
     ParagraphEnd, // \par, \sect, \page, \column
     Character, // value: the character (\tab, \line, \emdash...)
@@ -96,7 +98,22 @@ enum class RtfParaLength : quint8 {
     FirstIndent,
     SpaceBefore,
     SpaceAfter,
-    LineSpacing
+    LineSpacing,
+    AutoSpaceBefore, // \sbauto: a toggle
+    AutoSpaceAfter // \saauto
+};
+enum class RtfTabWord : quint8 {
+    Position, // \tx
+    Bar, // \tb: a vertical bar, not a stop
+    Center,
+    Right,
+    Decimal,
+    Dots,
+    MiddleDots,
+    Hyphens,
+    Underline,
+    ThickLine,
+    Equals
 };
 enum class RtfShadingWord : quint8 { Background, Pattern, Percent };
 // A note kind (low byte: RtfNoteKind) and style (next byte: RtfNoteStyle).

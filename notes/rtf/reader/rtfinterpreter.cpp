@@ -229,7 +229,11 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::ParaLength:
     case RtfWordGroup::LineMultiple:
     case RtfWordGroup::ParaShading:
+    case RtfWordGroup::TabStop:
         HandleParaWord(word, value, hasValue);
+        break;
+    case RtfWordGroup::DefaultTab:
+        m_sink.SetDefaultTab(std::clamp(value, RtfLimit::kMinDefaultTabTwips, RtfLimit::kMaxIndentTwips));
         break;
     case RtfWordGroup::ParagraphEnd:
         if (inText) {
@@ -432,10 +436,66 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
         case RtfParaLength::LineSpacing:
             para.lineSpacing = indent;
             break;
+        case RtfParaLength::AutoSpaceBefore:
+            para.autoSpaceBefore = ToggleValue(value, hasValue);
+            break;
+        case RtfParaLength::AutoSpaceAfter:
+            para.autoSpaceAfter = ToggleValue(value, hasValue);
+            break;
         }
         break;
     }
+    case RtfWordGroup::TabStop:
+        HandleTabWord(para, word.As<RtfTabWord>(), value);
+        break;
     default:
+        break;
+    }
+}
+
+// A stop's kind and leader come first; its position ends it.
+void RtfInterpreter::HandleTabWord(RtfParaFormat &para, RtfTabWord word, int value)
+{
+    using Kind = RtfTabStop::Kind;
+    using Leader = TabLeader;
+    RtfTabStop &next = para.nextTab;
+    switch (word) {
+    case RtfTabWord::Position:
+        if (para.tabs.size() < RtfLimit::kMaxTabStops) {
+            next.position = std::clamp(value, 0, RtfLimit::kMaxIndentTwips);
+            para.tabs.push_back(next);
+        }
+        next = RtfTabStop();
+        break;
+    case RtfTabWord::Bar:
+        next = RtfTabStop();
+        break;
+    case RtfTabWord::Center:
+        next.kind = Kind::Center;
+        break;
+    case RtfTabWord::Right:
+        next.kind = Kind::Right;
+        break;
+    case RtfTabWord::Decimal:
+        next.kind = Kind::Decimal;
+        break;
+    case RtfTabWord::Dots:
+        next.leader = Leader::Dots;
+        break;
+    case RtfTabWord::MiddleDots:
+        next.leader = Leader::MiddleDots;
+        break;
+    case RtfTabWord::Hyphens:
+        next.leader = Leader::Hyphens;
+        break;
+    case RtfTabWord::Underline:
+        next.leader = Leader::Underline;
+        break;
+    case RtfTabWord::ThickLine:
+        next.leader = Leader::ThickLine;
+        break;
+    case RtfTabWord::Equals:
+        next.leader = Leader::Equals;
         break;
     }
 }
@@ -680,6 +740,7 @@ void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
     case RtfWordGroup::Align:
     case RtfWordGroup::ParaLength:
     case RtfWordGroup::LineMultiple:
+    case RtfWordGroup::TabStop:
         HandleParaWord(word.word, word.value, word.hasValue);
         break;
     default:

@@ -44,6 +44,7 @@ private:
     void HandleCodePage(int codePage, int value);
     void HandleCharWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleParaWord(const RtfWordInfo &word, int value, bool hasValue);
+    void HandleTabWord(RtfParaFormat &para, RtfTabWord word, int value);
     void HandleTableWord(RtfTableWord word, int value, bool hasValue);
     void HandleNoteWord(const RtfWordInfo &word, int value);
     void HandleSymbol(char symbol);

@@ -17,6 +17,7 @@ bool RtfListTextReader::Word(const RtfWordInfo &word, int value, bool hasValue)
     case RtfWordGroup::ParaLength:
     case RtfWordGroup::LineMultiple:
     case RtfWordGroup::ParaShading:
+    case RtfWordGroup::TabStop:
     case RtfWordGroup::ParagraphStyle:
     case RtfWordGroup::CharacterStyle:
     case RtfWordGroup::ListParagraph:

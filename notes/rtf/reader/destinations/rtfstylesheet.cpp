@@ -20,6 +20,7 @@ bool IsFormattingWord(RtfWordGroup group)
     case RtfWordGroup::Align:
     case RtfWordGroup::ParaLength:
     case RtfWordGroup::LineMultiple:
+    case RtfWordGroup::TabStop:
     case RtfWordGroup::ListParagraph:
         return true;
     default:

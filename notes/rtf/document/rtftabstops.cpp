@@ -1,0 +1,53 @@
+#include "notes/rtf/document/rtftabstops.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QTextOption::TabType QtTabType(RtfTabStop::Kind kind)
+{
+    switch (kind) {
+    case RtfTabStop::Kind::Center:
+        return QTextOption::CenterTab;
+    case RtfTabStop::Kind::Right:
+        return QTextOption::RightTab;
+    case RtfTabStop::Kind::Decimal:
+        return QTextOption::DelimiterTab;
+    case RtfTabStop::Kind::Left:
+        break;
+    }
+    return QTextOption::LeftTab;
+}
+
+} // namespace
+
+RtfQtTabs QtTabsFor(const RtfParaFormat &para)
+{
+    std::vector<RtfTabStop> stops(para.tabs.cbegin(), para.tabs.cend());
+    if (para.firstIndent < 0) {
+        RtfTabStop indent;
+        indent.position = para.leftIndent;
+        stops.push_back(indent);
+    }
+    // One stop a position, the one the file gave first.
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const RtfTabStop &a, const RtfTabStop &b) { return a.position < b.position; });
+    stops.erase(
+        std::unique(stops.begin(), stops.end(),
+                    [](const RtfTabStop &a, const RtfTabStop &b) { return a.position == b.position; }),
+        stops.end());
+
+    RtfQtTabs tabs;
+    const int lineStart = para.leftIndent + para.firstIndent;
+    for (const RtfTabStop &stop : stops) {
+        if (stop.position <= lineStart)
+            continue; // behind the line's start: Qt would never reach it
+        const qreal position = TwipsToDocumentPixels(stop.position - lineStart);
+        const QChar delimiter = stop.kind == RtfTabStop::Kind::Decimal ? QChar(u'.') : QChar();
+        tabs.positions.append(QTextOption::Tab(position, QtTabType(stop.kind), delimiter));
+        if (stop.leader != TabLeader::None)
+            tabs.leaders.append({position, stop.leader});
+    }
+    return tabs;
+}

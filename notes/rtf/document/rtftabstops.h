@@ -1,0 +1,18 @@
+#pragma once
+
+#include "notes/rtf/document/rtfformat.h"
+
+#include <QList>
+#include <QTextOption>
+
+// A paragraph's tab stops as Qt lays them out, and their leaders. The file
+// measures stops from the paragraph's left edge; Qt from the start of each
+// line, so they are placed for the first line, where tabs stand in nearly
+// every paragraph (a wrapped line's tabs land off by the first line's
+// indent). A hanging first line (a list label) also stops at the indent.
+struct RtfQtTabs
+{
+    QList<QTextOption::Tab> positions;
+    QList<TabLeaderStop> leaders;
+};
+RtfQtTabs QtTabsFor(const RtfParaFormat &para);

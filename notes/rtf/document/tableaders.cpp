@@ -1,0 +1,132 @@
+#include "notes/rtf/document/tableaders.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kLeadersProperty = QTextFormat::UserProperty + 0x4B1;
+constexpr qreal kSmallestLeader = 2; // pixels: a tab that takes less shows none
+
+// The character a leader repeats; none for lines.
+QChar LeaderCharacter(TabLeader leader)
+{
+    switch (leader) {
+    case TabLeader::Dots:
+        return u'.';
+    case TabLeader::MiddleDots:
+        return QChar(0x00B7);
+    case TabLeader::Hyphens:
+        return u'-';
+    case TabLeader::Equals:
+        return u'=';
+    default:
+        return {};
+    }
+}
+
+// The stop a tab at `x` (from the line's start) went to: Qt takes the first
+// one past it.
+TabLeader LeaderAfter(const QList<TabLeaderStop> &stops, const QList<QTextOption::Tab> &tabs, qreal x)
+{
+    for (const QTextOption::Tab &tab : tabs) {
+        if (tab.position <= x + 0.01)
+            continue;
+        for (const TabLeaderStop &stop : stops) {
+            if (qFuzzyCompare(stop.position, tab.position))
+                return stop.leader;
+        }
+        return TabLeader::None;
+    }
+    return TabLeader::None;
+}
+
+} // namespace
+
+void SetTabLeaders(QTextBlockFormat &format, const QList<TabLeaderStop> &stops)
+{
+    if (stops.isEmpty())
+        return;
+    QVariantList list;
+    list.reserve(stops.size());
+    for (const TabLeaderStop &stop : stops)
+        list.append(QPointF(stop.position, qreal(stop.leader)));
+    format.setProperty(kLeadersProperty, list);
+}
+
+QList<TabLeaderStop> TabLeaders(const QTextBlockFormat &format)
+{
+    QList<TabLeaderStop> stops;
+    if (!format.hasProperty(kLeadersProperty))
+        return stops;
+    const QVariantList list = format.property(kLeadersProperty).toList();
+    for (const QVariant &item : list) {
+        const QPointF stop = item.toPointF();
+        stops.append({stop.x(), TabLeader(int(stop.y()))});
+    }
+    return stops;
+}
+
+std::vector<TabLeaderRun> TabLeaderRuns(const QTextBlock &block, QPointF topLeft)
+{
+    std::vector<TabLeaderRun> runs;
+    const QTextBlockFormat format = block.blockFormat();
+    const QList<TabLeaderStop> stops = TabLeaders(format);
+    const QTextLayout *layout = block.layout();
+    if (stops.isEmpty() || !layout || layout->lineCount() == 0)
+        return runs;
+    const QList<QTextOption::Tab> tabs = format.tabPositions();
+    const QString text = block.text();
+    for (qsizetype at = text.indexOf(u'\t'); at >= 0; at = text.indexOf(u'\t', at + 1)) {
+        const QTextLine line = layout->lineForTextPosition(int(at));
+        if (!line.isValid())
+            continue;
+        const qreal left = line.cursorToX(int(at));
+        const qreal right = line.cursorToX(int(at) + 1);
+        const TabLeader leader = LeaderAfter(stops, tabs, left - line.x());
+        if (leader == TabLeader::None || right - left < kSmallestLeader)
+            continue;
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + int(at) + 1);
+        const QTextCharFormat chr = cursor.charFormat();
+        const QColor colour
+            = chr.hasProperty(QTextFormat::ForegroundBrush) ? chr.foreground().color() : QColor();
+        runs.push_back({topLeft.x() + left, topLeft.x() + right, topLeft.y() + line.y() + line.ascent(),
+                        leader, chr.font(), colour});
+    }
+    return runs;
+}
+
+void DrawTabLeader(QPainter &painter, const TabLeaderRun &run, const QColor &textColour)
+{
+    const QColor colour = run.colour.isValid() ? run.colour : textColour;
+    const QFontMetricsF metrics(run.font);
+    painter.save();
+    if (run.leader == TabLeader::Underline || run.leader == TabLeader::ThickLine) {
+        const qreal width = run.leader == TabLeader::ThickLine ? std::max(2.0, metrics.lineWidth() * 2)
+                                                               : std::max(1.0, metrics.lineWidth());
+        const qreal y = run.baseline + metrics.underlinePos();
+        painter.fillRect(QRectF(run.left, y - width / 2, run.right - run.left, width), colour);
+        painter.restore();
+        return;
+    }
+    const QString glyph(LeaderCharacter(run.leader));
+    const qreal advance = metrics.horizontalAdvance(glyph);
+    if (advance <= 0) {
+        painter.restore();
+        return;
+    }
+    painter.setFont(run.font);
+    painter.setPen(colour);
+    // On a grid of the glyph's advance, so leaders above each other line up
+    // as word processors draw them; clear of the text on both sides.
+    const qreal start = std::ceil(run.left / advance) * advance;
+    const auto count = qsizetype(std::floor((run.right - start) / advance));
+    if (count > 0)
+        painter.drawText(QPointF(start, run.baseline), glyph.repeated(count));
+    painter.restore();
+}

@@ -1,0 +1,162 @@
+// Where the text of an RTF file lands once laid out: tab stops and their
+// leaders, table geometry, line and paragraph spacing, picture sizes. Each
+// row is the smallest file that shows one behaviour, and asserts pixels.
+#include "notes/rtf/document/tableaders.h"
+#include "notes/rtf/rtfreader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr qreal kWidth = 600; // wide enough for every stop below
+
+std::unique_ptr<QTextDocument> Laid(const QByteArray &body)
+{
+    auto document = std::make_unique<QTextDocument>();
+    ReadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 " + body + "}",
+            document.get());
+    document->setTextWidth(kWidth);
+    document->documentLayout()->documentSize();
+    return document;
+}
+
+// The x of the edge before character `offset` of `needle`, from the left edge
+// of its paragraph (before indents; in a cell, the cell's text).
+qreal XOf(QTextDocument &document, const QString &needle, int offset = 0)
+{
+    const QTextCursor found = document.find(needle);
+    if (found.isNull())
+        return -1;
+    const QTextBlock block = found.block();
+    const int at = found.selectionStart() - block.position() + offset;
+    const QTextLine line = block.layout()->lineForTextPosition(at);
+    return line.isValid() ? line.cursorToX(at) : -1;
+}
+
+} // namespace
+
+class tst_RtfLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tabStops_data();
+    void tabStops();
+    void leaders_data();
+    void leaders();
+};
+
+// Rows: a paragraph, the text to find, the character in it whose edge is
+// measured, and where the file puts that edge, in twips.
+void tst_RtfLayout::tabStops_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("twips");
+
+    QTest::newRow("left stop") << QByteArray("\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
+    QTest::newRow("measured from the paragraph's edge, not its indent")
+        << QByteArray("\\li720\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
+    QTest::newRow("first-line indent") << QByteArray("\\fi720\\tx2160 a\\tab X\\par") << "X" << 0 << 2160;
+    QTest::newRow("second stop") << QByteArray("\\tx1440\\tx2880 a\\tab b\\tab X\\par") << "X" << 0 << 2880;
+    QTest::newRow("stops given out of order")
+        << QByteArray("\\tx2880\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
+    QTest::newRow("right stop: the text ends there")
+        << QByteArray("\\tqr\\tx2880 a\\tab XYZ\\par") << "XYZ" << 3 << 2880;
+    QTest::newRow("decimal stop: the point stands there")
+        << QByteArray("\\tqdec\\tx2880 a\\tab 112.50\\par") << "." << 0 << 2880;
+    QTest::newRow("a kind is for its own stop only")
+        << QByteArray("\\tqr\\tx720\\tx2880 abcdefghijk\\tab X\\par") << "X" << 0 << 2880;
+    QTest::newRow("default stops every \\deftab")
+        << QByteArray("\\deftab360 a\\tab X\\par") << "X" << 0 << 360;
+    QTest::newRow("default stops after the last")
+        << QByteArray("\\tx300 a\\tab b\\tab X\\par") << "X" << 0 << 720;
+    QTest::newRow("hanging indent: the label tabs to the indent")
+        << QByteArray("\\fi-360\\li720 1.\\tab X\\par") << "X" << 0 << 720;
+    QTest::newRow("hanging indent: a stop before the indent comes first")
+        << QByteArray("\\fi-720\\li1440\\tx1000 1.\\tab X\\par") << "X" << 0 << 1000;
+    QTest::newRow("\\pard clears the stops")
+        << QByteArray("\\tx3000 a\\par\\pard a\\tab X\\par") << "X" << 0 << 720;
+    QTest::newRow("stops from the paragraph style")
+        << QByteArray("{\\stylesheet{\\s1\\tx2000 Tabbed;}}\\pard\\s1 a\\tab X\\par") << "X" << 0 << 2000;
+    QTest::newRow("in a table cell, from the cell's edge") << QByteArray(
+        "\\trowd\\trgaph0\\cellx2000\\cellx6000\\pard\\intbl a\\cell\\pard\\intbl\\tx1440 b\\tab X"
+        "\\cell\\row") << "X" << 0 << 1440;
+}
+
+void tst_RtfLayout::tabStops()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, needle);
+    QFETCH(int, offset);
+    QFETCH(int, twips);
+    const auto document = Laid(rtf);
+    const qreal x = XOf(*document, needle, offset);
+    QVERIFY2(qAbs(x - twips / 15.0) <= 1.0,
+             qPrintable(QStringLiteral("x %1, the file puts it at %2").arg(x).arg(twips / 15.0)));
+}
+
+void tst_RtfLayout::leaders_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<int>("leader");
+    QTest::newRow("dots") << QByteArray("\\tldot") << int(TabLeader::Dots);
+    QTest::newRow("middle dots") << QByteArray("\\tlmdot") << int(TabLeader::MiddleDots);
+    QTest::newRow("hyphens") << QByteArray("\\tlhyph") << int(TabLeader::Hyphens);
+    QTest::newRow("underline") << QByteArray("\\tlul") << int(TabLeader::Underline);
+    QTest::newRow("thick line") << QByteArray("\\tlth") << int(TabLeader::ThickLine);
+    QTest::newRow("equals") << QByteArray("\\tleq") << int(TabLeader::Equals);
+    QTest::newRow("none") << QByteArray() << int(TabLeader::None);
+}
+
+// A table of contents' line: the leader fills the space from the title to
+// the page number that a right stop puts at the right.
+void tst_RtfLayout::leaders()
+{
+    QFETCH(QByteArray, word);
+    QFETCH(int, leader);
+    const auto document = Laid("\\tqr" + word + "\\tx4320 Chapter one\\tab 12\\par");
+    const QTextBlock block = document->firstBlock();
+    const QPointF topLeft = document->documentLayout()->blockBoundingRect(block).topLeft();
+    const std::vector<TabLeaderRun> runs = TabLeaderRuns(block, topLeft);
+    if (leader == int(TabLeader::None)) {
+        QVERIFY(runs.empty());
+        return;
+    }
+    QCOMPARE(runs.size(), size_t(1));
+    QCOMPARE(int(runs[0].leader), leader);
+    QCOMPARE(runs[0].left, topLeft.x() + XOf(*document, QStringLiteral("\t")));
+    QCOMPARE(runs[0].right, topLeft.x() + XOf(*document, QStringLiteral("12")));
+    QCOMPARE(XOf(*document, QStringLiteral("12"), 2), 4320 / 15.0);
+
+    // Drawn: ink between the title and the number, on the line.
+    QImage image(int(kWidth), 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        DrawTabLeader(painter, runs[0], Qt::black);
+    }
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = int(runs[0].left); x < int(runs[0].right); ++x)
+            ink += qGray(image.pixel(x, y)) < 160;
+    }
+    QVERIFY2(ink >= 10, qPrintable(QStringLiteral("%1 pixels inked").arg(ink)));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < int(runs[0].left) - 1; ++x)
+            QVERIFY2(qGray(image.pixel(x, y)) > 200, "ink before the tab");
+    }
+}
+
+QTEST_MAIN(tst_RtfLayout)
+#include "tst_rtflayout.moc"
