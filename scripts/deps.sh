@@ -16,6 +16,7 @@ packages=(
   libqt6svg6          # SVG image plugin: without it the window icon is blank
   qt6-wayland         # Qt's Wayland plugin: runs natively on a Wayland desktop
   fonts-dejavu-core   # a font, so offscreen text has metrics
+  fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea  # metric-compatible stand-ins for Times New Roman, Arial, Calibri, Cambria
   xvfb xauth          # an X server for the X11-only tests
 )
 if [ "${1:-}" = "--dev" ]; then

@@ -29,6 +29,17 @@ std::unique_ptr<QTextDocument> Laid(const QByteArray &body)
     return document;
 }
 
+// How far down the document the line holding `needle` starts.
+qreal TopOf(QTextDocument &document, const QString &needle)
+{
+    const QTextCursor found = document.find(needle);
+    if (found.isNull())
+        return -1;
+    const QTextBlock block = found.block();
+    const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+    return document.documentLayout()->blockBoundingRect(block).top() + line.y();
+}
+
 // The x of the edge before character `offset` of `needle`, from the left edge
 // of its paragraph (before indents; in a cell, the cell's text).
 qreal XOf(QTextDocument &document, const QString &needle, int offset = 0)
@@ -53,6 +64,10 @@ private slots:
     void tabStops();
     void leaders_data();
     void leaders();
+    void paragraphSpacing_data();
+    void paragraphSpacing();
+    void lineSpacing_data();
+    void lineSpacing();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -156,6 +171,66 @@ void tst_RtfLayout::leaders()
         for (int x = 0; x < int(runs[0].left) - 1; ++x)
             QVERIFY2(qGray(image.pixel(x, y)) > 200, "ink before the tab");
     }
+}
+
+// Rows: two paragraphs "one" and "two" with spacing words, and the space the
+// file puts between them beyond the lines' own height, in twips.
+void tst_RtfLayout::paragraphSpacing_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("twips");
+    QTest::newRow("none") << QByteArray("one\\par two\\par") << 0;
+    QTest::newRow("space after and before add up")
+        << QByteArray("\\sa200 one\\par\\pard\\sb300 two\\par") << 500;
+    QTest::newRow("space before given at the paragraph's end")
+        << QByteArray("one\\par two\\sb300\\par") << 300;
+    QTest::newRow("space after given at the paragraph's end")
+        << QByteArray("one\\sa300\\par\\pard two\\par") << 300;
+    QTest::newRow("automatic spacing: 14 pt between, not twice")
+        << QByteArray("\\sbauto1\\saauto1\\sb100\\sa100 one\\par two\\par") << 280;
+    QTest::newRow("automatic spacing: none between list items")
+        << QByteArray("\\ls1\\sbauto1\\saauto1 one\\par two\\par") << 0;
+}
+
+void tst_RtfLayout::paragraphSpacing()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, twips);
+    const auto plain = Laid("one\\par two\\par");
+    const qreal pitch = TopOf(*plain, QStringLiteral("two")) - TopOf(*plain, QStringLiteral("one"));
+    const auto document = Laid(rtf);
+    const qreal gap
+        = TopOf(*document, QStringLiteral("two")) - TopOf(*document, QStringLiteral("one")) - pitch;
+    QVERIFY2(qAbs(gap - twips / 15.0) <= 1.0,
+             qPrintable(QStringLiteral("%1 px between, the file puts %2").arg(gap).arg(twips / 15.0)));
+}
+
+// Rows: \\sl and \\slmult over two lines of one paragraph, and the pitch the
+// file asks for: in pixels, or as a multiple of the single line's.
+void tst_RtfLayout::lineSpacing_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<qreal>("pixels");
+    QTest::addColumn<qreal>("lines");
+    QTest::newRow("exactly 15 pt") << QByteArray("\\sl-300") << 20.0 << 0.0;
+    QTest::newRow("at least 30 pt") << QByteArray("\\sl600") << 40.0 << 0.0;
+    QTest::newRow("at least, lower than the line") << QByteArray("\\sl20") << 0.0 << 1.0;
+    QTest::newRow("one and a half lines") << QByteArray("\\sl360\\slmult1") << 0.0 << 1.5;
+    QTest::newRow("double") << QByteArray("\\sl480\\slmult1") << 0.0 << 2.0;
+}
+
+void tst_RtfLayout::lineSpacing()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(qreal, pixels);
+    QFETCH(qreal, lines);
+    const auto plain = Laid("one\\line two\\par");
+    const qreal single = TopOf(*plain, QStringLiteral("two")) - TopOf(*plain, QStringLiteral("one"));
+    const auto document = Laid(words + " one\\line two\\par");
+    const qreal pitch = TopOf(*document, QStringLiteral("two")) - TopOf(*document, QStringLiteral("one"));
+    const qreal expected = pixels > 0 ? pixels : lines * single;
+    QVERIFY2(qAbs(pitch - expected) <= 1.0,
+             qPrintable(QStringLiteral("pitch %1, the file asks for %2").arg(pitch).arg(expected)));
 }
 
 QTEST_MAIN(tst_RtfLayout)

@@ -248,6 +248,7 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para)
     PrepareContent(para);
     FlushRun();
     ApplyBlockFormat(para);
+    m_previous = m_blockFormat;
     m_breakPending = true;
 }
 
@@ -273,6 +274,7 @@ void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
     m_breakPending = false;
     m_table.EndCell();
     m_cellPositioned = false;
+    m_previous.reset();
 }
 
 void RtfDocumentSink::EndRow(int level)
@@ -320,8 +322,9 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 {
     FlushRun();
-    InsertBlock(BlockFormatFor(para));
-    m_blockFormat = LayoutOnly(para);
+    const RtfParaFormat spaced = Spaced(para);
+    InsertBlock(BlockFormatFor(spaced));
+    m_blockFormat = spaced;
     m_lineBreaks = 0;
 }
 
@@ -343,6 +346,7 @@ void RtfDocumentSink::EnterTable()
     const bool paragraphEnded = m_breakPending;
     m_breakPending = false;
     m_blockFormat.reset();
+    m_previous.reset();
     const int end = m_cursor.position();
     if (paragraphEnded || end <= m_paragraphStart) {
         m_table.EnterLevel(1);
@@ -380,6 +384,7 @@ void RtfDocumentSink::LeaveTable()
     m_cellPositioned = false;
     m_breakPending = false;
     m_blockFormat.reset();
+    m_previous.reset();
     m_lineBreaks = 0;
 }
 
@@ -390,6 +395,7 @@ void RtfDocumentSink::MoveToCell(int level)
     m_cellPositioned = true;
     m_breakPending = false;
     m_blockFormat.reset();
+    m_previous.reset();
     m_lineBreaks = 0;
 }
 
@@ -424,7 +430,7 @@ void RtfDocumentSink::SetDefaultTab(int twips)
 
 void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
 {
-    const RtfParaFormat layout = LayoutOnly(para);
+    const RtfParaFormat layout = Spaced(para);
     if (m_blockFormat && *m_blockFormat == layout)
         return;
     if (m_table.IsOpen())
@@ -449,6 +455,27 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
         m_charFormats.clear();
     m_charFormats.insert(rtf, format);
     return format;
+}
+
+// The paragraph's layout with its spacing as word processors apply it. They
+// add one paragraph's space after to the next one's space before, where Qt
+// keeps only the larger of the two: the sum goes on the second. Automatic
+// spacing (\sbauto, \saauto) is the larger of the two there too, and none
+// between the items of a list.
+RtfParaFormat RtfDocumentSink::Spaced(const RtfParaFormat &para) const
+{
+    constexpr int kAutoSpaceTwips = 280; // 14 pt
+    RtfParaFormat layout = LayoutOnly(para);
+    const bool listItem = para.list != 0 || para.oldNumbering != 0;
+    if (layout.autoSpaceBefore) {
+        const bool afterItem = m_previous && (m_previous->list != 0 || m_previous->oldNumbering != 0);
+        layout.spaceBefore = listItem && afterItem ? 0 : kAutoSpaceTwips;
+    }
+    if (layout.autoSpaceAfter)
+        layout.spaceAfter = listItem ? 0 : kAutoSpaceTwips;
+    if (m_previous && !layout.autoSpaceBefore && !m_previous->autoSpaceAfter)
+        layout.spaceBefore += m_previous->spaceAfter;
+    return layout;
 }
 
 QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const

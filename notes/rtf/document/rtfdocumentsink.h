@@ -60,6 +60,7 @@ private:
     void ApplyBlockFormat(const RtfParaFormat &para);
     QTextCharFormat CharFormatFor(const RtfCharFormat &format);
     QTextBlockFormat BlockFormatFor(const RtfParaFormat &format) const;
+    RtfParaFormat Spaced(const RtfParaFormat &para) const;
 
     QTextDocument *m_document;
     const RtfTables &m_tables;
@@ -74,6 +75,9 @@ private:
 
     bool m_breakPending = false;
     std::optional<RtfParaFormat> m_blockFormat; // what the cursor's block has
+    // The paragraph ended last in the same flow (the body or one cell), as
+    // spaced: its space after adds to the next one's space before.
+    std::optional<RtfParaFormat> m_previous;
 
     // Table content is collected here and built when the table ends.
     RtfTableLayout m_table;
