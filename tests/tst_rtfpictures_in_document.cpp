@@ -128,10 +128,21 @@ void TestRtfPicturesInDocument::showsOnePictureAtItsSize_data()
         << "{\\rtf1{\\*\\shppict{\\pict\\pngblip\\picwgoal600\\pichgoal300 " + Png(QSize(8, 4))
             + "}}{\\nonshppict{\\pict\\wmetafile8\\picwgoal600\\pichgoal300 " + red + "}}x}"
         << "x" << QSizeF(40, 20) << QSize(8, 4) << kCyan;
-    QTest::newRow("EMF in shppict shows its metafile copy")
+    QTest::newRow("EMF in shppict shows its metafile copy, at the EMF's size")
         << "{\\rtf1{\\*\\shppict{\\pict\\emfblip\\picwgoal600\\pichgoal300 " + emf
             + "}}{\\nonshppict{\\pict\\wmetafile8\\picwgoal900\\pichgoal450 " + red + "}}x}"
-        << "x" << QSizeF(60, 30) << QSize(120, 60) << kRed;
+        << "x" << QSizeF(40, 20) << QSize(80, 40) << kRed;
+    QTest::newRow("a scaled EMF's copy shows scaled")
+        << "{\\rtf1{\\*\\shppict{\\pict\\emfblip\\picscalex200\\picscaley200\\picwgoal600\\pichgoal300 " + emf
+            + "}}{\\nonshppict{\\pict\\wmetafile8\\picwgoal600\\pichgoal300 " + red + "}}x}"
+        << "x" << QSizeF(80, 40) << QSize(160, 80) << kRed;
+    QTest::newRow("cropped: the part left, at its share of the size")
+        << "{\\rtf1{\\pict\\pngblip\\picwgoal600\\pichgoal600\\piccropl300 " + Png(QSize(8, 8)) + "}}"
+        << "" << QSizeF(20, 40) << QSize(4, 8) << kCyan;
+    QTest::newRow("crops that would leave nothing are not taken")
+        << "{\\rtf1{\\pict\\pngblip\\picwgoal600\\pichgoal600\\piccropl400\\piccropr400 " + Png(QSize(8, 8))
+            + "}}"
+        << "" << QSizeF(40, 40) << QSize(8, 8) << kCyan;
     QTest::newRow("EMF alone: an empty frame of its size")
         << "{\\rtf1 a{\\pict\\emfblip\\picw1000\\pich500\\picwgoal600\\pichgoal300 " + emf + "}b}"
         << "ab" << QSizeF(40, 20) << QSize(80, 40) << kNoPicture;
@@ -152,6 +163,11 @@ void TestRtfPicturesInDocument::showsOnePictureAtItsSize_data()
               "caption}}}{\\shprslt\\par{\\pict\\wmetafile8\\picwgoal600\\pichgoal300 "
             + blue + "}\\par}}b}"
         << "a\n\nb" << QSizeF(40, 20) << QSize() << kRed;
+    QTest::newRow("a shape's picture at the shape's size")
+        << "{\\rtf1{\\shp{\\*\\shpinst\\shpleft100\\shptop0\\shpright700\\shpbottom480{\\sp{\\sn pib}{\\sv "
+           "{\\pict\\pngblip "
+            + Png(QSize(16, 16)) + "}}}}}x}"
+        << "x" << QSizeF(40, 32) << QSize(16, 16) << kCyan;
     QTest::newRow("a shape's picture that cannot be decoded: its result's copy shows")
         << "{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\emfblip\\picwgoal600\\pichgoal300 " + emf
             + "}}}}{\\shprslt{\\pict\\wmetafile8\\picwgoal600\\pichgoal300 " + blue + "}}}x}"

@@ -330,6 +330,10 @@ constexpr Entry kWords[] = {
     {"picwgoal", V(G::PictureSize, RtfPictureSize::GoalWidth)},
     {"pichgoal", V(G::PictureSize, RtfPictureSize::GoalHeight)},
     {"picscalex", V(G::PictureSize, RtfPictureSize::ScaleX)},
+    {"piccropl", V(G::PictureSize, RtfPictureSize::CropLeft)},
+    {"piccropt", V(G::PictureSize, RtfPictureSize::CropTop)},
+    {"piccropr", V(G::PictureSize, RtfPictureSize::CropRight)},
+    {"piccropb", V(G::PictureSize, RtfPictureSize::CropBottom)},
     {"picscaley", V(G::PictureSize, RtfPictureSize::ScaleY)},
     {"stylesheet", D(RtfDestination::StyleSheet)},
     {"s", {G::ParagraphStyle}},
@@ -382,6 +386,10 @@ constexpr Entry kWords[] = {
     {"sp", V(G::ShapeProperty, RtfShapeWord::Property)},
     {"sn", V(G::ShapeProperty, RtfShapeWord::Name)},
     {"sv", V(G::ShapeProperty, RtfShapeWord::Value)},
+    {"shpleft", V(G::ShapeProperty, RtfShapeWord::Left)},
+    {"shptop", V(G::ShapeProperty, RtfShapeWord::Top)},
+    {"shpright", V(G::ShapeProperty, RtfShapeWord::Right)},
+    {"shpbottom", V(G::ShapeProperty, RtfShapeWord::Bottom)},
 };
 
 using WordMap = std::unordered_map<std::string_view, RtfWordInfo>;

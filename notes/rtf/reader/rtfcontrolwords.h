@@ -123,7 +123,7 @@ constexpr int RtfNoteNumbering(int kind, int style)
 }
 // A picture format no decoder here reads (\pmmetafile, \macpict).
 constexpr int kUnreadablePicture = -1;
-enum class RtfShapeWord : quint8 { Property, Name, Value };
+enum class RtfShapeWord : quint8 { Property, Name, Value, Left, Top, Right, Bottom };
 enum class RtfPictureSize : quint8 {
     Width,
     Height,
@@ -133,7 +133,11 @@ enum class RtfPictureSize : quint8 {
     ScaleY,
     BitsPerPixel,
     Planes,
-    WidthBytes
+    WidthBytes,
+    CropLeft,
+    CropTop,
+    CropRight,
+    CropBottom
 };
 enum class RtfListParagraphWord : quint8 { Override, Level };
 enum class RtfListWord : quint8 {

@@ -79,7 +79,7 @@ private:
     RtfPictures m_pictures {m_sink, [this](const RtfParaFormat &para) { BeforeContent(para); }};
     RtfPictureReader m_picture {m_pictures};
     RtfPictureCopyReader m_pictureCopy;
-    RtfShapeReader m_shape;
+    RtfShapeReader m_shape {m_pictures};
     RtfNoteReader m_notes {m_sink};
     RtfFieldReader m_fields;
     RtfStyleSheet m_styles;

@@ -38,6 +38,42 @@ qreal NaturalSide(const RtfPictureData &picture, int goal, int stated, int decod
     return decoded;
 }
 
+QSizeF NaturalSize(const RtfPictureData &picture, const QImage *decoded)
+{
+    const qreal width
+        = NaturalSide(picture, picture.goalWidth, picture.bitmap.width, decoded ? decoded->width() : 0);
+    const qreal height
+        = NaturalSide(picture, picture.goalHeight, picture.bitmap.height, decoded ? decoded->height() : 0);
+    return width > 0 && height > 0 ? QSizeF(width, height) : QSizeF();
+}
+
+// What \piccrop* cuts off a picture of size `natural`, in document pixels;
+// crops that would leave nothing are not taken.
+QMarginsF CropMargins(const RtfPictureData &picture, QSizeF natural)
+{
+    const QMarginsF crop(TwipsToDocumentPixels(picture.cropLeft), TwipsToDocumentPixels(picture.cropTop),
+                         TwipsToDocumentPixels(picture.cropRight), TwipsToDocumentPixels(picture.cropBottom));
+    if (crop.left() + crop.right() >= natural.width() || crop.top() + crop.bottom() >= natural.height())
+        return {};
+    return crop;
+}
+
+// The part of a decoded image its crops leave, by their share of the picture.
+QImage Cropped(const QImage &image, const RtfPictureData &picture)
+{
+    const QSizeF natural = NaturalSize(picture, &image);
+    const QMarginsF crop = natural.isEmpty() ? QMarginsF() : CropMargins(picture, natural);
+    if (crop.isNull())
+        return image;
+    const qreal sx = image.width() / natural.width();
+    const qreal sy = image.height() / natural.height();
+    const QRect kept = QRectF(QPointF(crop.left() * sx, crop.top() * sy),
+                              QPointF(image.width() - crop.right() * sx, image.height() - crop.bottom() * sy))
+                           .toAlignedRect()
+                           .intersected(image.rect());
+    return kept.isEmpty() ? image : image.copy(kept);
+}
+
 QImage DrawFrame(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -97,6 +133,18 @@ bool RtfPictureData::Word(const RtfWordInfo &word, int value)
         case RtfPictureSize::WidthBytes:
             bitmap.widthBytes = length;
             break;
+        case RtfPictureSize::CropLeft:
+            cropLeft = length;
+            break;
+        case RtfPictureSize::CropTop:
+            cropTop = length;
+            break;
+        case RtfPictureSize::CropRight:
+            cropRight = length;
+            break;
+        case RtfPictureSize::CropBottom:
+            cropBottom = length;
+            break;
         }
         return true;
     default:
@@ -152,12 +200,19 @@ void RtfPictures::Show(RtfPictureData &picture, RtfPictureRole role, const RtfPa
         return;
     if (!copy)
         ContentFollows();
+    // A copy stands in for the preferred picture at its size: writers scale
+    // the preferred one and store the copy unscaled.
+    if (role != RtfPictureRole::Alternative)
+        picture.givenSize = std::exchange(m_shapeSize, QSizeF());
+    else if (copy && m_pendingFrame)
+        picture.givenSize = m_pendingFrame->size;
     std::optional<QImage> image = picture.hasData ? Decode(picture) : std::nullopt;
     picture.data = QByteArray();
     const QSizeF size = ShownSize(picture, image ? &*image : nullptr);
+    if (image)
+        image = Cropped(*image, picture);
     if (copy) {
-        // The copy stands in for the preferred picture; where it fails too,
-        // the preferred picture's frame shows.
+        // Where the copy fails too, the preferred picture's frame shows.
         std::optional<Frame> frame = std::exchange(m_pendingFrame, std::nullopt);
         if (!image && !frame && picture.hasData && !size.isEmpty())
             frame = Frame {size, para};
@@ -191,14 +246,14 @@ void RtfPictures::ContentFollows()
 
 QSizeF RtfPictures::ShownSize(const RtfPictureData &picture, const QImage *decoded)
 {
-    const qreal width
-        = NaturalSide(picture, picture.goalWidth, picture.bitmap.width, decoded ? decoded->width() : 0);
-    const qreal height
-        = NaturalSide(picture, picture.goalHeight, picture.bitmap.height, decoded ? decoded->height() : 0);
-    if (width <= 0 || height <= 0)
+    if (!picture.givenSize.isEmpty())
+        return picture.givenSize.boundedTo(QSizeF(RtfLimit::kMaxPictureSide, RtfLimit::kMaxPictureSide));
+    const QSizeF natural = NaturalSize(picture, decoded);
+    if (natural.isEmpty())
         return {};
-    return {std::clamp<qreal>(width * picture.scaleX / 100.0, 1, RtfLimit::kMaxPictureSide),
-            std::clamp<qreal>(height * picture.scaleY / 100.0, 1, RtfLimit::kMaxPictureSide)};
+    const QSizeF shown = natural.shrunkBy(CropMargins(picture, natural));
+    return {std::clamp<qreal>(shown.width() * picture.scaleX / 100.0, 1, RtfLimit::kMaxPictureSide),
+            std::clamp<qreal>(shown.height() * picture.scaleY / 100.0, 1, RtfLimit::kMaxPictureSide)};
 }
 
 std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
@@ -320,8 +375,13 @@ void RtfPictureReader::Close(const RtfGroupState &outer)
     }
 }
 
+RtfShapeReader::RtfShapeReader(RtfPictures &pictures)
+    : m_pictures(pictures)
+{ }
+
 void RtfShapeReader::Open()
 {
+    std::fill(std::begin(m_edges), std::end(m_edges), 0);
     m_name.clear();
     m_inName = false;
     m_picture = false;
@@ -331,12 +391,23 @@ void RtfShapeReader::Open()
 // box defines no row of the document's), except the \pict of a pib value.
 bool RtfShapeReader::Word(const RtfWordInfo &word, int value, bool hasValue)
 {
-    Q_UNUSED(value);
     Q_UNUSED(hasValue);
     if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::Picture) {
         m_picture = m_name.trimmed() == "pib";
         m_name.clear();
+        if (m_picture) {
+            const int width = m_edges[2] - m_edges[0];
+            const int height = m_edges[3] - m_edges[1];
+            m_pictures.SetShapeSize(width > 0 && height > 0
+                                        ? QSizeF(TwipsToDocumentPixels(width), TwipsToDocumentPixels(height))
+                                        : QSizeF());
+        }
         return false;
+    }
+    if (word.group == RtfWordGroup::ShapeProperty && word.value >= int(RtfShapeWord::Left)) {
+        m_edges[word.value - int(RtfShapeWord::Left)]
+            = std::clamp(value, -RtfLimit::kMaxIndentTwips, RtfLimit::kMaxIndentTwips);
+        return true;
     }
     if (word.group == RtfWordGroup::ShapeProperty) {
         m_inName = word.As<RtfShapeWord>() == RtfShapeWord::Name;

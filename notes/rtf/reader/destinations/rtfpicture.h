@@ -23,6 +23,14 @@ struct RtfPictureData
     int goalHeight = 0;
     int scaleX = 100; // per cent
     int scaleY = 100;
+    // \piccrop*: what is cut off each side, in twips of the unscaled size.
+    int cropLeft = 0;
+    int cropTop = 0;
+    int cropRight = 0;
+    int cropBottom = 0;
+    // The size the picture shows at whatever it says, in document pixels:
+    // the shape's for a shape's picture, the preferred picture's for its copy.
+    QSizeF givenSize;
     // \picw, \pich and, for a device-dependent bitmap, its layout.
     Bitmap::DeviceBitmap bitmap;
     bool hasData = false;
@@ -53,6 +61,8 @@ public:
     RtfPictures(RtfDocumentSink &sink, std::function<void(const RtfParaFormat &)> beforeInsert);
 
     void Show(RtfPictureData &picture, RtfPictureRole role, const RtfParaFormat &para);
+    // The size of the shape whose picture comes next (\shpleft...\shpbottom).
+    void SetShapeSize(QSizeF size) { m_shapeSize = size; }
     // Content other than a picture's copy follows: a preferred picture that
     // could not be decoded shows its frame now, and later copies show again.
     void ContentFollows();
@@ -83,6 +93,7 @@ private:
     qint64 m_drawBudget = RtfLimit::kMaxDocumentDrawnPixels;
     qint64 m_decodeNanoseconds = 0;
     QHash<QSize, QImage> m_frames; // empty frames by size, each drawn once
+    QSizeF m_shapeSize;
 };
 
 // \pict: reads a picture and hands it to the document's pictures where the
@@ -118,6 +129,8 @@ public:
 class RtfShapeReader : public RtfDestinationReader
 {
 public:
+    explicit RtfShapeReader(RtfPictures &pictures);
+
     void Open() override;
     bool Word(const RtfWordInfo &word, int value, bool hasValue) override;
     void Text(QByteArrayView bytes) override;
@@ -125,6 +138,8 @@ public:
     bool Admits(RtfDestination inner) const override;
 
 private:
+    RtfPictures &m_pictures;
+    int m_edges[4] = {0, 0, 0, 0}; // left, top, right, bottom, in twips
     QByteArray m_name; // of the property whose value follows
     bool m_inName = false;
     bool m_picture = false; // the \pict just read is the shape's picture
