@@ -40,6 +40,17 @@ qreal TopOf(QTextDocument &document, const QString &needle)
     return document.documentLayout()->blockBoundingRect(block).top() + line.y();
 }
 
+// Where the paragraph holding `needle` lies in the document (in a cell, the
+// cell's text area), less the document's margin.
+QRectF BlockRect(QTextDocument &document, const QString &needle)
+{
+    const QTextCursor found = document.find(needle);
+    if (found.isNull())
+        return {};
+    const qreal margin = document.documentMargin();
+    return document.documentLayout()->blockBoundingRect(found.block()).translated(-margin, -margin);
+}
+
 // The x of the edge before character `offset` of `needle`, from the left edge
 // of its paragraph (before indents; in a cell, the cell's text).
 qreal XOf(QTextDocument &document, const QString &needle, int offset = 0)
@@ -68,6 +79,8 @@ private slots:
     void paragraphSpacing();
     void lineSpacing_data();
     void lineSpacing();
+    void tableGeometry_data();
+    void tableGeometry();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -231,6 +244,68 @@ void tst_RtfLayout::lineSpacing()
     const qreal expected = pixels > 0 ? pixels : lines * single;
     QVERIFY2(qAbs(pitch - expected) <= 1.0,
              qPrintable(QStringLiteral("pitch %1, the file asks for %2").arg(pitch).arg(expected)));
+}
+
+// Rows: a table, a cell's text, and where the file puts that text: its left
+// edge, the width it has and its top, in twips (-1: not checked).
+void tst_RtfLayout::tableGeometry_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("top");
+
+    const QByteArray twoRows = "\\trowd\\trgaph0\\cellx1000\\cellx5000\\pard\\intbl a\\cell b\\cell\\row";
+    QTest::newRow("cells at their edges") << twoRows << "b" << 1000 << 4000 << 0;
+    QTest::newRow("a row's own cells, its definition after them") << twoRows
+            + "\\pard\\intbl c\\cell d\\cell e\\cell\\trowd\\trgaph0\\cellx2000\\cellx3000\\cellx5000\\row"
+                                                                  << "e" << 3000 << 2000 << -1;
+    QTest::newRow("a row defined again mid-table")
+        << twoRows + "\\trowd\\trgaph0\\cellx3000\\cellx4000\\pard\\intbl c\\cell d\\cell\\row"
+        << "d" << 3000 << 1000 << -1;
+    QTest::newRow("the gap is padding inside the cell")
+        << QByteArray("\\trowd\\trgaph108\\cellx1500\\cellx4500\\pard\\intbl a\\cell b\\cell\\row") << "b"
+        << 1500 + 108 << 3000 - 216 << -1;
+    QTest::newRow("cell padding inside the cell") << QByteArray(
+        "\\trowd\\trgaph0\\cellx1500\\clpadl300\\clpadfl3\\cellx4500\\pard\\intbl a\\cell b\\cell\\row")
+                                                  << "b" << 1800 << 2700 << -1;
+    QTest::newRow("the row's left edge")
+        << QByteArray("\\trowd\\trgaph0\\trleft600\\cellx1500\\pard\\intbl a\\cell\\row") << "a" << 600 << 900
+        << -1;
+    QTest::newRow("a row at least as tall as \\trrh")
+        << QByteArray("\\trowd\\trgaph0\\trrh900\\cellx1500\\pard\\intbl a\\cell\\row"
+                      "\\trowd\\trgaph0\\cellx1500\\pard\\intbl b\\cell\\row")
+        << "b" << 0 << 1500 << 900;
+    QTest::newRow("a row of an exact height")
+        << QByteArray("\\trowd\\trgaph0\\trrh-600\\cellx1500\\pard\\intbl a\\cell\\row"
+                      "\\trowd\\trgaph0\\cellx1500\\pard\\intbl b\\cell\\row")
+        << "b" << 0 << 1500 << 600;
+    QTest::newRow("a nested table inside its cell") << QByteArray(
+        "\\trowd\\trgaph0\\cellx3000\\cellx6000\\pard\\intbl a\\cell\\pard\\intbl\\itap2 x\\nestcell "
+        "y\\nestcell{\\*\\nesttableprops\\trowd\\trgaph0\\cellx1000\\cellx2500\\nestrow}"
+        "\\pard\\intbl\\itap1 \\cell\\row") << "y" << 3000 + 1000
+                                                    << 1500 << 0;
+}
+
+void tst_RtfLayout::tableGeometry()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, needle);
+    QFETCH(int, left);
+    QFETCH(int, width);
+    QFETCH(int, top);
+    const auto document = Laid(rtf + "\\pard after\\par");
+    const QRectF rect = BlockRect(*document, needle);
+    const auto near = [](qreal pixels, int twips) { return twips < 0 || qAbs(pixels - twips / 15.0) <= 1.0; };
+    QVERIFY2(near(rect.left(), left) && near(rect.width(), width) && near(rect.top(), top),
+             qPrintable(QStringLiteral("text at %1,%2 and %3 wide; the file puts it at %4,%5 and %6 wide")
+                            .arg(rect.left())
+                            .arg(rect.top())
+                            .arg(rect.width())
+                            .arg(left / 15.0)
+                            .arg(top / 15.0)
+                            .arg(width / 15.0)));
 }
 
 QTEST_MAIN(tst_RtfLayout)

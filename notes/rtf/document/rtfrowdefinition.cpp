@@ -50,6 +50,9 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
     case Word::RowGap:
         gap = std::clamp(value, 0, RtfLimit::kMaxRowTwips);
         break;
+    case Word::RowHeight:
+        height = twips;
+        break;
     case Word::RowAlignLeft:
         align = Qt::AlignLeft;
         break;

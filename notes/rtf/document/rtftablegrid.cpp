@@ -2,10 +2,12 @@
 
 #include "notes/rtf/document/rtflimits.h"
 
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -124,6 +126,7 @@ private:
     QTextTableFormat TableFormat() const;
     bool HasBorders() const;
     QTextTableCellFormat CellFormat(const GridCell &cell) const;
+    qreal EstimatedContentHeight(const GridCell &cell) const;
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
     void Merge(GridCell &into, const RtfCellContent *content);
     void Fill(QTextCursor &cursor, const GridCell &cell);
@@ -332,15 +335,30 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
         format.setLeftPadding(TwipsToDocumentPixels(twips));
     if (const int twips = padding(RtfSide::Right, gap))
         format.setRightPadding(TwipsToDocumentPixels(twips));
-    if (const int twips = padding(RtfSide::Top, 0))
-        format.setTopPadding(TwipsToDocumentPixels(twips));
-    if (const int twips = padding(RtfSide::Bottom, 0))
-        format.setBottomPadding(TwipsToDocumentPixels(twips));
+    qreal topPadding = TwipsToDocumentPixels(padding(RtfSide::Top, 0));
+    qreal bottomPadding = TwipsToDocumentPixels(padding(RtfSide::Bottom, 0));
+    const RtfBorder top = cell.definition ? BorderOf(cell, RtfSide::Top) : RtfBorder();
+    const RtfBorder bottom = cell.definition ? BorderOf(cell, RtfSide::Bottom) : RtfBorder();
+    if (row.height != 0 && cell.rowSpan == 1) {
+        // Qt knows no row heights: the cell's padding makes up the rest of
+        // the row's, below the text or around it as the cell aligns it. An
+        // exact height shows as at least that: a cell's text is never cut.
+        const qreal room = TwipsToDocumentPixels(std::abs(row.height)) - topPadding - bottomPadding
+            - BorderPixels(top) - BorderPixels(bottom) - EstimatedContentHeight(cell);
+        if (room > 0) {
+            const Qt::Alignment align = cell.definition ? cell.definition->verticalAlign : Qt::AlignTop;
+            const qreal above = align == Qt::AlignBottom ? room : align == Qt::AlignVCenter ? room / 2 : 0;
+            topPadding += above;
+            bottomPadding += room - above;
+        }
+    }
+    if (topPadding > 0)
+        format.setTopPadding(topPadding);
+    if (bottomPadding > 0)
+        format.setBottomPadding(bottomPadding);
     if (!cell.definition)
         return format;
-    const RtfBorder top = BorderOf(cell, RtfSide::Top);
     const RtfBorder left = BorderOf(cell, RtfSide::Left);
-    const RtfBorder bottom = BorderOf(cell, RtfSide::Bottom);
     const RtfBorder right = BorderOf(cell, RtfSide::Right);
     if (const QColor shade = cell.definition->shading.Colour(m_tables); shade.isValid())
         format.setBackground(shade);
@@ -354,6 +372,28 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
     else if (cell.definition->verticalAlign == Qt::AlignBottom)
         format.setVerticalAlignment(QTextCharFormat::AlignBottom);
     return format;
+}
+
+// The height of a cell's text before it is laid out: a line of its first
+// font for each of its paragraphs.
+qreal TableBuilder::EstimatedContentHeight(const GridCell &cell) const
+{
+    QFont font;
+    bool fontFound = false;
+    int paragraphs = 1;
+    if (cell.content) {
+        for (qsizetype i = cell.content->first; i < cell.content->end; ++i) {
+            const RtfCellOp &op = m_table.ops[size_t(i)];
+            if (op.kind == RtfCellOp::Kind::NewBlock) {
+                ++paragraphs;
+            } else if (op.kind == RtfCellOp::Kind::Text && !fontFound) {
+                font = m_table.formats[size_t(op.index)].toCharFormat().font();
+                fontFound = true;
+            }
+        }
+    }
+    const QFontMetricsF metrics(font);
+    return paragraphs * std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
 }
 
 // A merged cell's content goes on in a paragraph of its own; a merged cell

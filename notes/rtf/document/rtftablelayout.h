@@ -67,12 +67,13 @@ public:
     // Same row layout, whatever words made it.
     bool SameLayout(const RtfRowDefinition &other) const
     {
-        return left == other.left && gap == other.gap && align == other.align
+        return left == other.left && gap == other.gap && height == other.height && align == other.align
             && rowBorders == other.rowBorders && padding == other.padding && cells == other.cells;
     }
 
     int left = 0; // \trleft
     int gap = 0; // \trgaph: half the space between cells' text
+    int height = 0; // \trrh: at least this, or exactly minus this, in twips; 0: the content's
     Qt::Alignment align = Qt::AlignLeft; // \trql, \trqc, \trqr
     std::array<RtfBorder, size_t(RowBorder::Count)> rowBorders {};
     std::array<int, 4> padding {-1, -1, -1, -1}; // by RtfSide, twips; -1: \trgaph's

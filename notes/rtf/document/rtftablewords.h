@@ -17,6 +17,7 @@ enum class RtfTableWord : quint8 {
     CellBoundary,
     RowLeft,
     RowGap,
+    RowHeight, // \trrh: at least, or exactly when negative
     RowAlignLeft,
     RowAlignCenter,
     RowAlignRight,

@@ -230,6 +230,7 @@ constexpr Entry kWords[] = {
     {"cellx", V(G::Table, RtfTableWord::CellBoundary)},
     {"trleft", V(G::Table, RtfTableWord::RowLeft)},
     {"trgaph", V(G::Table, RtfTableWord::RowGap)},
+    {"trrh", V(G::Table, RtfTableWord::RowHeight)},
     {"trql", V(G::Table, RtfTableWord::RowAlignLeft)},
     {"trqc", V(G::Table, RtfTableWord::RowAlignCenter)},
     {"trqr", V(G::Table, RtfTableWord::RowAlignRight)},
