@@ -58,6 +58,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     fresh->setDefaultFont(font());
     FileResult loaded = LoadNote(name, fresh.get(), type);
     if (loaded.ok) {
+        FitTabStops(fresh.get(), viewport()->width());
         fresh->setModified(false);
         replaceDocument(fresh.release());
     }

@@ -1,9 +1,13 @@
 #include "notes/notelayout.h"
 
+#include "notes/rtf/document/tableaders.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextFragment>
+#include <QTextFrame>
 
 #include <QTextDocument>
 #include <algorithm>
@@ -113,4 +117,38 @@ qreal TallestParagraphPixels(const QTextDocument &document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         tallest = std::max(tallest, ParagraphPixels(block, defaultPoints, width));
     return tallest;
+}
+
+void FitTabStops(QTextDocument *document, qreal width)
+{
+    // Not an edit of the user's: nothing to undo.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    const QTextFrame *root = document->rootFrame();
+    const qreal body = width - 2 * document->documentMargin();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        QList<QTextOption::Tab> tabs = format.tabPositions();
+        if (tabs.isEmpty() || document->frameAt(block.position()) != root)
+            continue;
+        const qreal end = body - format.leftMargin() - format.rightMargin() - format.textIndent();
+        QList<TabLeaderStop> leaders = TabLeaders(format);
+        bool moved = false;
+        for (QTextOption::Tab &tab : tabs) {
+            if (tab.type == QTextOption::LeftTab || tab.position <= end || end <= 0)
+                continue;
+            for (TabLeaderStop &leader : leaders) {
+                if (qFuzzyCompare(leader.position, tab.position))
+                    leader.position = end;
+            }
+            tab.position = end;
+            moved = true;
+        }
+        if (!moved)
+            continue;
+        format.setTabPositions(tabs);
+        SetTabLeaders(format, leaders);
+        QTextCursor(block).setBlockFormat(format);
+    }
+    document->setUndoRedoEnabled(undo);
 }

@@ -30,6 +30,12 @@ void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode);
 // narrower than the box.
 inline constexpr int kNotesBoxChromePixels = 18;
 
+// The box is narrower than the page a file's tab stops were set on: a right,
+// centre or decimal stop past the end of a paragraph's first line, with its
+// leader, moves to that end (a table of contents keeps its page numbers at
+// the right), where `width` is the document's text width. Left stops stay.
+void FitTabStops(QTextDocument *document, qreal width);
+
 // Lays `document` out to its end as the notes box at `dpi` shows it.
 void LayOutAsNotesBox(QTextDocument *document, qreal dpi);
 

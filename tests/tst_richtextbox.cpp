@@ -27,6 +27,7 @@ private slots:
     void pictureLeavesNoCharacter();
     void tabLeadersAreDrawn_data();
     void tabLeadersAreDrawn();
+    void rightStopsPastTheBoxStopAtItsEdge();
     void loadsText_data();
     void loadsText();
     void manyLineBreaksSplitIntoParagraphs();
@@ -161,6 +162,29 @@ void tst_RichTextBox::tabLeadersAreDrawn()
             ink += qGray(shot.pixel(x, y)) < 160;
     }
     QCOMPARE(ink > 10, inked);
+}
+
+// A table of contents made for a page: its page numbers' right stop lies
+// past the box's edge, and the numbers line up at the edge instead of
+// wrapping onto lines of their own. A left stop past the edge still wraps.
+void tst_RichTextBox::rightStopsPastTheBoxStopAtItsEdge()
+{
+    RichTextBox box;
+    box.resize(281, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1 \\tqr\\tldot\\tx9000 Monsters\\tab 12\\par"
+                                   "\\pard\\tx9000 Left\\tab stop\\par}"))
+                .ok);
+    QTextDocument *notes = box.document();
+    notes->documentLayout()->documentSize();
+    const QTextBlock toc = notes->firstBlock();
+    QCOMPARE(toc.layout()->lineCount(), 1);
+    const qreal edge = box.viewport()->width() - 2 * notes->documentMargin();
+    QVERIFY2(qAbs(toc.layout()->lineAt(0).cursorToX(toc.length() - 1) - edge) <= 1.0,
+             "the number ends at the edge");
+    QCOMPARE(toc.next().layout()->lineCount(), 2);
+    QVERIFY(!notes->isUndoAvailable());
 }
 
 void tst_RichTextBox::loadsText_data()
