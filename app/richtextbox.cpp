@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -58,7 +59,9 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     fresh->setDefaultFont(font());
     FileResult loaded = LoadNote(name, fresh.get(), type);
     if (loaded.ok) {
-        FitTabStops(fresh.get(), viewport()->width());
+        // As wide as the text is once the notes need their scroll bar.
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+        FitTabStops(fresh.get(), contentsRect().width() - scrollBar);
         fresh->setModified(false);
         replaceDocument(fresh.release());
     }

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -180,8 +182,11 @@ void tst_RichTextBox::rightStopsPastTheBoxStopAtItsEdge()
     notes->documentLayout()->documentSize();
     const QTextBlock toc = notes->firstBlock();
     QCOMPARE(toc.layout()->lineCount(), 1);
+    // Short notes: no scroll bar, so the numbers end a scroll bar's width in.
     const qreal edge = box.viewport()->width() - 2 * notes->documentMargin();
-    QVERIFY2(qAbs(toc.layout()->lineAt(0).cursorToX(toc.length() - 1) - edge) <= 1.0,
+    const qreal scrollBar
+        = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box.verticalScrollBar());
+    QVERIFY2(qAbs(toc.layout()->lineAt(0).cursorToX(toc.length() - 1) - (edge - scrollBar)) <= 1.0,
              "the number ends at the edge");
     QCOMPARE(toc.next().layout()->lineCount(), 2);
     QVERIFY(!notes->isUndoAvailable());

@@ -97,6 +97,8 @@ void tst_RtfLayout::tabStops_data()
         << QByteArray("\\li720\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
     QTest::newRow("first-line indent") << QByteArray("\\fi720\\tx2160 a\\tab X\\par") << "X" << 0 << 2160;
     QTest::newRow("second stop") << QByteArray("\\tx1440\\tx2880 a\\tab b\\tab X\\par") << "X" << 0 << 2880;
+    QTest::newRow("a stop given again replaces it")
+        << QByteArray("\\tx1440\\tqr\\tx1440 abc\\tab X\\par") << "X" << 1 << 1440;
     QTest::newRow("stops given out of order")
         << QByteArray("\\tx2880\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
     QTest::newRow("right stop: the text ends there")

@@ -30,7 +30,7 @@ RtfQtTabs QtTabsFor(const RtfParaFormat &para)
         indent.position = para.leftIndent;
         stops.push_back(indent);
     }
-    // One stop a position, the one the file gave first.
+    // One stop a position: the file's own before the indent's.
     std::stable_sort(stops.begin(), stops.end(),
                      [](const RtfTabStop &a, const RtfTabStop &b) { return a.position < b.position; });
     stops.erase(

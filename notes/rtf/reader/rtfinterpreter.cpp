@@ -460,13 +460,19 @@ void RtfInterpreter::HandleTabWord(RtfParaFormat &para, RtfTabWord word, int val
     using Leader = TabLeader;
     RtfTabStop &next = para.nextTab;
     switch (word) {
-    case RtfTabWord::Position:
-        if (para.tabs.size() < RtfLimit::kMaxTabStops) {
-            next.position = std::clamp(value, 0, RtfLimit::kMaxIndentTwips);
+    case RtfTabWord::Position: {
+        // A stop given again where there is one replaces it.
+        next.position = std::clamp(value, 0, RtfLimit::kMaxIndentTwips);
+        const auto same = std::find_if(para.tabs.begin(), para.tabs.end(), [&](const RtfTabStop &stop) {
+            return stop.position == next.position;
+        });
+        if (same != para.tabs.end())
+            *same = next;
+        else if (para.tabs.size() < RtfLimit::kMaxTabStops)
             para.tabs.push_back(next);
-        }
         next = RtfTabStop();
         break;
+    }
     case RtfTabWord::Bar:
         next = RtfTabStop();
         break;
