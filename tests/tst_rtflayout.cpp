@@ -5,8 +5,10 @@
 #include "notes/rtf/rtfreader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -79,6 +81,8 @@ private slots:
     void paragraphSpacing();
     void lineSpacing_data();
     void lineSpacing();
+    void fontLinePitch_data();
+    void fontLinePitch();
     void tableGeometry_data();
     void tableGeometry();
 };
@@ -246,6 +250,60 @@ void tst_RtfLayout::lineSpacing()
     const qreal expected = pixels > 0 ? pixels : lines * single;
     QVERIFY2(qAbs(pitch - expected) <= 1.0,
              qPrintable(QStringLiteral("pitch %1, the file asks for %2").arg(pitch).arg(expected)));
+}
+
+// The line height word processors give a font: its hhea table's ascender,
+// descender and line gap, in pixels at `pixelSize`.
+qreal TypographicLineHeight(const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray hhea = raw.fontTable("hhea");
+    if (head.size() < 20 || hhea.size() < 10)
+        return -1;
+    const auto at = [](const QByteArray &table, int offset) {
+        return qint16(quint16(uchar(table[offset]) << 8 | uchar(table[offset + 1])));
+    };
+    const qreal unitsPerEm = quint16(at(head, 18));
+    return (at(hhea, 4) - at(hhea, 6) + at(hhea, 8)) * raw.pixelSize() / unitsPerEm;
+}
+
+// Single-spaced lines are as far apart as word processors put them, also in
+// fonts whose Windows metrics are taller than their line (Carlito, the
+// stand-in for Calibri): 1.22 em, where Qt would space them 1.44 em apart.
+void tst_RtfLayout::fontLinePitch_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("halfPoints");
+    QTest::addColumn<QByteArray>("spacing");
+    QTest::addColumn<qreal>("lines");
+    for (const char *family : {"Carlito", "Liberation Serif", "DejaVu Sans"}) {
+        QTest::addRow("%s, single", family) << QString::fromLatin1(family) << 22 << QByteArray() << 1.0;
+        QTest::addRow("%s, double", family)
+            << QString::fromLatin1(family) << 24 << QByteArray("\\sl480\\slmult1") << 2.0;
+    }
+}
+
+void tst_RtfLayout::fontLinePitch()
+{
+    QFETCH(QString, family);
+    QFETCH(int, halfPoints);
+    QFETCH(QByteArray, spacing);
+    QFETCH(qreal, lines);
+    QFont font(family);
+    font.setPointSizeF(halfPoints / 2.0);
+    if (QFontInfo(font).family() != family)
+        QSKIP("the font is not installed here");
+    auto document = std::make_unique<QTextDocument>();
+    ReadRtf("{\\rtf1{\\fonttbl{\\f0 " + family.toLatin1() + ";}}\\f0\\fs" + QByteArray::number(halfPoints)
+                + spacing + " one\\line two\\par}",
+            document.get());
+    document->setTextWidth(kWidth);
+    document->documentLayout()->documentSize();
+    const qreal pitch = TopOf(*document, QStringLiteral("two")) - TopOf(*document, QStringLiteral("one"));
+    const qreal expected = lines * TypographicLineHeight(font);
+    QVERIFY2(qAbs(pitch - expected) <= 1.0 * lines,
+             qPrintable(QStringLiteral("pitch %1, the font's line %2").arg(pitch).arg(expected)));
 }
 
 // Rows: a table, a cell's text, and where the file puts that text: its left

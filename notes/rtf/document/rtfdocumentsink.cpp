@@ -3,12 +3,16 @@
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/rtftabstops.h"
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QRawFont>
 #include <QSizeF>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QUrl>
+
+#include <cmath>
 
 namespace {
 
@@ -462,7 +466,7 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
 // keeps only the larger of the two: the sum goes on the second. Automatic
 // spacing (\sbauto, \saauto) is the larger of the two there too, and none
 // between the items of a list.
-RtfParaFormat RtfDocumentSink::Spaced(const RtfParaFormat &para) const
+RtfParaFormat RtfDocumentSink::Spaced(const RtfParaFormat &para)
 {
     constexpr int kAutoSpaceTwips = 280; // 14 pt
     RtfParaFormat layout = LayoutOnly(para);
@@ -475,7 +479,41 @@ RtfParaFormat RtfDocumentSink::Spaced(const RtfParaFormat &para) const
         layout.spaceAfter = listItem ? 0 : kAutoSpaceTwips;
     if (m_previous && !layout.autoSpaceBefore && !m_previous->autoSpaceAfter)
         layout.spaceBefore += m_previous->spaceAfter;
+    layout.lineShare = LineShare(m_runFormat);
     return layout;
+}
+
+// Word processors space a font's lines by its typographic line height (the
+// hhea table's ascender, descender and line gap). Qt adds the line gap to
+// the Windows ascent and descent instead, which for fonts whose two differ
+// (Carlito, standing in for Calibri, the most written font) makes lines a
+// fifth taller. The share of Qt's line that is the font's own scales the
+// paragraph's lines; fonts Qt spaces right keep 1000.
+int RtfDocumentSink::LineShare(const RtfCharFormat &chr)
+{
+    const auto known = m_lineShares.constFind(chr);
+    if (known != m_lineShares.constEnd())
+        return known.value();
+    const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
+    int share = 1000;
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray hhea = raw.fontTable("hhea");
+    const auto u16 = [](const QByteArray &table, int at) {
+        return quint16(uchar(table[at]) << 8 | uchar(table[at + 1]));
+    };
+    if (head.size() >= 20 && hhea.size() >= 10 && u16(head, 18) > 0) {
+        const qreal em = raw.pixelSize() / u16(head, 18);
+        const qreal own = (qint16(u16(hhea, 4)) - qint16(u16(hhea, 6)) + qint16(u16(hhea, 8))) * em;
+        const QFontMetricsF metrics(font);
+        const qreal qt = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+        if (own > 0 && qt > 0 && own < qt - 1)
+            share = int(std::lround(1000 * own / qt));
+    }
+    if (m_lineShares.size() >= kMaxCachedFormats)
+        m_lineShares.clear();
+    m_lineShares.insert(chr, share);
+    return share;
 }
 
 QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
@@ -508,8 +546,11 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
         format.setTopMargin(TwipsToDocumentPixels(rtf.spaceBefore));
     if (rtf.spaceAfter)
         format.setBottomMargin(TwipsToDocumentPixels(rtf.spaceAfter));
+    const qreal share = rtf.lineShare / 1000.0;
     if (rtf.lineSpacing > 0 && rtf.lineMultiple)
-        format.setLineHeight(rtf.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+        format.setLineHeight(rtf.lineSpacing * 100.0 / 240.0 * share, QTextBlockFormat::ProportionalHeight);
+    else if (rtf.lineSpacing == 0 && rtf.lineShare != 1000)
+        format.setLineHeight(100.0 * share, QTextBlockFormat::ProportionalHeight);
     else if (rtf.lineSpacing > 0)
         format.setLineHeight(TwipsToDocumentPixels(rtf.lineSpacing), QTextBlockFormat::MinimumHeight);
     else if (rtf.lineSpacing < 0)

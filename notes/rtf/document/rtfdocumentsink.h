@@ -60,7 +60,8 @@ private:
     void ApplyBlockFormat(const RtfParaFormat &para);
     QTextCharFormat CharFormatFor(const RtfCharFormat &format);
     QTextBlockFormat BlockFormatFor(const RtfParaFormat &format) const;
-    RtfParaFormat Spaced(const RtfParaFormat &para) const;
+    RtfParaFormat Spaced(const RtfParaFormat &para);
+    int LineShare(const RtfCharFormat &chr);
 
     QTextDocument *m_document;
     const RtfTables &m_tables;
@@ -72,6 +73,7 @@ private:
     int m_runCodePage = 0;
     RtfCharFormat m_runFormat;
     QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
+    QHash<RtfCharFormat, int> m_lineShares;
 
     bool m_breakPending = false;
     std::optional<RtfParaFormat> m_blockFormat; // what the cursor's block has

@@ -112,6 +112,9 @@ struct RtfParaFormat
     bool autoSpaceAfter = false;
     QList<RtfTabStop> tabs; // in the order given
     RtfTabStop nextTab; // the kind and leader read for the \tx to come
+    // Set by the document sink, not the file: the share of Qt's line height
+    // that is the font's own (see RtfDocumentSink::LineShare), in thousandths.
+    int lineShare = 1000;
     bool inTable = false;
     int nestLevel = 1; // \itap: of tables nested in cells, the one the paragraph is in
     Align align = Align::Left;
