@@ -59,6 +59,7 @@ private slots:
     void clips_data();
     void clips();
     void reusesTheLowestFreeSlot();
+    void framesARegion();
     void maskThenImageShowsTheImage_data();
     void maskThenImageShowsTheImage();
     void patBltRasterOperations_data();
@@ -278,6 +279,24 @@ void TestRtfPicture::clips()
     QCOMPARE(image.pixel(red), kRed);
     if (white.x() >= 0)
         QCOMPARE(image.pixel(white), kWhite);
+}
+
+// FrameRegion draws the region's outline, as thick as it says, inside it.
+void TestRtfPicture::framesARegion()
+{
+    const QByteArray wmf
+        = WmfWriter()
+              .Window(0, 0, 100, 100)
+              .SolidBrush(kRed)
+              .Record(WmfRecord::CreateRegion, {0, 6, 0, 0, 0, 1, 0, 20, 20, 80, 80, 2, 20, 80, 20, 80, 2})
+              .Record(WmfRecord::FrameRegion, {1, 0, 10, 10})
+              .Bytes();
+    const QImage image = Render(wmf);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.pixel(25, 50), kRed);
+    QCOMPARE(image.pixel(50, 25), kRed);
+    QCOMPARE(image.pixel(50, 50), kWhite);
+    QCOMPARE(image.pixel(10, 50), kWhite);
 }
 
 // Slot 0 is freed and the next object goes there, not after the last one.

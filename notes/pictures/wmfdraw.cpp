@@ -180,14 +180,36 @@ void WmfPlayer::DrawArc(quint16 function, WmfParams &params)
     DrawPath(path, true, true);
 }
 
+QRegion WmfPlayer::DeviceRegion(int regionIndex) const
+{
+    QRegion device;
+    if (const WmfObject *object = m_objects.At(regionIndex, WmfObject::Kind::Region)) {
+        for (const QRect &rect : object->region)
+            device += m_drawing.DeviceRect(QRectF(rect));
+    }
+    return device;
+}
+
 void WmfPlayer::FillRegion(int regionIndex, const QBrush &brush)
 {
-    const WmfObject *object = m_objects.At(regionIndex, WmfObject::Kind::Region);
-    if (!object)
-        return;
-    QRegion device;
-    for (const QRect &rect : object->region)
-        device += m_drawing.DeviceRect(QRectF(rect));
+    FillDeviceRegion(DeviceRegion(regionIndex), brush);
+}
+
+// FrameRegion: the region's outline, `logicalWidth` by `logicalHeight` thick,
+// inside its edges: what is left of it once shrunk by the frame on every side.
+void WmfPlayer::FrameRegion(int regionIndex, const QBrush &brush, QSizeF logicalSize)
+{
+    const QRegion device = DeviceRegion(regionIndex);
+    const QRect thickness = m_drawing.DeviceRect(QRectF(QPointF(), logicalSize));
+    const int dx = std::max(1, thickness.width());
+    const int dy = std::max(1, thickness.height());
+    const QRegion inner = device & device.translated(dx, 0) & device.translated(-dx, 0)
+        & device.translated(0, dy) & device.translated(0, -dy);
+    FillDeviceRegion(device - inner, brush);
+}
+
+void WmfPlayer::FillDeviceRegion(QRegion device, const QBrush &brush)
+{
     if (m_state.clip)
         device &= *m_state.clip;
     if (device.isEmpty() || !Spend(device.boundingRect()))

@@ -238,6 +238,7 @@ const WmfPlayer::RecordType *WmfPlayer::RecordTypeOf(quint16 function)
         {WmfRecord::Chord, true, &PlayBy<&P::DrawArc>},
         {WmfRecord::SetPixel, true, [](P &p, quint16, R &r) { p.SetPixel(r); }},
         {WmfRecord::FillRegion, true, &PlayBy<&P::PlayFillRegion>},
+        {WmfRecord::FrameRegion, true, &PlayBy<&P::PlayFrameRegion>},
         {WmfRecord::PaintRegion, true, [](P &p, quint16, R &r) { p.FillRegion(r.U16(), p.m_state.brush); }},
         // bitmaps
         {WmfRecord::PatBlt, true, [](P &p, quint16, R &r) { p.PatBlt(r); }},
@@ -327,6 +328,16 @@ void WmfPlayer::PlayRoundRect(quint16, WmfParams &params)
     QPainterPath path;
     path.addRoundedRect(rect.normalized(), std::abs(width) / 2, std::abs(height) / 2);
     DrawPath(path, true, true);
+}
+
+void WmfPlayer::PlayFrameRegion(quint16, WmfParams &params)
+{
+    const int region = params.U16();
+    const WmfObject *brush = m_objects.At(params.U16(), WmfObject::Kind::Brush);
+    const qreal height = params.S16();
+    const qreal width = params.S16();
+    if (!params.Short() && brush)
+        FrameRegion(region, brush->brush, QSizeF(width, height));
 }
 
 void WmfPlayer::PlayFillRegion(quint16, WmfParams &params)

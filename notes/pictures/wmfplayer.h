@@ -63,6 +63,7 @@ private:
     void PlayRectangle(quint16 function, WmfParams &params);
     void PlayRoundRect(quint16 function, WmfParams &params);
     void PlayFillRegion(quint16 function, WmfParams &params);
+    void PlayFrameRegion(quint16 function, WmfParams &params);
     bool Exhausted() const;
 
     // Objects: those whose reading draws or looks fonts up.
@@ -81,7 +82,10 @@ private:
     void DrawPolygon(bool closed, WmfParams &params);
     void DrawPolyPolygon(WmfParams &params);
     void DrawArc(quint16 function, WmfParams &params);
+    QRegion DeviceRegion(int regionIndex) const;
     void FillRegion(int regionIndex, const QBrush &brush);
+    void FrameRegion(int regionIndex, const QBrush &brush, QSizeF logicalSize);
+    void FillDeviceRegion(QRegion device, const QBrush &brush);
     void SetPixel(WmfParams &params);
 
     // Bitmaps and raster operations.
