@@ -44,6 +44,13 @@ QString AroundChange(const QTextBlock &block, int from, int to)
 RichTextBox::RichTextBox(QWidget *parent)
     : QTextEdit(parent)
 {
+    // Qt lays the notes out anew whenever the text's width changes, which a
+    // scroll bar that comes and goes would do, and resets the notes' page
+    // each time (see SetNotesPage): the scroll bar stays.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setAccessibleName(tr("Notes scroll bar"));
+    horizontalScrollBar()->setAccessibleName(tr("Notes side scroll bar"));
+    SetNotesPage(document());
     watch(document());
 }
 
@@ -130,6 +137,7 @@ void RichTextBox::replaceDocument(QTextDocument *fresh)
     setWordWrapMode(fresh->defaultTextOption().wrapMode());
     fresh->setParent(this);
     setDocument(fresh);
+    SetNotesPage(fresh);
     watch(fresh);
     delete between;
     if (ours)
@@ -161,6 +169,12 @@ void RichTextBox::checkRuns(int position, int added)
             return;
         }
     }
+}
+
+void RichTextBox::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    SetNotesPage(document());
 }
 
 void RichTextBox::paintEvent(QPaintEvent *event)

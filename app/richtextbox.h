@@ -29,6 +29,7 @@ public:
 protected:
     void insertFromMimeData(const QMimeData *source) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void replaceDocument(QTextDocument *fresh);

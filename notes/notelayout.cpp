@@ -3,6 +3,8 @@
 #include "notes/rtf/document/tableaders.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -92,31 +94,49 @@ void LayOutAsNotesBox(QTextDocument *document, qreal dpi)
 {
     const qreal boxWidth = qRound(kNotesBoxWidthTwips * dpi / 1440.0);
     document->setTextWidth(boxWidth - kNotesBoxChromePixels);
+    SetNotesPage(document);
     FinishLayout(document);
 }
 
 void FinishLayout(QTextDocument *document)
 {
     // Qt lays a document out a step at a time, and every step walks all the
-    // tables of the document. Asked for a height, it doubles its steps up to
-    // 200,000 characters and keeps that size; asked for the end or for a
-    // block, it takes steps of a thousand. So the height comes first: as far
-    // down as its fixed-point coordinates reach.
+    // tables of the document. Asked to draw down to a height, it doubles its
+    // steps up to 200,000 characters and keeps that size; asked for the end
+    // or for a block, it takes steps of a thousand. So drawing comes first,
+    // as far down as its fixed-point coordinates reach, into nothing (a hit
+    // test would do the same, then walk every line of a tall document once
+    // more for the point). The first block makes the layout start.
     constexpr qreal kFarDown = 30e6;
     QAbstractTextDocumentLayout *layout = document->documentLayout();
-    layout->hitTest(QPointF(0, kFarDown), Qt::FuzzyHit);
+    layout->blockBoundingRect(document->firstBlock());
+    QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&nowhere);
+    QAbstractTextDocumentLayout::PaintContext far;
+    far.clip = QRectF(0, kFarDown, 1, 1);
+    layout->draw(&painter, far);
     layout->documentSize();
 }
 
-qreal TallestParagraphPixels(const QTextDocument &document)
+NotesHeight EstimatedNotesHeight(const QTextDocument &document)
 {
     const qreal defaultPoints
         = document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF() : 12;
     const qreal width = TextWidthAt96Dpi();
-    qreal tallest = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        tallest = std::max(tallest, ParagraphPixels(block, defaultPoints, width));
-    return tallest;
+    NotesHeight height;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const qreal paragraph = ParagraphPixels(block, defaultPoints, width);
+        height.tallestParagraph = std::max(height.tallestParagraph, paragraph);
+        // An empty paragraph still takes a line.
+        height.total += std::max(paragraph, defaultPoints * kPixelsPerPoint * 1.5);
+    }
+    return height;
+}
+
+void SetNotesPage(QTextDocument *document)
+{
+    if (document->pageSize().height() != kNotesPageHeight)
+        document->setPageSize(QSizeF(document->pageSize().width(), kNotesPageHeight));
 }
 
 void FitTabStops(QTextDocument *document, qreal width)

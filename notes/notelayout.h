@@ -36,6 +36,14 @@ inline constexpr int kNotesBoxChromePixels = 18;
 // the right), where `width` is the document's text width. Left stops stay.
 void FitTabStops(QTextDocument *document, qreal width);
 
+// Qt 6.4 lays a document without a page height out as pages of 2^23 pixels
+// (QFIXED_MAX) and, at the first line past the first page, loops for ever:
+// a note more than about 8.4 million pixels tall hangs the program. The
+// notes are given one page instead, as tall as Qt's coordinates reach; the
+// box sets it again whenever Qt resets it (a new document, a new width).
+inline constexpr qreal kNotesPageHeight = 30'000'000;
+void SetNotesPage(QTextDocument *document);
+
 // Lays `document` out to its end as the notes box at `dpi` shows it.
 void LayOutAsNotesBox(QTextDocument *document, qreal dpi);
 
@@ -47,8 +55,18 @@ void FinishLayout(QTextDocument *document);
 // a paragraph that could be taller than this is not shown.
 inline constexpr qreal kTallestParagraphPixels = 4'000'000;
 
-// An upper estimate of the height, in pixels at 96 dpi, of the document's
-// tallest paragraph in the notes box: each character as wide as its font is
-// high, each line one and a half times its font's height or as its
-// paragraph's line spacing says.
-qreal TallestParagraphPixels(const QTextDocument &document);
+// Past the notes' one page Qt's coordinates overflow: a note whose estimated
+// height (below) could reach it is not shown. The estimate is two to three
+// times the real height, so every note shorter than Qt's own old limit shows.
+inline constexpr qreal kTallestNotesPixels = 28'000'000;
+
+// Upper estimates of the height, in pixels at 96 dpi, of the document's
+// tallest paragraph and of the whole document in the notes box: each
+// character as wide as its font is high, each line one and a half times its
+// font's height or as its paragraph's line spacing says.
+struct NotesHeight
+{
+    qreal tallestParagraph = 0;
+    qreal total = 0;
+};
+NotesHeight EstimatedNotesHeight(const QTextDocument &document);

@@ -67,12 +67,19 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
         document->setPlainText(PlainTextFromBytes(*bytes));
     document->setUndoRedoEnabled(undo);
     // Huge fonts or line spacing show only once built.
-    if (TallestParagraphPixels(*document) > kTallestParagraphPixels) {
+    const NotesHeight height = EstimatedNotesHeight(*document);
+    if (height.tallestParagraph > kTallestParagraphPixels) {
         document->clear();
         return FileResult::Failed(
             Tr("The file holds %1 with a paragraph too tall for the notes box to show (its fonts or line "
                "spacing are too large for its length).")
                 .arg(FileSizeText(bytes->size())));
+    }
+    if (height.total > kTallestNotesPixels) {
+        document->clear();
+        return FileResult::Failed(Tr("The file holds %1, too long for the notes box to show: its text would "
+                                     "be taller than the box can scroll.")
+                                      .arg(FileSizeText(bytes->size())));
     }
     SetWrapMode(document, NotesWrapMode(*document));
     return {};

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -39,6 +38,7 @@ private slots:
     void pastedLineBreaksBecomeParagraphs();
     void oversizedNoteIsRefused_data();
     void oversizedNoteIsRefused();
+    void tallNotesAreLaidOutToTheirEnd();
     void loadReplacesFormattingAndUndo();
     void unreadableFileKeepsTheNotes_data();
     void unreadableFileKeepsTheNotes();
@@ -182,11 +182,8 @@ void tst_RichTextBox::rightStopsPastTheBoxStopAtItsEdge()
     notes->documentLayout()->documentSize();
     const QTextBlock toc = notes->firstBlock();
     QCOMPARE(toc.layout()->lineCount(), 1);
-    // Short notes: no scroll bar, so the numbers end a scroll bar's width in.
     const qreal edge = box.viewport()->width() - 2 * notes->documentMargin();
-    const qreal scrollBar
-        = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box.verticalScrollBar());
-    QVERIFY2(qAbs(toc.layout()->lineAt(0).cursorToX(toc.length() - 1) - (edge - scrollBar)) <= 1.0,
+    QVERIFY2(qAbs(toc.layout()->lineAt(0).cursorToX(toc.length() - 1) - edge) <= 1.0,
              "the number ends at the edge");
     QCOMPARE(toc.next().layout()->lineCount(), 2);
     QVERIFY(!notes->isUndoAvailable());
@@ -331,6 +328,8 @@ void tst_RichTextBox::oversizedNoteIsRefused_data()
             + QByteArray("\\trowd\\cellx1000\\intbl a\\cell\\row ").repeated(kMostTableCells + 1) + "}";
     QTest::newRow("a paragraph too tall to show, in a huge font")
         << "{\\rtf1\\fs3276 " + QByteArray(3000, 'x') + "}";
+    QTest::newRow("notes taller than the box can scroll, in a huge font")
+        << "{\\rtf1\\fs3000 " + QByteArray("x\\par ").repeated(15000) + "}";
     QTest::newRow("a paragraph longer than the box takes")
         << QByteArray("words ").repeated(kLongestParagraph / 6 + 1);
 }
@@ -347,6 +346,24 @@ void tst_RichTextBox::oversizedNoteIsRefused()
     QVERIFY2(loaded.reason.contains(QRegularExpression(QStringLiteral("holds [0-9.,]+ [KM]B"))),
              qPrintable(loaded.reason));
     QCOMPARE(box.toHtml(), html);
+}
+
+// Qt 6.4 lays a document out in pages of 2^23 pixels unless told its page
+// height, and loops for ever at the first line past the first: notes that
+// tall (here in a huge font, ten million pixels) must lay out to their end
+// and scroll there.
+void tst_RichTextBox::tallNotesAreLaidOutToTheirEnd()
+{
+    RichTextBox box;
+    box.resize(281, 273);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1\\fs3000 " + QByteArray("x\\par ").repeated(5000) + "end}")).ok);
+    const qreal height = box.document()->documentLayout()->documentSize().height();
+    QVERIFY2(height > 8.4e6, qPrintable(QStringLiteral("%1 pixels").arg(height)));
+    box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+    QCOMPARE(box.cursorForPosition(QPoint(10, box.viewport()->height() / 2)).block().text(),
+             QStringLiteral("end"));
 }
 
 void tst_RichTextBox::loadReplacesFormattingAndUndo()
