@@ -48,9 +48,15 @@ qreal ParagraphPixels(const QTextBlock &block, qreal defaultPoints, qreal width)
             = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : defaultPoints;
         const qreal pixels = std::max<qreal>(points, 1) * kPixelsPerPoint;
         // Lines a fragment fills: its characters' width over the box's, and
-        // at least one line per character wider than the box.
-        const qreal perCharacter = std::min<qreal>(1, pixels / width);
-        height += fragment.length() * perCharacter * LineHeight(block.blockFormat(), pixels);
+        // at least one line per character wider than the box. Latin, Greek
+        // and Cyrillic letters are at most about six tenths of an em wide
+        // on average, even in capitals; other scripts' up to a whole em.
+        const QString text = fragment.text();
+        const auto wide
+            = std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0500; });
+        const qreal lines = qreal(text.size() - wide) * std::min<qreal>(1, 0.6 * pixels / width)
+            + qreal(wide) * std::min<qreal>(1, pixels / width);
+        height += lines * LineHeight(block.blockFormat(), pixels);
     }
     return height;
 }
