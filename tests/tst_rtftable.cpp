@@ -1,6 +1,6 @@
 // Tables read from RTF: where each row's cells stand, how cells span the
 // grid of all rows' edges, borders, shading, nesting, and the rows' text.
-#include "notes/rtf/document/rtftablelayout.h"
+#include "notes/rtf/document/tables/rtftablelayout.h"
 #include "notes/rtf/rtfreader.h"
 
 #include <QFile>

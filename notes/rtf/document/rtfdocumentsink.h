@@ -2,7 +2,7 @@
 
 #include "notes/encoding/codepage.h"
 #include "notes/rtf/document/rtfformat.h"
-#include "notes/rtf/document/rtftablelayout.h"
+#include "notes/rtf/document/tables/rtftablelayout.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notes/rtf/document/rtftablewords.h"
+#include "notes/rtf/document/tables/rtftablewords.h"
 
 #include <QByteArrayView>
 

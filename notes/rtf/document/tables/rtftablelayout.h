@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notes/rtf/document/rtfformat.h"
-#include "notes/rtf/document/rtftablewords.h"
+#include "notes/rtf/document/tables/rtftablewords.h"
 
 #include <QString>
 #include <QTextBlockFormat>

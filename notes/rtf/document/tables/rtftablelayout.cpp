@@ -1,7 +1,7 @@
-#include "notes/rtf/document/rtftablelayout.h"
+#include "notes/rtf/document/tables/rtftablelayout.h"
 
 #include "notes/rtf/document/rtflimits.h"
-#include "notes/rtf/document/rtftablegrid.h"
+#include "notes/rtf/document/tables/rtftablegrid.h"
 
 #include <QTextCursor>
 

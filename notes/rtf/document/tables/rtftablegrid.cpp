@@ -1,4 +1,4 @@
-#include "notes/rtf/document/rtftablegrid.h"
+#include "notes/rtf/document/tables/rtftablegrid.h"
 
 #include "notes/rtf/document/rtflimits.h"
 

@@ -1,4 +1,4 @@
-#include "notes/rtf/document/rtftablelayout.h"
+#include "notes/rtf/document/tables/rtftablelayout.h"
 
 #include "notes/rtf/document/rtflimits.h"
 

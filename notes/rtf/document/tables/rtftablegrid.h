@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notes/rtf/document/rtftablelayout.h"
+#include "notes/rtf/document/tables/rtftablelayout.h"
 
 class QTextCursor;
 
