@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -183,8 +184,9 @@ void RichTextBox::paintEvent(QPaintEvent *event)
     paintTabLeaders(event->rect());
 }
 
-// Qt leaves the space of a tab empty; the leaders a paragraph's stops have
-// are drawn over it, for the blocks in sight.
+// Qt leaves the space of a tab empty and draws no bar tabs: the leaders a
+// paragraph's stops have and its bars are drawn over the text, for the
+// blocks in sight.
 void RichTextBox::paintTabLeaders(const QRect &area)
 {
     // Cells side by side come one after another: this many blocks around the
@@ -207,8 +209,12 @@ void RichTextBox::paintTabLeaders(const QRect &area)
     painter.translate(-scroll);
     const QColor text = palette().color(QPalette::Text);
     for (int seen = 0; block.isValid() && seen < kMostBlocks && !below(block); block = block.next(), ++seen) {
-        for (const TabLeaderRun &run : TabLeaderRuns(block, layout->blockBoundingRect(block).topLeft()))
+        const QPointF topLeft = layout->blockBoundingRect(block).topLeft();
+        for (const TabLeaderRun &run : TabLeaderRuns(block, topLeft))
             DrawTabLeader(painter, run, text);
+        painter.setPen(QPen(text, 1));
+        for (const QLineF &bar : TabBarLines(block, topLeft))
+            painter.drawLine(bar);
     }
 }
 

@@ -29,6 +29,7 @@ private slots:
     void tabLeadersAreDrawn_data();
     void tabLeadersAreDrawn();
     void rightStopsPastTheBoxStopAtItsEdge();
+    void tabBarsAreDrawn();
     void loadsText_data();
     void loadsText();
     void manyLineBreaksSplitIntoParagraphs();
@@ -164,6 +165,23 @@ void tst_RichTextBox::tabLeadersAreDrawn()
             ink += qGray(shot.pixel(x, y)) < 160;
     }
     QCOMPARE(ink > 10, inked);
+}
+
+// A bar tab is a line down its paragraph, where nothing else is drawn.
+void tst_RichTextBox::tabBarsAreDrawn()
+{
+    RichTextBox box;
+    box.resize(400, 120);
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1 \\tb2250 a\\par}")).ok);
+    const QImage shot = box.viewport()->grab().toImage();
+    const QTextBlock block = box.document()->firstBlock();
+    const QRectF rect = box.document()->documentLayout()->blockBoundingRect(block);
+    const int x = qRound(rect.left() + 150);
+    int inked = 0;
+    for (int y = int(rect.top()) + 1; y < int(rect.bottom()) - 1; ++y)
+        inked += qGray(shot.pixel(x, y)) < 160 || qGray(shot.pixel(x - 1, y)) < 160;
+    QVERIFY2(inked >= int(rect.height()) - 4,
+             qPrintable(QStringLiteral("%1 of %2 rows").arg(inked).arg(rect.height())));
 }
 
 // A table of contents made for a page: its page numbers' right stop lies

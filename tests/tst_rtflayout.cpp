@@ -77,6 +77,7 @@ private slots:
     void tabStops();
     void leaders_data();
     void leaders();
+    void barTabs();
     void paragraphSpacing_data();
     void paragraphSpacing();
     void lineSpacing_data();
@@ -119,6 +120,7 @@ void tst_RtfLayout::tabStops_data()
         << QByteArray("\\fi-360\\li720 1.\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("hanging indent: a stop before the indent comes first")
         << QByteArray("\\fi-720\\li1440\\tx1000 1.\\tab X\\par") << "X" << 0 << 1000;
+    QTest::newRow("a bar is no stop") << QByteArray("\\tb1440 a\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("\\pard clears the stops")
         << QByteArray("\\tx3000 a\\par\\pard a\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("stops from the paragraph style")
@@ -190,6 +192,21 @@ void tst_RtfLayout::leaders()
         for (int x = 0; x < int(runs[0].left) - 1; ++x)
             QVERIFY2(qGray(image.pixel(x, y)) > 200, "ink before the tab");
     }
+}
+
+// A bar tab draws a vertical line through its paragraph, where it stands.
+void tst_RtfLayout::barTabs()
+{
+    const auto document = Laid("\\tb1440\\tb2880 one\\line two\\par\\pard three\\par");
+    const QTextBlock block = document->firstBlock();
+    const QRectF rect = document->documentLayout()->blockBoundingRect(block);
+    const std::vector<QLineF> bars = TabBarLines(block, rect.topLeft());
+    QCOMPARE(bars.size(), size_t(2));
+    QCOMPARE(bars[0].x1(), rect.left() + 96);
+    QCOMPARE(bars[1].x1(), rect.left() + 192);
+    QCOMPARE(bars[0].y1(), rect.top());
+    QCOMPARE(bars[0].y2(), rect.top() + block.layout()->lineAt(1).y() + block.layout()->lineAt(1).height());
+    QVERIFY(TabBarLines(block.next(), rect.topLeft()).empty());
 }
 
 // Rows: two paragraphs "one" and "two" with spacing words, and the space the

@@ -542,6 +542,7 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
     if (!tabs.positions.isEmpty())
         format.setTabPositions(tabs.positions);
     SetTabLeaders(format, tabs.leaders);
+    SetTabBars(format, tabs.bars);
     if (rtf.spaceBefore)
         format.setTopMargin(TwipsToDocumentPixels(rtf.spaceBefore));
     if (rtf.spaceAfter)

@@ -111,6 +111,7 @@ struct RtfParaFormat
     bool autoSpaceBefore = false;
     bool autoSpaceAfter = false;
     QList<RtfTabStop> tabs; // in the order given
+    QList<int> bars; // \tb: vertical bars through the paragraph, in twips from its edge
     RtfTabStop nextTab; // the kind and leader read for the \tx to come
     // Set by the document sink, not the file: the share of Qt's line height
     // that is the font's own (see RtfDocumentSink::LineShare), in thousandths.

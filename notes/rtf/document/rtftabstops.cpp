@@ -49,5 +49,7 @@ RtfQtTabs QtTabsFor(const RtfParaFormat &para)
         if (stop.leader != TabLeader::None)
             tabs.leaders.append({position, stop.leader});
     }
+    for (int bar : para.bars)
+        tabs.bars.append(TwipsToDocumentPixels(bar));
     return tabs;
 }

@@ -14,5 +14,6 @@ struct RtfQtTabs
 {
     QList<QTextOption::Tab> positions;
     QList<TabLeaderStop> leaders;
+    QList<qreal> bars; // pixels from the paragraph's edge
 };
 RtfQtTabs QtTabsFor(const RtfParaFormat &para);

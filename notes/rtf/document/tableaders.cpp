@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kLeadersProperty = QTextFormat::UserProperty + 0x4B1;
+constexpr int kBarsProperty = QTextFormat::UserProperty + 0x4B2;
 constexpr qreal kSmallestLeader = 2; // pixels: a tab that takes less shows none
 
 // The character a leader repeats; none for lines.
@@ -99,6 +100,36 @@ std::vector<TabLeaderRun> TabLeaderRuns(const QTextBlock &block, QPointF topLeft
                         leader, chr.font(), colour});
     }
     return runs;
+}
+
+void SetTabBars(QTextBlockFormat &format, const QList<qreal> &positions)
+{
+    if (positions.isEmpty())
+        return;
+    QVariantList list;
+    list.reserve(positions.size());
+    for (qreal position : positions)
+        list.append(position);
+    format.setProperty(kBarsProperty, list);
+}
+
+std::vector<QLineF> TabBarLines(const QTextBlock &block, QPointF topLeft)
+{
+    std::vector<QLineF> lines;
+    const QTextBlockFormat format = block.blockFormat();
+    const QTextLayout *layout = block.layout();
+    if (!format.hasProperty(kBarsProperty) || !layout || layout->lineCount() == 0)
+        return lines;
+    const QTextLine first = layout->lineAt(0);
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const qreal top = topLeft.y() + first.y();
+    const qreal bottom = topLeft.y() + last.y() + last.height();
+    const QVariantList positions = format.property(kBarsProperty).toList();
+    for (const QVariant &position : positions) {
+        const qreal x = topLeft.x() + position.toReal();
+        lines.emplace_back(QPointF(x, top), QPointF(x, bottom));
+    }
+    return lines;
 }
 
 void DrawTabLeader(QPainter &painter, const TabLeaderRun &run, const QColor &textColour)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineF>
 #include <QList>
 #include <QTextBlockFormat>
 
@@ -43,3 +44,11 @@ struct TabLeaderRun
 // layout sits in the document (QAbstractTextDocumentLayout::blockBoundingRect).
 std::vector<TabLeaderRun> TabLeaderRuns(const QTextBlock &block, QPointF topLeft);
 void DrawTabLeader(QPainter &painter, const TabLeaderRun &run, const QColor &textColour);
+
+// Bar tabs (\tb): vertical lines through a paragraph, at positions in pixels
+// from its left edge before its indents. Not stops: text never goes there.
+void SetTabBars(QTextBlockFormat &format, const QList<qreal> &positions);
+// The bars of a block that is laid out, as lines in the document's
+// coordinates (see TabLeaderRuns), each from its first line's top to its
+// last line's bottom.
+std::vector<QLineF> TabBarLines(const QTextBlock &block, QPointF topLeft);

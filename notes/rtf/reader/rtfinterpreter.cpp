@@ -473,9 +473,13 @@ void RtfInterpreter::HandleTabWord(RtfParaFormat &para, RtfTabWord word, int val
         next = RtfTabStop();
         break;
     }
-    case RtfTabWord::Bar:
+    case RtfTabWord::Bar: {
+        const int position = std::clamp(value, 0, RtfLimit::kMaxIndentTwips);
+        if (!para.bars.contains(position) && para.bars.size() < RtfLimit::kMaxTabStops)
+            para.bars.push_back(position);
         next = RtfTabStop();
         break;
+    }
     case RtfTabWord::Center:
         next.kind = Kind::Center;
         break;
