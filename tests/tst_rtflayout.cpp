@@ -84,6 +84,7 @@ private slots:
     void lineSpacing();
     void fontLinePitch_data();
     void fontLinePitch();
+    void narrowCellsBreakAtWords();
     void tableGeometry_data();
     void tableGeometry();
 };
@@ -321,6 +322,24 @@ void tst_RtfLayout::fontLinePitch()
     const qreal expected = lines * TypographicLineHeight(font);
     QVERIFY2(qAbs(pitch - expected) <= 1.0 * lines,
              qPrintable(QStringLiteral("pitch %1, the font's line %2").arg(pitch).arg(expected)));
+}
+
+// A narrow cell breaks its lines between words, and inside a word only where
+// the word alone is wider than the cell.
+void tst_RtfLayout::narrowCellsBreakAtWords()
+{
+    const auto document = Laid("\\trowd\\trgaph0\\cellx900\\cellx1500\\pard\\intbl Dex Str Wis\\cell "
+                               "Constitution\\cell\\row\\pard after\\par");
+    const QTextBlock words = document->find(QStringLiteral("Dex")).block();
+    QStringList lines;
+    for (int i = 0; i < words.layout()->lineCount(); ++i) {
+        const QTextLine line = words.layout()->lineAt(i);
+        lines << words.text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    QCOMPARE(lines, QStringList({QStringLiteral("Dex Str"), QStringLiteral("Wis")}));
+    const QTextBlock longWord = document->find(QStringLiteral("Constitution")).block();
+    QVERIFY(longWord.layout()->lineCount() >= 2);
+    QVERIFY(longWord.layout()->lineAt(0).naturalTextWidth() <= 40.5);
 }
 
 // Rows: a table, a cell's text, and where the file puts that text: its left
