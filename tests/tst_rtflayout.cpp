@@ -121,6 +121,10 @@ void tst_RtfLayout::tabStops_data()
         << QByteArray("\\fi-360\\li720 1.\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("hanging indent: a stop before the indent comes first")
         << QByteArray("\\fi-720\\li1440\\tx1000 1.\\tab X\\par") << "X" << 0 << 1000;
+    QTest::newRow("default stops from the paragraph's edge, not the line's")
+        << QByteArray("\\fi-283\\li709 12345\\tab X\\par") << "X" << 0 << 1440;
+    QTest::newRow("default stops from the edge of a first line indented off the grid")
+        << QByteArray("\\fi300 a\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("a bar is no stop") << QByteArray("\\tb1440 a\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("\\pard clears the stops")
         << QByteArray("\\tx3000 a\\par\\pard a\\tab X\\par") << "X" << 0 << 720;

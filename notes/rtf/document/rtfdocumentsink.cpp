@@ -427,6 +427,7 @@ void RtfDocumentSink::DecodePendingBytes()
 // Stops past a paragraph's own are every `twips` from its left edge.
 void RtfDocumentSink::SetDefaultTab(int twips)
 {
+    m_defaultTab = twips;
     QTextOption option = m_document->defaultTextOption();
     option.setTabStopDistance(TwipsToDocumentPixels(twips));
     m_document->setDefaultTextOption(option);
@@ -538,7 +539,7 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
         format.setRightMargin(TwipsToDocumentPixels(rtf.rightIndent));
     if (rtf.firstIndent)
         format.setTextIndent(TwipsToDocumentPixels(rtf.firstIndent));
-    const RtfQtTabs tabs = QtTabsFor(rtf);
+    const RtfQtTabs tabs = QtTabsFor(rtf, m_defaultTab);
     if (!tabs.positions.isEmpty())
         format.setTabPositions(tabs.positions);
     SetTabLeaders(format, tabs.leaders);

@@ -80,6 +80,7 @@ private:
     // The paragraph ended last in the same flow (the body or one cell), as
     // spaced: its space after adds to the next one's space before.
     std::optional<RtfParaFormat> m_previous;
+    int m_defaultTab = 720; // twips between default stops
 
     // Table content is collected here and built when the table ends.
     RtfTableLayout m_table;

@@ -1,5 +1,7 @@
 #include "notes/rtf/document/rtftabstops.h"
 
+#include "notes/rtf/document/rtflimits.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -22,7 +24,7 @@ QTextOption::TabType QtTabType(RtfTabStop::Kind kind)
 
 } // namespace
 
-RtfQtTabs QtTabsFor(const RtfParaFormat &para)
+RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab)
 {
     std::vector<RtfTabStop> stops(para.tabs.cbegin(), para.tabs.cend());
     if (para.firstIndent < 0) {
@@ -48,6 +50,13 @@ RtfQtTabs QtTabsFor(const RtfParaFormat &para)
         tabs.positions.append(QTextOption::Tab(position, QtTabType(stop.kind), delimiter));
         if (stop.leader != TabLeader::None)
             tabs.leaders.append({position, stop.leader});
+    }
+    if (defaultTab > 0 && lineStart % defaultTab != 0) {
+        const int last = stops.empty() ? lineStart : std::max(lineStart, stops.back().position);
+        for (int position = (last / defaultTab + 1) * defaultTab; position <= RtfLimit::kMaxIndentTwips;
+             position += defaultTab)
+            tabs.positions.append(
+                QTextOption::Tab(TwipsToDocumentPixels(position - lineStart), QTextOption::LeftTab));
     }
     for (int bar : para.bars)
         tabs.bars.append(TwipsToDocumentPixels(bar));

@@ -16,4 +16,7 @@ struct RtfQtTabs
     QList<TabLeaderStop> leaders;
     QList<qreal> bars; // pixels from the paragraph's edge
 };
-RtfQtTabs QtTabsFor(const RtfParaFormat &para);
+// Default stops stand every `defaultTab` twips from the paragraph's edge,
+// past its last own stop; Qt's would stand that far apart from the start of
+// each line, so where the first line starts off that grid they are given.
+RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab);
