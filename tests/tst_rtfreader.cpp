@@ -686,9 +686,14 @@ void TestRtfReader::characterFormat()
 void TestRtfReader::fontClassOnlyWhereTheNameFindsNothing()
 {
     QTextDocument document;
-    ReadRtf("{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\froman Kestrum Nonesuch Serif;}}"
-            "\\f0 named\\f1  unknown}",
+    ReadRtf("{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\froman Kestrum Nonesuch Serif;}"
+            "{\\f2\\fswiss DejaVu Serif Kestrum Edition;}}"
+            "\\f0 named\\f1  unknown\\f2  variant}",
             &document);
+    // A variant the system lacks shows in the family of its first words,
+    // not by its class.
+    const QFont variant = FormatAt(document, QStringLiteral("variant")).font();
+    QCOMPARE(QFontInfo(variant).family(), QStringLiteral("DejaVu Serif"));
     const QFont named = FormatAt(document, QStringLiteral("named")).font();
     QCOMPARE(QFontInfo(named).family(), QFontInfo(QFont(QStringLiteral("Times New Roman"))).family());
     QFont serif(QStringLiteral("Kestrum Nonesuch Serif"));

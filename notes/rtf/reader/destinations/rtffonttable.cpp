@@ -30,6 +30,25 @@ bool HasSubstitute(const QString &family)
     return substituted;
 }
 
+// A family the system knows neither by its name nor by a substitute may be
+// a variant of one it knows by its first words ("Liberation Sans Unicode
+// MS" of Liberation Sans), as word processors read it; a few words are
+// dropped at most.
+QString KnownLeadingFamily(const QString &family)
+{
+    constexpr int kMostWordsDropped = 3;
+    QString candidate = family;
+    for (int dropped = 0; dropped < kMostWordsDropped; ++dropped) {
+        const qsizetype space = candidate.lastIndexOf(u' ');
+        if (space <= 0)
+            break;
+        candidate.truncate(space);
+        if (HasSubstitute(candidate))
+            return candidate;
+    }
+    return family;
+}
+
 } // namespace
 
 QString BaseFontFamily(const QString &name)
@@ -154,7 +173,10 @@ void RtfFontTableReader::Commit()
             m_font.family = alternative;
     }
     m_font.symbol = SymbolFontNamed(m_font.family, symbolCharset);
-    if (m_font.hint != QFont::AnyStyle && HasSubstitute(m_font.family))
+    const bool known = HasSubstitute(m_font.family);
+    if (!known && m_font.symbol == SymbolFont::None && !m_font.family.isEmpty())
+        m_font.family = KnownLeadingFamily(m_font.family);
+    if (m_font.hint != QFont::AnyStyle && (known || HasSubstitute(m_font.family)))
         m_font.hint = QFont::AnyStyle;
     // A symbol font read as ordinary text has the document's code page.
     if (symbolCharset && m_font.symbol == SymbolFont::None && !m_explicitCodePage)
