@@ -8,10 +8,10 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
 
-#include <QTextDocument>
 #include <algorithm>
 
 namespace {
@@ -107,19 +107,17 @@ void LayOutAsNotesBox(QTextDocument *document, qreal dpi)
 void FinishLayout(QTextDocument *document)
 {
     // Qt lays a document out a step at a time, and every step walks all the
-    // tables of the document. Asked to draw down to a height, it doubles its
-    // steps up to 200,000 characters and keeps that size; asked for the end
-    // or for a block, it takes steps of a thousand. So drawing comes first,
-    // as far down as its fixed-point coordinates reach, into nothing (a hit
-    // test would do the same, then walk every line of a tall document once
-    // more for the point). The first block makes the layout start.
-    constexpr qreal kFarDown = 30e6;
+    // tables of the document. Asked to draw down to a height (or to hit-test
+    // a point there), it doubles its steps up to 200,000 characters and keeps
+    // that size; asked for the end or for a block, it takes steps of a
+    // thousand. So drawing comes first, into nothing, as far down as the
+    // notes' page reaches. The first block makes the layout start.
     QAbstractTextDocumentLayout *layout = document->documentLayout();
     layout->blockBoundingRect(document->firstBlock());
     QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&nowhere);
     QAbstractTextDocumentLayout::PaintContext far;
-    far.clip = QRectF(0, kFarDown, 1, 1);
+    far.clip = QRectF(0, kNotesPageHeight - 1, 1, 1);
     layout->draw(&painter, far);
     layout->documentSize();
 }
