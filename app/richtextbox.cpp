@@ -139,6 +139,7 @@ void RichTextBox::replaceDocument(QTextDocument *fresh)
     fresh->setParent(this);
     setDocument(fresh);
     SetNotesPage(fresh);
+    m_tabMarks = HasTabMarks(*fresh);
     watch(fresh);
     delete between;
     if (ours)
@@ -189,6 +190,8 @@ void RichTextBox::paintEvent(QPaintEvent *event)
 // blocks in sight.
 void RichTextBox::paintTabLeaders(const QRect &area)
 {
+    if (!m_tabMarks)
+        return;
     // Cells side by side come one after another: this many blocks around the
     // area are looked at, at most, however the tables in sight are laid out.
     constexpr int kMostBlocks = 4000;

@@ -37,4 +37,7 @@ private:
     void checkRuns(int position, int added);
     void wrapAnywhere();
     void paintTabLeaders(const QRect &area);
+
+    // Loaded notes with leaders or bar tabs; the user's edits add none.
+    bool m_tabMarks = false;
 };

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QUrl>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -470,12 +471,12 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
 RtfParaFormat RtfDocumentSink::Spaced(const RtfParaFormat &para)
 {
     constexpr int kAutoSpaceTwips = 280; // 14 pt
+    const auto isListItem
+        = [](const RtfParaFormat &format) { return format.list != 0 || format.oldNumbering != 0; };
     RtfParaFormat layout = LayoutOnly(para);
-    const bool listItem = para.list != 0 || para.oldNumbering != 0;
-    if (layout.autoSpaceBefore) {
-        const bool afterItem = m_previous && (m_previous->list != 0 || m_previous->oldNumbering != 0);
-        layout.spaceBefore = listItem && afterItem ? 0 : kAutoSpaceTwips;
-    }
+    const bool listItem = isListItem(para);
+    if (layout.autoSpaceBefore)
+        layout.spaceBefore = listItem && m_previous && isListItem(*m_previous) ? 0 : kAutoSpaceTwips;
     if (layout.autoSpaceAfter)
         layout.spaceAfter = listItem ? 0 : kAutoSpaceTwips;
     if (m_previous && !layout.autoSpaceBefore && !m_previous->autoSpaceAfter)
@@ -500,9 +501,8 @@ int RtfDocumentSink::LineShare(const RtfCharFormat &chr)
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray head = raw.fontTable("head");
     const QByteArray hhea = raw.fontTable("hhea");
-    const auto u16 = [](const QByteArray &table, int at) {
-        return quint16(uchar(table[at]) << 8 | uchar(table[at + 1]));
-    };
+    const auto u16
+        = [](const QByteArray &table, int at) { return qFromBigEndian<quint16>(table.constData() + at); };
     if (head.size() >= 20 && hhea.size() >= 10 && u16(head, 18) > 0) {
         const qreal em = raw.pixelSize() / u16(head, 18);
         const qreal own = (qint16(u16(hhea, 4)) - qint16(u16(hhea, 6)) + qint16(u16(hhea, 8))) * em;

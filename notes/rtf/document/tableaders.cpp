@@ -3,8 +3,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -136,28 +138,33 @@ void DrawTabLeader(QPainter &painter, const TabLeaderRun &run, const QColor &tex
 {
     const QColor colour = run.colour.isValid() ? run.colour : textColour;
     const QFontMetricsF metrics(run.font);
-    painter.save();
     if (run.leader == TabLeader::Underline || run.leader == TabLeader::ThickLine) {
         const qreal width = run.leader == TabLeader::ThickLine ? std::max(2.0, metrics.lineWidth() * 2)
                                                                : std::max(1.0, metrics.lineWidth());
         const qreal y = run.baseline + metrics.underlinePos();
         painter.fillRect(QRectF(run.left, y - width / 2, run.right - run.left, width), colour);
-        painter.restore();
         return;
     }
     const QString glyph(LeaderCharacter(run.leader));
     const qreal advance = metrics.horizontalAdvance(glyph);
-    if (advance <= 0) {
-        painter.restore();
-        return;
-    }
-    painter.setFont(run.font);
-    painter.setPen(colour);
     // On a grid of the glyph's advance, so leaders above each other line up
     // as word processors draw them; clear of the text on both sides.
-    const qreal start = std::ceil(run.left / advance) * advance;
-    const auto count = qsizetype(std::floor((run.right - start) / advance));
-    if (count > 0)
-        painter.drawText(QPointF(start, run.baseline), glyph.repeated(count));
+    const qreal start = advance > 0 ? std::ceil(run.left / advance) * advance : 0;
+    const auto count = advance > 0 ? qsizetype(std::floor((run.right - start) / advance)) : 0;
+    if (count <= 0)
+        return;
+    painter.save();
+    painter.setFont(run.font);
+    painter.setPen(colour);
+    painter.drawText(QPointF(start, run.baseline), glyph.repeated(count));
     painter.restore();
+}
+
+bool HasTabMarks(const QTextDocument &document)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
+        return format.isBlockFormat()
+            && (format.hasProperty(kLeadersProperty) || format.hasProperty(kBarsProperty));
+    });
 }

@@ -10,6 +10,7 @@
 
 class QPainter;
 class QTextBlock;
+class QTextDocument;
 
 // What fills the space a tab takes on its way to a stop: Qt lays tab stops
 // out but draws nothing in them, so a paragraph's block format carries its
@@ -52,3 +53,7 @@ void SetTabBars(QTextBlockFormat &format, const QList<qreal> &positions);
 // coordinates (see TabLeaderRuns), each from its first line's top to its
 // last line's bottom.
 std::vector<QLineF> TabBarLines(const QTextBlock &block, QPointF topLeft);
+
+// Whether any paragraph of `document` has leaders or bars: looked up in its
+// formats, which Qt keeps once each, not in its blocks.
+bool HasTabMarks(const QTextDocument &document);
