@@ -3,10 +3,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-std::unique_ptr<QMessageBox> SaveBeforeClosingBox(QWidget *parent)
+std::unique_ptr<QMessageBox> SaveBeforeClosingBox(QWidget *parent, NotesLeaving why)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, parent ? parent->windowTitle() : QString(),
-                                             QMessageBox::tr("Save the notes before closing?"),
+    const QString question = why == NotesLeaving::Opening
+        ? QMessageBox::tr("Save the notes before opening another file?")
+        : QMessageBox::tr("Save the notes before closing?");
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, parent ? parent->windowTitle() : QString(), question,
                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                                              parent);
     box->setObjectName(QStringLiteral("savebeforeclosing"));
@@ -19,9 +21,9 @@ std::unique_ptr<QMessageBox> SaveBeforeClosingBox(QWidget *parent)
     return box;
 }
 
-QMessageBox::StandardButton AskSaveBeforeClosing(QWidget *parent, int limitMs)
+QMessageBox::StandardButton AskSaveBeforeClosing(QWidget *parent, int limitMs, NotesLeaving why)
 {
-    const std::unique_ptr<QMessageBox> box = SaveBeforeClosingBox(parent);
+    const std::unique_ptr<QMessageBox> box = SaveBeforeClosingBox(parent, why);
     if (limitMs > 0) {
         QMessageBox *shown = box.get();
         QTimer::singleShot(limitMs, shown, [shown] { shown->button(QMessageBox::Cancel)->click(); });

@@ -1,7 +1,6 @@
 #include "app/kestrum.h"
 
 #include "about/dieabout.h"
-#include "app/closequestion.h"
 #include "app/commondialog.h"
 #include "app/editablecombobox.h"
 #include "app/richtextbox.h"
@@ -140,7 +139,7 @@ bool Kestrum::event(QEvent *event)
 // here: changed notes are not thrown away without the user's word.
 void Kestrum::closeEvent(QCloseEvent *event)
 {
-    if (settleNotes(0))
+    if (settleNotes(0, NotesLeaving::Closing))
         QMainWindow::closeEvent(event);
     else
         event->ignore();
@@ -153,28 +152,36 @@ bool Kestrum::notesAtRisk() const
 }
 
 // True once the notes may be left: unchanged, saved, or the user chose not
-// to save them. That answer stands until the notes change again.
-bool Kestrum::settleNotes(int limitMs)
+// to save them. Nothing here marks the notes saved but a save: if they stay
+// in the box after all (an open that fails), they are still changed.
+bool Kestrum::settleNotes(int limitMs, NotesLeaving why)
 {
-    if (!notesAtRisk())
+    if (leaveUnasked || !notesAtRisk())
         return true;
     const QMessageBox::StandardButton answer
-        = closeQuestion ? closeQuestion(limitMs) : AskSaveBeforeClosing(this, limitMs);
-    if (answer == QMessageBox::Save)
-        return saveNotes();
-    if (answer == QMessageBox::Discard) {
-        notes->MarkUnchanged();
+        = closeQuestion ? closeQuestion(limitMs) : AskSaveBeforeClosing(this, limitMs, why);
+    // The program may have been told to end while the question, or the save
+    // dialog after it, was open: it ends, and what the user answered, had
+    // they time to, no longer matters.
+    if (leaveUnasked)
         return true;
-    }
-    return false;
+    if (answer == QMessageBox::Save)
+        return saveNotes() || leaveUnasked;
+    return answer == QMessageBox::Discard;
 }
 
 bool Kestrum::commitNotes(bool mayAsk)
 {
-    if (mayAsk)
-        return settleNotes(kSessionAnswerMs);
-    notes->MarkUnchanged();
+    if (mayAsk && !settleNotes(kSessionAnswerMs, NotesLeaving::Closing))
+        return false;
+    leaveUnasked = true;
     return true;
+}
+
+void Kestrum::endUnasked()
+{
+    leaveUnasked = true;
+    close();
 }
 
 // The session manager waits for the answer, so interaction is asked for
@@ -234,6 +241,8 @@ void Kestrum::createNotes()
     notes = Place<RichTextBox>(centralWidget(), "notes",
                                QRect(120, 1680, kNotesBoxWidthTwips, kNotesBoxHeightTwips));
     notes->setAccessibleName(QStringLiteral("Notes"));
+    // Leave to close unasked was given for the notes as they were then.
+    connect(notes, &QTextEdit::textChanged, this, [this] { leaveUnasked = false; });
     dialog1 = new CommonDialog(this);
     dialog1->setObjectName(QStringLiteral("dialog1"));
     dialog1->setFilter(QStringLiteral("Note File(*.kst)|*.kst"));
@@ -305,9 +314,11 @@ void Kestrum::clearallClick()
     resultsum->clear();
 }
 
+// What the file replaces is not thrown away without the user's word either.
 void Kestrum::loadnoteClick()
 {
-    if (!dialog1->ShowOpen())
+    // The program may have been ended while the question was open.
+    if (!settleNotes(0, NotesLeaving::Opening) || !isVisible() || !dialog1->ShowOpen())
         return;
     const QString name = dialog1->FileName();
     const FileResult loaded = notes->LoadFile(name, NoteFileType::RichText);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/closequestion.h"
+
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,7 +25,8 @@ class Kestrum : public QMainWindow
 public:
     explicit Kestrum(QWidget *parent = nullptr);
 
-    // Asked before the window closes with changed notes; answers Save,
+    // Asked before the window closes, or a file is opened, with changed
+    // notes; answers Save,
     // Discard or Cancel, and counts as Cancel once `limitMs` (0: no limit)
     // has passed unanswered. Tests put their own in place of the real one.
     using CloseQuestion = std::function<QMessageBox::StandardButton(int limitMs)>;
@@ -39,6 +42,11 @@ public:
     // session should be cancelled. Without leave, nothing is asked and the
     // window will close as it always has.
     bool commitNotes(bool mayAsk);
+
+    // The program is being ended (SIGTERM): the window closes without the
+    // close question, also when the question is open, and leaves the notes
+    // as they are, changed or not.
+    void endUnasked();
 
 protected:
     bool event(QEvent *event) override;
@@ -69,7 +77,7 @@ private:
     void rollDie(int column);
     bool saveNotes();
     bool notesAtRisk() const;
-    bool settleNotes(int limitMs);
+    bool settleNotes(int limitMs, NotesLeaving why);
     void commitData(QSessionManager &manager);
 
     std::array<QLineEdit *, 5> result {};
@@ -86,5 +94,8 @@ private:
     QPointer<dieabout> aboutWindow;
     CommonDialog *dialog1 = nullptr;
     CloseQuestion closeQuestion;
+    // The session or the system may end the window without a question; the
+    // notes themselves stay as they are. Void once they change again.
+    bool leaveUnasked = false;
     ErrorReport errorReport;
 };

@@ -1,15 +1,12 @@
 #include "app/kestrum.h"
+#include "app/terminate.h"
 #include "app/windowframe.h"
 
 #include <QApplication>
 #include <QRegularExpression>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -97,41 +94,6 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext &context, const
     qt_message_output(type, context, message);
 }
 
-// A session that ends (the user logs out, a service manager stops the
-// program) asks with SIGTERM, and gives no leave to ask questions. Every
-// window then closes as if its close box were pressed, changed notes without
-// the close question, and the program ends as it does when its last window
-// closes.
-int terminatePipe[2] = {-1, -1};
-
-void OnTerminate(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(terminatePipe[1], &byte, 1);
-}
-
-void CloseWindowsOnTerminate()
-{
-    if (pipe2(terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(terminatePipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char byte = 0;
-        while (read(terminatePipe[0], &byte, 1) > 0) { }
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (auto *main = qobject_cast<Kestrum *>(window))
-                main->commitNotes(false);
-        }
-        QApplication::closeAllWindows();
-    });
-    struct sigaction action
-    { };
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -139,7 +101,7 @@ int main(int argc, char *argv[])
     qtHandler = qInstallMessageHandler(HoldStartupMessage);
     QApplication app(argc, argv);
     ReleaseStartupMessages();
-    CloseWindowsOnTerminate();
+    EndOnTerminate();
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setDesktopFileName(QStringLiteral(KESTRUM_APP_ID));
     QApplication::setWindowIcon(ProgramIcon());

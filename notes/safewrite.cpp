@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -85,12 +87,62 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+QByteArray BaseName(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// ".NAME.<random, base 36>.tmp", beside NAME.
 QByteArray TemporaryName(const QByteArray &target)
 {
+    return Folder(target) + "/." + BaseName(target) + '.'
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+}
+
+bool IsTemporaryNameOf(const QByteArray &entry, const QByteArray &base)
+{
+    constexpr qsizetype kLongestRandom = 13; // 2^64 in base 36
+    const QByteArray prefix = '.' + base + '.';
+    if (entry.size() <= prefix.size() + 4 || !entry.startsWith(prefix) || !entry.endsWith(".tmp"))
+        return false;
+    const QByteArrayView random = QByteArrayView(entry).sliced(prefix.size(), entry.size() - prefix.size() - 4);
+    return !random.isEmpty() && random.size() <= kLongestRandom
+        && std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// A save killed while writing to a named temporary file leaves it behind,
+// as large as the notes: the next save of the same note removes the ones
+// this user's saves left. Only regular files of exactly that name's shape
+// go, never what a link points to.
+void RemoveLeftTemporaries(const QByteArray &target)
+{
     const QByteArray folder = Folder(target);
-    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
-    return folder + "/." + base + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
-        + ".tmp";
+    const QByteArray base = BaseName(target);
+    DIR *entries = opendir(folder.constData());
+    if (!entries)
+        return;
+    while (const dirent *entry = readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (!IsTemporaryNameOf(name, base))
+            continue;
+        struct stat info
+        { };
+        if (fstatat(dirfd(entries), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+            && info.st_uid == geteuid())
+            unlinkat(dirfd(entries), name.constData(), 0);
+    }
+    closedir(entries);
+}
+
+// Whether the user may change the file: a note made read-only stays as it
+// is. Root may write anything, so for root a file without any write
+// permission counts as read-only, as editors treat it.
+bool MayReplace(const QByteArray &target, const struct stat &info)
+{
+    if (geteuid() == 0)
+        return (info.st_mode & 0222) != 0;
+    return faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0;
 }
 
 // The temporary file being written: an unnamed one until it is linked into
@@ -239,6 +291,8 @@ FileResult WriteFileSafely(const QString &name, QByteArrayView bytes, const Writ
                                           : Tr("It is not a regular file; notes are saved only "
                                                "to regular files."));
         }
+        if (!MayReplace(*target, info))
+            return FileResult::Failed(SystemReason(EACCES));
         old = info;
     } else if (errno != ENOENT) {
         return Errno();
@@ -249,5 +303,6 @@ FileResult WriteFileSafely(const QString &name, QByteArrayView bytes, const Writ
         || !WriteAll(temporary.fd, bytes) || steps.sync(temporary.fd) != 0 || !temporary.Link(*target)
         || !temporary.Close() || !temporary.RenameOver(*target))
         return Errno();
+    RemoveLeftTemporaries(*target);
     return SyncFolder(*target, steps);
 }

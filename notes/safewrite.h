@@ -28,5 +28,7 @@ struct WriteSteps
 // file with several names (hard links) is replaced under the name given
 // only: the other names keep the old content. Anything but a regular file
 // (a FIFO, a device, a socket, a folder) is refused, and so is a name the
-// file system cannot spell exactly as given.
+// file system cannot spell exactly as given, and a file the user may not
+// write (for root: one without any write permission). A save that succeeds
+// removes the temporary files that killed saves of the same file left.
 FileResult WriteFileSafely(const QString &name, QByteArrayView bytes, const WriteSteps &steps = {});

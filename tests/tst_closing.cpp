@@ -2,6 +2,7 @@
 #include "app/commondialog.h"
 #include "app/kestrum.h"
 #include "app/richtextbox.h"
+#include "app/terminate.h"
 #include "testfiles.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,10 @@ private slots:
     void answers();
     void sessionEnd_data();
     void sessionEnd();
+    void openingAsksFirst_data();
+    void openingAsksFirst();
+    void terminateWithTheQuestionOpen();
+    void realQuestion_data();
     void realQuestion();
     void unansweredQuestionCountsAsCancel();
 
@@ -210,10 +216,101 @@ void tst_Closing::sessionEnd()
     QCOMPARE(files(), QStringList());
 }
 
+void tst_Closing::openingAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("savedTo"); // the save dialog's answer: a name, or empty for cancel
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<int>("errorsShown");
+
+    const QStringList opened {"opened.kst"};
+    QTest::newRow("Save writes the notes, then opens")
+        << int(QMessageBox::Save) << QStringLiteral("typed.kst") << true
+        << QStringList {"opened.kst", "typed.kst"} << 0;
+    QTest::newRow("Save whose dialog is cancelled opens nothing")
+        << int(QMessageBox::Save) << QString() << false << opened << 0;
+    QTest::newRow("Save that fails is reported and opens nothing")
+        << int(QMessageBox::Save) << QStringLiteral("typed.kst/under") << false
+        << QStringList {"opened.kst", "typed.kst"} << 1;
+    QTest::newRow("Don't save opens the file") << int(QMessageBox::Discard) << QString() << true << opened << 0;
+    QTest::newRow("Cancel keeps the notes") << int(QMessageBox::Cancel) << QString() << false << opened << 0;
+}
+
+// File > open would replace typed notes: it asks as closing does, before
+// the open dialog shows.
+void tst_Closing::openingAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, savedTo);
+    QFETCH(bool, opens);
+    QFETCH(QStringList, written);
+    QFETCH(int, errorsShown);
+    if (savedTo.contains(u'/')) // a regular file where the save needs a folder
+        QVERIFY(WriteAll(path(savedTo.section(u'/', 0, 0)), "in the way\r\n"));
+    QVERIFY(WriteAll(path(QStringLiteral("opened.kst")), "Brin 12\r\n"));
+    const QString typed = QStringLiteral("UNSAVED: the dragon is at the bridge");
+    type(typed);
+    int openDialogs = 0;
+    dialog->setPicker([&](CommonDialog::Mode mode, const QString &) -> std::optional<QString> {
+        if (mode == CommonDialog::Mode::Open) {
+            ++openDialogs;
+            return path(QStringLiteral("opened.kst"));
+        }
+        if (savedTo.isEmpty())
+            return std::nullopt;
+        return path(savedTo);
+    });
+    answerWith(QMessageBox::StandardButton(answer));
+
+    window->findChild<QAction *>(QStringLiteral("loadnote"))->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(openDialogs, opens ? 1 : 0);
+    QCOMPARE(notes->Text(), opens ? QStringLiteral("Brin 12") : typed);
+    QCOMPARE(notes->IsChanged(), !opens);
+    QCOMPARE(files(), written);
+    QCOMPARE(errors.size(), errorsShown);
+    if (answer == QMessageBox::Save && opens)
+        QCOMPARE(ReadAll(path(savedTo)), typed.toUtf8() + "\r\n");
+}
+
+// SIGTERM ends the program even while the close question waits, and marks
+// nothing saved on the way: the question counts as Cancel after ten
+// seconds if the signal is not handled, and the window then stays.
+void tst_Closing::terminateWithTheQuestionOpen()
+{
+    EndOnTerminate();
+    type(QStringLiteral("Brin 12"));
+    bool changedAfterQuestion = false;
+    window->setCloseQuestion([&](int) {
+        ++asked;
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        const QMessageBox::StandardButton answer = AskSaveBeforeClosing(window, 10000);
+        changedAfterQuestion = notes->IsChanged();
+        return answer;
+    });
+
+    QVERIFY2(window->close(), "the window closes on SIGTERM");
+    QCOMPARE(asked, 1);
+    QVERIFY2(changedAfterQuestion, "the notes are still marked changed");
+    QCOMPARE(files(), QStringList());
+}
+
+void tst_Closing::realQuestion_data()
+{
+    QTest::addColumn<int>("why");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("closing") << int(NotesLeaving::Closing) << QStringLiteral("Save the notes before closing?");
+    QTest::newRow("opening") << int(NotesLeaving::Opening)
+                             << QStringLiteral("Save the notes before opening another file?");
+}
+
 void tst_Closing::realQuestion()
 {
-    const std::unique_ptr<QMessageBox> box = SaveBeforeClosingBox(window);
-    QCOMPARE(box->text(), QStringLiteral("Save the notes before closing?"));
+    QFETCH(int, why);
+    QFETCH(QString, text);
+    const std::unique_ptr<QMessageBox> box = SaveBeforeClosingBox(window, NotesLeaving(why));
+    QCOMPARE(box->text(), text);
     QCOMPARE(box->buttons().size(), 3);
     QCOMPARE(box->button(QMessageBox::Save)->text().remove(u'&'), QStringLiteral("Save"));
     QCOMPARE(box->button(QMessageBox::Discard)->text().remove(u'&'), QStringLiteral("Don't save"));

@@ -72,6 +72,9 @@ private slots:
     void fullDiskKeepsTheOldFile();
     void readOnlyFolderKeepsTheOldFile();
     void permissionsAreKept();
+    void readOnlyNoteIsNotReplaced_data();
+    void readOnlyNoteIsNotReplaced();
+    void leftTemporariesAreRemoved();
     void symlinkIsFollowed_data();
     void symlinkIsFollowed();
     void symlinkLoopFailsAndKeepsTheLinks();
@@ -265,6 +268,56 @@ void tst_NoteFile::permissionsAreKept()
     struct stat status = {};
     QVERIFY(stat(QFile::encodeName(name).constData(), &status) == 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0640));
+}
+
+void tst_NoteFile::readOnlyNoteIsNotReplaced_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("read-only for everyone") << 0444 << false;
+    QTest::newRow("read-only for its owner") << 0400 << false;
+    QTest::newRow("writable by its owner") << 0644 << true;
+}
+
+// Run as whoever runs the tests, root in CI, in the test's own folder.
+void tst_NoteFile::readOnlyNoteIsNotReplaced()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, replaced);
+    const QString name = path(QStringLiteral("kept.kst"));
+    QVERIFY(WriteAll(name, "old\r\n"));
+    QVERIFY(chmod(QFile::encodeName(name).constData(), mode_t(mode)) == 0);
+
+    const FileResult saved = SaveNotes(name, QStringLiteral("new"));
+    QCOMPARE(saved.ok, replaced);
+    QCOMPARE(ReadAll(name), replaced ? QByteArray("new\r\n") : QByteArray("old\r\n"));
+    if (!replaced)
+        QCOMPARE(saved.reason, SystemReason(EACCES));
+    struct stat status = {};
+    QVERIFY(stat(QFile::encodeName(name).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(mode));
+    QCOMPARE(entries(), QStringList {QStringLiteral("kept.kst")});
+}
+
+// What saves killed mid-write left beside the note goes with its next save;
+// anything else stays.
+void tst_NoteFile::leftTemporariesAreRemoved()
+{
+    const QStringList left = {".note.kst.3kq9z1x0.tmp", ".note.kst.zzzzzzzzzzzzz.tmp"};
+    const QStringList kept = {".note.kst.tmp", ".note.kst.My Copy.tmp", ".note.kst.3kq9z1x0.txt",
+                              ".other.kst.3kq9z1x0.tmp", ".note.kst.zzzzzzzzzzzzzz.tmp", "note.kst.abc.tmp"};
+    for (const QString &name : left + kept)
+        QVERIFY(WriteAll(path(name), "a killed save's bytes"));
+    const QString linked = QStringLiteral(".note.kst.link.tmp");
+    QVERIFY(symlink("other.txt", QFile::encodeName(path(linked)).constData()) == 0);
+
+    QVERIFY(SaveNotes(path(QStringLiteral("note.kst")), QStringLiteral("new")).ok);
+    QStringList expected = kept;
+    expected << linked << QStringLiteral("note.kst");
+    expected.sort();
+    QStringList found = entries();
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 void tst_NoteFile::symlinkIsFollowed_data()
