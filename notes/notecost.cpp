@@ -136,6 +136,9 @@ private:
             m_pictureDepth = m_depth;
             return;
         }
+        // A note's text is shown after the body, in a paragraph of its own.
+        if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::Note)
+            ++m_shape.paragraphs;
         ++m_shape.formatChanges;
         Character();
         if (word.group == RtfWordGroup::Unicode)

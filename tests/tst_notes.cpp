@@ -129,6 +129,8 @@ void tst_Notes::init()
     errors.clear();
     window->setErrorReport(
         [this](const QString &text, const QString &reason) { errors << text + u'\n' + reason; });
+    // Opening over typed notes asks first; these tests let them go.
+    window->setCloseQuestion([](int) { return QMessageBox::Discard; });
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
 }

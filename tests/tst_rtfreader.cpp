@@ -273,7 +273,7 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1 {\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}"
                       "{\\result shown}}}")
         << "shown";
-    QTest::newRow("footnote text is not body text") << QByteArray("{\\rtf1 a{\\footnote note}b}") << "ab";
+    QTest::newRow("footnote text follows the body") << QByteArray("{\\rtf1 a{\\footnote note}b}") << "ab\nnote";
     QTest::newRow("\\upr shows its Unicode alternative")
         << QByteArray("{\\rtf1 {\\upr{ansi}{\\*\\ud{\\u955?}}}}") << QString("\u03BB");
     QTest::newRow("what follows the document's group is not text") << QByteArray("{\\rtf1 a}b{c}") << "a";
@@ -512,30 +512,36 @@ void TestRtfReader::notes_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("\\chftn is the note's number; the note's text is left out")
+    QTest::newRow("\\chftn is the note's number; the note's text follows the body")
         << QByteArray("{\\rtf1 Dusk{\\super\\chftn}{\\*\\footnote\\pard{\\super\\chftn} A note.\\par} fell.}")
-        << "Dusk1 fell.";
+        << "Dusk1 fell.\n1 A note.";
     QTest::newRow("footnotes and endnotes are counted apart, endnotes in small roman")
         << QByteArray("{\\rtf1 a{\\chftn}{\\footnote x}b{\\chftn}{\\footnote\\ftnalt y}c{\\chftn}"
                       "{\\footnote z}d{\\chftn}{\\*\\footnote\\ftnalt w}e}")
-        << "a1bic2diie";
+        << "a1bic2diie\n1 x\n2 z\ni y\nii w";
     QTest::newRow("\\ftnalt later in the note")
-        << QByteArray("{\\rtf1 a{\\chftn}{\\*\\footnote\\pard\\plain\\ftnalt y}b}") << "aib";
+        << QByteArray("{\\rtf1 a{\\chftn}{\\*\\footnote\\pard\\plain\\ftnalt y}b}") << "aib\ni y";
     QTest::newRow("the document's styles and first numbers")
         << QByteArray("{\\rtf1\\ftnnalc\\ftnstart3\\aftnnruc\\aftnstart4 a{\\chftn}{\\footnote x}b{\\chftn}"
                       "{\\footnote\\ftnalt y}c{\\chftn}{\\footnote x}}")
-        << "acbIVcd";
+        << "acbIVcd\nc x\nd x\nIV y";
     QTest::newRow("Chicago marks") << "{\\rtf1\\ftnnchi" + Repeated("{\\chftn}{\\footnote x}", 5) + "}"
-                                   << QString("*†‡§**");
+                                   << QString("*†‡§**\n* x\n† x\n‡ x\n§ x\n** x");
     QTest::newRow("endnotes in Arabic")
-        << QByteArray("{\\rtf1\\aftnnar{\\chftn}{\\footnote\\ftnalt x}}") << "1";
+        << QByteArray("{\\rtf1\\aftnnar{\\chftn}{\\footnote\\ftnalt x}}") << "1\n1 x";
     QTest::newRow("a mark with no note after it counts as a footnote's")
-        << QByteArray("{\\rtf1 a{\\chftn} b{\\chftn}{\\footnote x}}") << "a1 b2";
+        << QByteArray("{\\rtf1 a{\\chftn} b{\\chftn}{\\footnote x}}") << "a1 b2\n2 x";
     QTest::newRow("a note with a mark of its own takes no number")
-        << QByteArray("{\\rtf1 a*{\\footnote * x}b{\\chftn}{\\footnote y}}") << "a*b1";
-    QTest::newRow("hidden mark") << QByteArray("{\\rtf1 a{\\v\\chftn}{\\footnote x}b}") << "ab";
-    QTest::newRow("a table in a footnote stays out of the text")
-        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote\\trowd\\cellx100\\intbl x\\cell\\row}b}") << "a1b";
+        << QByteArray("{\\rtf1 a*{\\footnote * x}b{\\chftn}{\\footnote y}}") << "a*b1\n* x\n1 y";
+    QTest::newRow("hidden mark") << QByteArray("{\\rtf1 a{\\v\\chftn}{\\footnote x}b}") << "ab\nx";
+    QTest::newRow("a table in a footnote shows after the body")
+        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote\\trowd\\cellx100\\intbl x\\cell\\row}b}") << "a1b\n1 x\n";
+    QTest::newRow("a note of two paragraphs, and a note the file leaves open")
+        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote\\pard\\plain{\\super\\chftn}\\tab One.\\par Two.}b\\par c"
+                      "{\\chftn}{\\footnote{\\b Open")
+        << "a1b\nc2\n1\tOne.\nTwo.\n2 Open";
+    QTest::newRow("a note inside a note is left out")
+        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote x{\\footnote y}z}}") << "a1\n1 xz";
 }
 
 void TestRtfReader::notes()
@@ -1014,16 +1020,17 @@ void TestRtfReader::writerFiles_data()
     QTest::newRow("LibreOffice") << "libreoffice-notes.rtf"
                                  << QString(
                                         "Dusk1 felli and night came2ii.\nSigns: ✔☺ αβ\n"
-                                        " \uF0A7\tRope\n \uF0A7\tLantern\t10 gp\n \uF0A7\tTorch\t1 gp\nEnd");
+                                        " \uF0A7\tRope\n \uF0A7\tLantern\t10 gp\n \uF0A7\tTorch\t1 gp\nEnd\n"
+                                        "1\tA footnote.\n2\tAnother footnote.\ni\tAn endnote.\nii\tAnother endnote.");
     // AbiWord (reading the LibreOffice file) left the bullets out.
     QTest::newRow("AbiWord: list items inside their labels")
         << "abiword-notes.rtf"
         << QString("Dusk1 felli and night came2ii.\nSigns: ✔☺ αβ\n\tRope\n\tLantern\t10 gp\n\tTorch\t1 "
-                   "gp\n\n\nEnd");
+                   "gp\n\n\nEnd\n1\tA footnote.\n2\tAnother footnote.\ni\tAn endnote.\nii\tAnother endnote.");
     QTest::newRow("pandoc")
         << "pandoc-footnotes.rtf"
         << QString("The party reached the ford at dusk.1 The ferryman asked for two silver.2\n"
-                   "•\tRope\n•\tLantern");
+                   "•\tRope\n•\tLantern\n1\u00A0Session three.\n2\u00A0Or one gold.");
 }
 
 void TestRtfReader::writerFiles()

@@ -257,6 +257,18 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para)
     m_breakPending = true;
 }
 
+void RtfDocumentSink::EndOpenParagraph(const RtfParaFormat &para)
+{
+    FlushRun();
+    if (m_table.IsOpen()) {
+        LeaveTable();
+        return;
+    }
+    // An empty block here is the document's first or the one after a table.
+    if (!m_breakPending && m_cursor.block().length() > 1)
+        EndParagraph(LayoutOnly(para));
+}
+
 void RtfDocumentSink::DefineRow(int level, RtfTableWord word, int value, bool hasValue)
 {
     m_table.Definition(level).Word(word, value, hasValue);

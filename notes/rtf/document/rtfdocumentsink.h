@@ -35,6 +35,9 @@ public:
     void AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para);
     void InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
     void EndParagraph(const RtfParaFormat &para);
+    // Ends the paragraph, or the table, the text is in, so that what follows
+    // starts a paragraph of its own; nothing when none is open.
+    void EndOpenParagraph(const RtfParaFormat &para);
 
     // A word of the row definition for tables of nesting level `level`.
     void DefineRow(int level, RtfTableWord word, int value, bool hasValue);

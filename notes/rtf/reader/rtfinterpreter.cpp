@@ -15,7 +15,8 @@ bool ToggleValue(int value, bool hasValue)
 } // namespace
 
 RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
-    : m_tokens(input)
+    : m_input(input)
+    , m_tokens(input)
     , m_sink(document, m_tables)
 {
     m_readers[size_t(RtfDestination::FontTable)] = &m_fontTable;
@@ -45,7 +46,50 @@ void RtfInterpreter::Run()
     if (m_groups.Depth() == 1)
         PopGroup();
     ReleaseHeld(lastParagraph);
+    ShowNotes(lastParagraph);
     m_sink.Finish(lastParagraph);
+}
+
+// Footnotes and endnotes follow the body, each note's group read again as
+// text of the body's, from the formats \pard\plain gives.
+void RtfInterpreter::ShowNotes(const RtfParaFormat &bodyEnd)
+{
+    const std::vector<RtfNoteText> texts = m_notes.TakeTexts();
+    if (texts.empty())
+        return;
+    m_sink.EndOpenParagraph(bodyEnd);
+    m_rowOpen = false;
+    for (const RtfNoteText &note : texts)
+        ShowNote(note);
+}
+
+void RtfInterpreter::ShowNote(const RtfNoteText &note)
+{
+    m_noteMark = note.mark;
+    m_noteOwnMark = note.ownMark;
+    m_tokens = RtfTokenizer(m_input.sliced(note.begin, note.end - note.begin));
+    m_groups.Open();
+    m_groups.Para() = m_styles.ResetFormat();
+    m_groups.Chr() = m_styles.PlainFormat(0);
+    for (;;) {
+        const RtfToken token = m_tokens.Next();
+        if (token.kind == RtfToken::Kind::End || !Handle(token))
+            break;
+    }
+    while (m_groups.Depth() > 1)
+        PopGroup();
+    const RtfParaFormat last = m_groups.State().para;
+    ReleaseHeld(last);
+    m_sink.EndOpenParagraph(last);
+    PopGroup();
+}
+
+// A note's own \chftn, in its text: where its mark shows.
+void RtfInterpreter::ShowNoteMark(const RtfCharFormat &chr, const RtfParaFormat &para)
+{
+    BeforeContent(para);
+    if (!m_noteMark.isEmpty())
+        m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
 }
 
 bool RtfInterpreter::Handle(RtfToken token)
@@ -249,7 +293,9 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
         break;
     case RtfWordGroup::NoteMark:
-        if (inText && !state.chr.hidden) {
+        if (inText && !state.chr.hidden && m_notes.ShowingTexts()) {
+            ShowNoteMark(state.chr, state.para);
+        } else if (inText && !state.chr.hidden) {
             BeforeContent(state.para);
             m_notes.Mark(state.chr, state.para);
         }
@@ -304,6 +350,9 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
     const RtfDestination current = m_groups.State().reading.destination;
     if (destination == current)
         return;
+    // The notes' text, shown after the body, holds no further notes.
+    if (destination == RtfDestination::Note && m_notes.ShowingTexts())
+        destination = RtfDestination::Skip;
     const RtfDestinationReader *outer = Reader();
     if (destination != RtfDestination::Skip && current != RtfDestination::Body
         && !(outer && outer->Admits(destination)))
@@ -703,6 +752,14 @@ void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
     if (m_groups.State().reading.pictureRole != RtfPictureRole::Alternative)
         m_pictures.ContentFollows();
     m_notes.ReleaseMark();
+    // A note whose text has no \chftn of its own starts with its mark,
+    // raised, and a space.
+    if (!m_noteOwnMark && !m_noteMark.isEmpty()) {
+        RtfCharFormat chr = m_groups.State().chr;
+        chr.script = RtfCharFormat::Script::Super;
+        m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
+        m_sink.AppendText(u" ", m_groups.State().chr, para);
+    }
     if (m_label.Release(m_sink, para))
         m_numbering.LabelGiven();
 }

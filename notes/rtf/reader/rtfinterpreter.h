@@ -60,10 +60,14 @@ private:
     void ReleaseHeld(const RtfParaFormat &para);
     void StartListLabel(const RtfParaFormat &para);
     void EndParagraphContent();
+    void ShowNotes(const RtfParaFormat &bodyEnd);
+    void ShowNote(const RtfNoteText &note);
+    void ShowNoteMark(const RtfCharFormat &chr, const RtfParaFormat &para);
     void HandleStyleWord(const RtfWordInfo &word, int value);
     void HandleListWord(RtfListParagraphWord word, int value);
     void ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word);
 
+    QByteArrayView m_input;
     RtfTokenizer m_tokens;
     RtfTables m_tables;
     RtfDocumentSink m_sink;
@@ -80,7 +84,10 @@ private:
     RtfPictureReader m_picture {m_pictures};
     RtfPictureCopyReader m_pictureCopy;
     RtfShapeReader m_shape {m_pictures};
-    RtfNoteReader m_notes {m_sink};
+    RtfNoteReader m_notes {m_sink, m_tokens};
+    // The mark of the note whose text is being shown, until it is shown.
+    QString m_noteMark;
+    bool m_noteOwnMark = false;
     RtfFieldReader m_fields;
     RtfStyleSheet m_styles;
     RtfStyleSheetReader m_styleSheet {m_styles, m_groups,

@@ -59,6 +59,7 @@ RtfToken RtfTokenizer::Next()
 {
     const qsizetype size = m_input.size();
     while (m_pos < size) {
+        m_tokenStart = m_pos;
         const char c = m_input[m_pos];
         switch (c) {
         case '{':
@@ -79,6 +80,7 @@ RtfToken RtfTokenizer::Next()
             return ReadText();
         }
     }
+    m_tokenStart = size;
     return MakeToken(RtfToken::Kind::End);
 }
 

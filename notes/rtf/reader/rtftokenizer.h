@@ -36,6 +36,11 @@ public:
     explicit RtfTokenizer(QByteArrayView input);
 
     RtfToken Next();
+    // Where the token Next() returned last starts in the input; the input's
+    // size once it has returned End.
+    qsizetype TokenStart() const { return m_tokenStart; }
+    // Where the next token starts, or the input's size.
+    qsizetype Position() const { return m_pos; }
 
 private:
     RtfToken ReadEscape();
@@ -46,4 +51,5 @@ private:
 
     QByteArrayView m_input;
     qsizetype m_pos = 0;
+    qsizetype m_tokenStart = 0;
 };

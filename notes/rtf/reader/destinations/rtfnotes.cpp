@@ -3,6 +3,7 @@
 #include "notes/rtf/document/rtfdocumentsink.h"
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/reader/destinations/rtflisttable.h"
+#include "notes/rtf/reader/rtftokenizer.h"
 
 #include <algorithm>
 
@@ -106,8 +107,9 @@ QString RtfNoteMarkText(int number, RtfNoteStyle style)
     return QString::number(number);
 }
 
-RtfNoteReader::RtfNoteReader(RtfDocumentSink &sink)
+RtfNoteReader::RtfNoteReader(RtfDocumentSink &sink, const RtfTokenizer &tokens)
     : m_sink(sink)
+    , m_tokens(tokens)
 { }
 
 void RtfNoteReader::SetStyle(RtfNoteKind kind, RtfNoteStyle style)
@@ -132,10 +134,13 @@ void RtfNoteReader::ReleaseMark()
         Emit(*std::exchange(m_pending, std::nullopt), RtfNoteKind::Footnote);
 }
 
+// The group's content starts after its \footnote, where the tokens stand.
 void RtfNoteReader::Open()
 {
     m_pendingInNote = m_pending.has_value();
     m_kind = RtfNoteKind::Footnote;
+    m_reading = RtfNoteText {};
+    m_reading.begin = m_tokens.Position();
 }
 
 bool RtfNoteReader::Word(const RtfWordInfo &word, int value, bool hasValue)
@@ -144,15 +149,32 @@ bool RtfNoteReader::Word(const RtfWordInfo &word, int value, bool hasValue)
     Q_UNUSED(hasValue);
     if (word.group == RtfWordGroup::EndnoteFlag)
         m_kind = RtfNoteKind::Endnote;
+    else if (word.group == RtfWordGroup::NoteMark)
+        m_reading.ownMark = true;
     return true;
 }
 
+// Its content ends where the '}' that closes it starts, or with the file.
 void RtfNoteReader::Close(const RtfGroupState &outer)
 {
     Q_UNUSED(outer);
     if (m_pendingInNote && m_pending)
-        Emit(*std::exchange(m_pending, std::nullopt), m_kind);
+        m_reading.mark = Emit(*std::exchange(m_pending, std::nullopt), m_kind);
     m_pendingInNote = false;
+    m_reading.end = std::max(m_reading.begin, m_tokens.TokenStart());
+    auto &texts = m_kind == RtfNoteKind::Endnote ? m_endnoteTexts : m_footnoteTexts;
+    if (qsizetype(m_footnoteTexts.size() + m_endnoteTexts.size()) < RtfLimit::kMaxNoteCount)
+        texts.push_back(std::move(m_reading));
+}
+
+std::vector<RtfNoteText> RtfNoteReader::TakeTexts()
+{
+    m_showing = true;
+    std::vector<RtfNoteText> texts = std::move(m_footnoteTexts);
+    texts.insert(texts.end(), std::make_move_iterator(m_endnoteTexts.begin()),
+                 std::make_move_iterator(m_endnoteTexts.end()));
+    m_endnoteTexts.clear();
+    return texts;
 }
 
 RtfNoteReader::Counter &RtfNoteReader::CounterOf(RtfNoteKind kind)
@@ -160,12 +182,15 @@ RtfNoteReader::Counter &RtfNoteReader::CounterOf(RtfNoteKind kind)
     return kind == RtfNoteKind::Endnote ? m_endnotes : m_footnotes;
 }
 
-void RtfNoteReader::Emit(const PendingMark &mark, RtfNoteKind kind)
+// Shows the mark in the text and gives it, for the note's own text.
+QString RtfNoteReader::Emit(const PendingMark &mark, RtfNoteKind kind)
 {
     Counter &counter = CounterOf(kind);
     const int number = counter.start + counter.count;
     if (counter.count < RtfLimit::kMaxNoteCount)
         ++counter.count;
+    QString text = RtfNoteMarkText(number, counter.style);
     if (!mark.chr.hidden)
-        m_sink.AppendText(RtfNoteMarkText(number, counter.style), mark.chr, mark.para);
+        m_sink.AppendText(text, mark.chr, mark.para);
+    return text;
 }
