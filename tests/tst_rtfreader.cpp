@@ -448,8 +448,19 @@ void TestRtfReader::symbolFonts_data()
         << "{\\rtf1" + fonts + "\\f5 J}" << QString("☺");
     QTest::newRow("codes written as private use characters")
         << "{\\rtf1" + fonts + "\\f1\\u-3999?\\u-3913?\\f2\\u-3844?}" << QString("α•✔");
-    QTest::newRow("private use characters in an ordinary font stay")
-        << "{\\rtf1" + fonts + "\\f0\\u-3999?}" << QString("\uF061");
+    QTest::newRow("private use characters in an ordinary font are Windows-1252's")
+        << "{\\rtf1" + fonts + "\\f0\\u-3999?\\u61589?\\f9\\u61589?}" << QString("a••");
+    // LibreOffice names a font its font table lacks in the level, and
+    // writes the label after \plain.
+    const QByteArray list = "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61589 ?;}"
+                            "{\\levelnumbers;}\\f9}{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61607 ?;}"
+                            "{\\levelnumbers;}\\f2}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
+    QTest::newRow("LibreOffice's bullet in a label, its level's font unknown")
+        << "{\\rtf1" + fonts + list + "{\\listtext\\pard\\plain \\u61589 ?\\tab}\\ls1\\ilvl0 item}"
+        << QString("•\titem");
+    QTest::newRow("a label's codes in the symbol font of its level")
+        << "{\\rtf1" + fonts + list + "{\\listtext\\pard\\plain \\u61607 ?\\tab}\\ls1\\ilvl1 item}"
+        << QString("▪\titem");
     QTest::newRow("a symbol font installed here keeps its codes in the private use area")
         << "{\\rtf1" + fonts + "\\f6 a}" << QString("\uF061");
     QTest::newRow("a symbol font with no table and none installed reads as the code page")
@@ -1016,11 +1027,11 @@ void TestRtfReader::writerFiles_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
     // The bullet LibreOffice writes is a Wingdings code that only the list
-    // table's font tells apart from text: it stays in the private use area.
+    // table's font tells apart from text.
     QTest::newRow("LibreOffice") << "libreoffice-notes.rtf"
                                  << QString(
                                         "Dusk1 felli and night came2ii.\nSigns: ✔☺ αβ\n"
-                                        " \uF0A7\tRope\n \uF0A7\tLantern\t10 gp\n \uF0A7\tTorch\t1 gp\nEnd\n"
+                                        " ▪\tRope\n ▪\tLantern\t10 gp\n ▪\tTorch\t1 gp\nEnd\n"
                                         "1\tA footnote.\n2\tAnother footnote.\ni\tAn endnote.\nii\tAnother endnote.");
     // AbiWord (reading the LibreOffice file) left the bullets out.
     QTest::newRow("AbiWord: list items inside their labels")

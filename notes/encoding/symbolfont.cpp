@@ -168,6 +168,15 @@ bool IsFontInstalled(const QString &family)
     return installed.contains(WithoutFoundry(family.trimmed()).toCaseFolded());
 }
 
+char32_t PrivateUseInOrdinaryFont(char32_t character)
+{
+    const int code = SymbolFontCode(character);
+    if (code < 0)
+        return character;
+    const char32_t ordinary = Windows1252(uchar(code));
+    return ordinary ? ordinary : character;
+}
+
 char32_t SymbolFontCharacter(SymbolFont font, uchar code)
 {
     if (code < 0x20 || font == SymbolFont::None)

@@ -41,6 +41,12 @@ bool IsFontInstalled(const QString &family);
 // 0x20 come back unchanged.
 char32_t SymbolFontCharacter(SymbolFont font, uchar code);
 
+// A symbol font's code written with Unicode (U+F020 to U+F0FF) in a font
+// that is no symbol font the reader knows: writers such as LibreOffice mean
+// the Windows-1252 character of its low byte, "•" for U+F095. Unchanged
+// where that byte has none.
+char32_t PrivateUseInOrdinaryFont(char32_t character);
+
 // Symbol fonts written with Unicode put their codes at U+F020 to U+F0FF;
 // this is that code, or -1.
 inline int SymbolFontCode(char32_t character)

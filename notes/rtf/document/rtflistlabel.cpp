@@ -23,11 +23,18 @@ void RtfListLabel::AppendParagraphEnd()
     m_pieces.push_back({});
 }
 
-bool RtfListLabel::Release(RtfDocumentSink &sink, const RtfParaFormat &para)
+bool RtfListLabel::Release(RtfDocumentSink &sink, const RtfParaFormat &para, const SymbolCode &symbol)
 {
     if (m_pieces.empty())
         return false;
-    for (const Piece &piece : m_pieces) {
+    for (Piece &piece : m_pieces) {
+        for (QChar &c : piece.text) {
+            if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF) {
+                const char32_t shown = symbol(c.unicode());
+                if (!QChar::requiresSurrogates(shown))
+                    c = QChar(char16_t(shown));
+            }
+        }
         if (!piece.bytes.isEmpty())
             sink.AppendBytes(piece.bytes, piece.codePage, piece.chr, para);
         else if (!piece.text.isEmpty())

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class RtfDocumentSink;
@@ -20,8 +21,11 @@ public:
     void AppendText(QStringView text, const RtfCharFormat &chr);
     void AppendParagraphEnd();
     // Hands the label to the sink as part of the paragraph `para`; false
-    // when there was none.
-    bool Release(RtfDocumentSink &sink, const RtfParaFormat &para);
+    // when there was none. A symbol font's code written with Unicode in a
+    // font that is no symbol font (U+F020 to U+F0FF) waits for the item's
+    // list level, which tells what it draws: `symbol` gives that.
+    using SymbolCode = std::function<char32_t(char32_t code)>;
+    bool Release(RtfDocumentSink &sink, const RtfParaFormat &para, const SymbolCode &symbol);
 
 private:
     struct Piece

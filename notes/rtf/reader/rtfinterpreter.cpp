@@ -358,6 +358,8 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
         && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
     m_groups.Reading().destination = destination;
+    if (destination == RtfDestination::ListText)
+        m_leadingSpaces = 0;
     if (RtfDestinationReader *reader = Reader())
         reader->Open();
 }
@@ -669,6 +671,8 @@ void RtfInterpreter::HandleText(QByteArrayView bytes)
         reader->ShowBytes(bytes, codePage, state.chr);
         return;
     }
+    if (HoldLeadingSpaces(bytes, state))
+        return;
     BeforeContent(state.para);
     m_sink.AppendBytes(bytes, codePage, state.chr, state.para);
 }
@@ -690,9 +694,13 @@ void RtfInterpreter::HandleUnicode(int value)
     if (RtfDestinationReader *reader = Reader(); reader && !reader->Unicode(char16_t(character)))
         return;
     // A symbol font's codes written as Unicode sit in the private use area.
+    // In a font that is no symbol font they are Windows-1252 characters, but
+    // in a list item's label, whose list level says what draws them.
     const RtfFont *font = m_tables.Font(m_groups.State().chr.font);
     if (font && font->symbol != SymbolFont::None && SymbolFontCode(character) >= 0)
         character = SymbolFontCharacter(font->symbol, uchar(SymbolFontCode(character)));
+    else if (m_groups.State().reading.destination != RtfDestination::ListText)
+        character = PrivateUseInOrdinaryFont(character);
     AppendCharacter(character);
     m_fallbackToSkip = m_groups.State().reading.unicodeSkip;
 }
@@ -743,6 +751,24 @@ void RtfInterpreter::BeforeContent(const RtfParaFormat &para)
 {
     ReleaseHeld(para);
     StartListLabel(para);
+    if (m_leadingSpaces > 0)
+        m_sink.AppendText(QString(std::exchange(m_leadingSpaces, 0), u' '), m_leadingSpacesFormat, para);
+}
+
+// Spaces that start a list item wait: writers that lay their files out
+// (online word processors) put some before the item's {\listtext}, which is
+// then its label, and they go. Before other content they are text, after
+// the label the list table gives.
+bool RtfInterpreter::HoldLeadingSpaces(QByteArrayView bytes, const RtfGroupState &state)
+{
+    const RtfParaFormat &para = state.para;
+    if (m_numbering.ContentStarted() || (para.list == 0 && para.oldNumbering == 0)
+        || !std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' '; }))
+        return false;
+    if (m_leadingSpaces == 0)
+        m_leadingSpacesFormat = state.chr;
+    m_leadingSpaces = int(std::min<qsizetype>(m_leadingSpaces + bytes.size(), RtfLimit::kMaxLabelLength));
+    return true;
 }
 
 void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
@@ -760,8 +786,19 @@ void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
         m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
         m_sink.AppendText(u" ", m_groups.State().chr, para);
     }
-    if (m_label.Release(m_sink, para))
+    if (m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); }))
         m_numbering.LabelGiven();
+}
+
+// A symbol code in a list item's label, in a font that is no symbol font
+// (LibreOffice's \listtext follows a \plain): the item's list level names
+// the font it is drawn in.
+char32_t RtfInterpreter::ListLabelSymbol(const RtfParaFormat &para, char32_t code) const
+{
+    const RtfFont *font = m_tables.Font(m_numbering.LevelFont(para));
+    if (font && font->symbol != SymbolFont::None)
+        return SymbolFontCharacter(font->symbol, uchar(SymbolFontCode(code)));
+    return PrivateUseInOrdinaryFont(code);
 }
 
 // \sN takes the paragraph style's formats, which the paragraph's own words

@@ -58,11 +58,13 @@ private:
     // back (a note's mark, a list item's label) comes before it.
     void BeforeContent(const RtfParaFormat &para);
     void ReleaseHeld(const RtfParaFormat &para);
+    bool HoldLeadingSpaces(QByteArrayView bytes, const RtfGroupState &state);
     void StartListLabel(const RtfParaFormat &para);
     void EndParagraphContent();
     void ShowNotes(const RtfParaFormat &bodyEnd);
     void ShowNote(const RtfNoteText &note);
     void ShowNoteMark(const RtfCharFormat &chr, const RtfParaFormat &para);
+    char32_t ListLabelSymbol(const RtfParaFormat &para, char32_t code) const;
     void HandleStyleWord(const RtfWordInfo &word, int value);
     void HandleListWord(RtfListParagraphWord word, int value);
     void ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word);
@@ -77,6 +79,8 @@ private:
     quint64 m_shown = 0; // pieces of content handed to the sink so far
     bool m_rowOpen = false; // between \trowd and \row
     RtfListLabel m_label;
+    int m_leadingSpaces = 0; // held at the start of a list item
+    RtfCharFormat m_leadingSpacesFormat;
 
     RtfFontTableReader m_fontTable {m_tables, m_sink};
     RtfColourTableReader m_colourTable {m_tables, m_sink};

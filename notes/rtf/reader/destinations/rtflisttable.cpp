@@ -248,22 +248,36 @@ int RtfListNumbering::AddOldNumbering(const RtfOldNumbering &numbering)
     return int(m_oldNumberings.size());
 }
 
-QString RtfListNumbering::ListItem(int override, int level)
+const RtfListLevels *RtfListNumbering::LevelsOf(int override, RtfListLevels &merged) const
 {
     const auto found = m_lists.overrides.constFind(override);
     if (found == m_lists.overrides.constEnd())
-        return QString();
+        return nullptr;
     const auto list = m_lists.lists.constFind(found->listId);
     if (list == m_lists.lists.constEnd())
-        return QString();
+        return nullptr;
+    if (found->levels.empty())
+        return &list.value();
+    merged = list.value();
+    for (const auto &[index, level] : found->levels)
+        merged[size_t(index)] = level;
+    return &merged;
+}
+
+int RtfListNumbering::LevelFont(const RtfParaFormat &para) const
+{
     RtfListLevels merged;
-    const RtfListLevels *own = &list.value();
-    if (!found->levels.empty()) {
-        merged = *own;
-        for (const auto &[index, level] : found->levels)
-            merged[size_t(index)] = level;
-        own = &merged;
-    }
+    const RtfListLevels *levels = para.list > 0 ? LevelsOf(para.list, merged) : nullptr;
+    return levels ? (*levels)[size_t(std::clamp(para.listLevel, 0, kListLevels - 1))].font : -1;
+}
+
+QString RtfListNumbering::ListItem(int override, int level)
+{
+    RtfListLevels merged;
+    const RtfListLevels *own = LevelsOf(override, merged);
+    if (!own)
+        return QString();
+    const auto found = m_lists.overrides.constFind(override);
     const RtfListLevels &levels = *own;
     const size_t at = size_t(std::clamp(level, 0, kListLevels - 1));
     const auto startOf = [&](size_t k) { return found->hasStartAt[k] ? found->startAt[k] : levels[k].start; };
@@ -432,6 +446,7 @@ void RtfListTableReader::End(RtfListWord part)
     case RtfListWord::Level:
         if (m_level.hasText)
             m_level.text = DecodeLevelText();
+        m_level.font = m_levelFont;
         if (Inside(RtfListWord::OverrideLevel)) {
             m_overrideHasFormat = true;
             m_overrideFormat = m_level;

@@ -46,6 +46,7 @@ struct RtfListLevel
     int restartBelow = kListLevels;
     bool legal = false; // \levellegal: the other levels' numbers show in decimal
     bool hasText = false;
+    int font = -1; // the label's font, \f in the level
     // The label, with the characters U+0000 to U+0008 standing for the
     // numbers of levels 0 to 8.
     QString text;
@@ -114,6 +115,10 @@ public:
     // Keeps a \pn numbering; returns what RtfParaFormat::oldNumbering holds.
     int AddOldNumbering(const RtfOldNumbering &numbering);
 
+    // The font of the list level of `para`'s item, as the list table gives
+    // it; -1 for none.
+    int LevelFont(const RtfParaFormat &para) const;
+
 private:
     struct Counters
     {
@@ -121,6 +126,9 @@ private:
         std::array<bool, kListLevels> started {};
     };
     QString ListItem(int override, int level);
+    // The levels of list override `override`, its own merged in (`merged`
+    // holds them then); null when the tables lack it.
+    const RtfListLevels *LevelsOf(int override, RtfListLevels &merged) const;
     QString OldItem(int index);
 
     const RtfLists &m_lists;
