@@ -72,8 +72,18 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
         FitTabStops(fresh.get(), contentsRect().width() - scrollBar);
         fresh->setModified(false);
         replaceDocument(fresh.release());
+        showBeginning();
     }
     return loaded;
+}
+
+// Opened notes show their first line, with the cursor there, wherever the
+// notes before them were scrolled to.
+void RichTextBox::showBeginning()
+{
+    setTextCursor(QTextCursor(document()));
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 bool RichTextBox::IsChanged() const

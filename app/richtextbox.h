@@ -33,6 +33,7 @@ protected:
 
 private:
     void replaceDocument(QTextDocument *fresh);
+    void showBeginning();
     void watch(QTextDocument *notes);
     void checkRuns(int position, int added);
     void wrapAnywhere();

@@ -41,6 +41,8 @@ private slots:
     void oversizedNoteIsRefused();
     void tallNotesAreLaidOutToTheirEnd();
     void loadReplacesFormattingAndUndo();
+    void openedNotesShowTheirBeginning_data();
+    void openedNotesShowTheirBeginning();
     void unreadableFileKeepsTheNotes_data();
     void unreadableFileKeepsTheNotes();
 
@@ -396,6 +398,39 @@ void tst_RichTextBox::loadReplacesFormattingAndUndo()
     // The user edits the loaded notes and can undo that.
     QTest::keyClicks(&box, QStringLiteral("x"));
     QVERIFY(box.document()->isUndoAvailable());
+}
+
+void tst_RichTextBox::openedNotesShowTheirBeginning_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray lines = QByteArray("a line of the notes\\par ").repeated(300);
+    QTest::newRow("groups left open at the end") << "{\\rtf1{\\b{\\i " + lines + "{\\ul end";
+    QTest::newRow("a table left open at the end")
+        << "{\\rtf1{\\b{\\i " + lines + "\\trowd\\cellx1000\\intbl x\\cell";
+    QTest::newRow("shorter than the box, left open") << QByteArray("{\\rtf1{\\b{\\i short\\par x\\par");
+    QTest::newRow("a closed document") << "{\\rtf1 " + lines + "end}";
+    QTest::newRow("plain text") << QByteArray("a line\r\n").repeated(300);
+}
+
+// Whatever the file, and wherever the notes before it were scrolled to, the
+// notes open at their first line, with the cursor there.
+void tst_RichTextBox::openedNotesShowTheirBeginning()
+{
+    QFETCH(QByteArray, file);
+    RichTextBox box;
+    box.resize(281, 273);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1 " + QByteArray("before\\par ").repeated(300) + "}")).ok);
+    box.moveCursor(QTextCursor::End);
+    QVERIFY(box.verticalScrollBar()->value() > 0);
+    box.verticalScrollBar()->setValue(300);
+
+    QVERIFY(box.LoadFile(writeFile(file)).ok);
+    QCoreApplication::processEvents();
+    QCOMPARE(box.verticalScrollBar()->value(), 0);
+    QCOMPARE(box.horizontalScrollBar()->value(), 0);
+    QCOMPARE(box.textCursor().position(), 0);
 }
 
 void tst_RichTextBox::unreadableFileKeepsTheNotes_data()
