@@ -7,7 +7,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <initializer_list>
 
@@ -84,6 +88,8 @@ private slots:
     void rejectsBadDibs();
     void decodesDeviceBitmaps();
     void decodesCompressedPicturesAsBefore();
+    void brokenPngSaysNothingOnTheTerminal_data();
+    void brokenPngSaysNothingOnTheTerminal();
     void rendersRealMetafiles_data();
     void rendersRealMetafiles();
 };
@@ -778,6 +784,36 @@ void TestRtfPicture::decodesCompressedPicturesAsBefore()
     QVERIFY(DecodePicture(png, PictureType::Jpeg, QSize()));
     QVERIFY(!DecodePicture(QByteArray("garbage"), PictureType::Png, QSize()));
     QVERIFY(!DecodePicture(png, PictureType::Emf, QSize(10, 10)));
+}
+
+void TestRtfPicture::brokenPngSaysNothingOnTheTerminal_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    const QByteArray whole = PngOf(QSize(40, 30), QColor(kRed));
+    QByteArray damaged = whole;
+    damaged[40] = char(damaged[40] ^ 0x55); // inside the image data
+    QTest::newRow("cut in its image data") << whole.left(whole.size() / 2);
+    QTest::newRow("cut before its end chunk") << whole.left(whole.size() - 12);
+    QTest::newRow("a damaged chunk") << damaged;
+    QTest::newRow("the signature alone") << whole.left(8);
+}
+
+// The picture shows as an empty frame; the terminal hears nothing of it.
+void TestRtfPicture::brokenPngSaysNothingOnTheTerminal()
+{
+    QFETCH(QByteArray, png);
+    QTemporaryFile terminal;
+    QVERIFY(terminal.open());
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    QVERIFY(saved >= 0 && dup2(terminal.handle(), STDERR_FILENO) >= 0);
+    const bool decoded = DecodePicture(png, PictureType::Png, QSize(40, 30)).has_value();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    QVERIFY(!decoded);
+    QVERIFY(terminal.seek(0)); // the writes through the other descriptor moved its offset
+    QCOMPARE(QString::fromLocal8Bit(terminal.readAll()), QString());
 }
 
 // Metafiles a drawing program wrote from the SVG files beside them, with

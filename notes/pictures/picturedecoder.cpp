@@ -3,10 +3,63 @@
 #include "notes/pictures/bitmap.h"
 #include "notes/pictures/wmfplayer.h"
 
+#include <QtEndian>
+
+#include <array>
+
 namespace {
+
+constexpr QByteArrayView kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+quint32 Crc32(QByteArrayView bytes)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> entries {};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes)
+        crc = table[(crc ^ uchar(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// Whether every chunk of a PNG file is there, whole and with its checksum
+// right, from IHDR to IEND. libpng reports a cut or damaged file on the
+// terminal before Qt hears of it; such a picture shows as an empty frame
+// anyway, so it never gets that far.
+bool IsWholePng(QByteArrayView bytes)
+{
+    constexpr qsizetype kChunkFrame = 12; // length, type, checksum
+    qsizetype at = kPngSignature.size();
+    bool first = true;
+    while (bytes.size() - at >= kChunkFrame) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.data() + at);
+        if (length > quint32(bytes.size() - at - kChunkFrame))
+            return false;
+        const QByteArrayView typeAndData = bytes.sliced(at + 4, 4 + qsizetype(length));
+        if (qFromBigEndian<quint32>(bytes.data() + at + 8 + length) != Crc32(typeAndData))
+            return false;
+        const QByteArrayView type = typeAndData.first(4);
+        if (first && type != "IHDR")
+            return false;
+        if (type == "IEND")
+            return true;
+        first = false;
+        at += kChunkFrame + qsizetype(length);
+    }
+    return false;
+}
 
 std::optional<QImage> DecodeCompressed(QByteArrayView bytes, const char *format)
 {
+    if (bytes.startsWith(kPngSignature) && !IsWholePng(bytes))
+        return std::nullopt;
     // A file's stated type is sometimes wrong; the image's own signature decides then.
     QImage image;
     if (!image.loadFromData(bytes, format) && !image.loadFromData(bytes))
