@@ -17,6 +17,7 @@ packages=(
   qt6-wayland         # Qt's Wayland plugin: runs natively on a Wayland desktop
   fonts-dejavu-core   # a font, so offscreen text has metrics
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea  # metric-compatible stand-ins for Times New Roman, Arial, Calibri, Cambria
+  fonts-droid-fallback  # Chinese and Japanese text (1.8 MB; fonts-noto-cjk, with Korean, is 57 MB)
   xvfb xauth          # an X server for the X11-only tests
 )
 if [ "${1:-}" = "--dev" ]; then

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QGlyphRun>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <QTextTable>
 
@@ -41,6 +43,8 @@ private slots:
     void oversizedNoteIsRefused();
     void tallNotesAreLaidOutToTheirEnd();
     void loadReplacesFormattingAndUndo();
+    void everyScriptShows_data();
+    void everyScriptShows();
     void openedNotesShowTheirBeginning_data();
     void openedNotesShowTheirBeginning();
     void unreadableFileKeepsTheNotes_data();
@@ -398,6 +402,46 @@ void tst_RichTextBox::loadReplacesFormattingAndUndo()
     // The user edits the loaded notes and can undo that.
     QTest::keyClicks(&box, QStringLiteral("x"));
     QVERIFY(box.document()->isUndoAvailable());
+}
+
+void tst_RichTextBox::everyScriptShows_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Japanese in Shift-JIS, in a font the system lacks")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 "
+                      "\\'93\\'fa\\'96\\'7b\\'8c\\'ea\\'82\\'cc\\'83\\'81\\'83\\'82}")
+        << QStringLiteral("日本語のメモ");
+    QTest::newRow("Chinese in GBK") << QByteArray("{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0\\'ce\\'c4}")
+                                    << QStringLiteral("中文");
+}
+
+// Chinese and Japanese text is drawn in a font that has its glyphs (the
+// README's commands install one): no box (glyph 0) stands in for a
+// character.
+void tst_RichTextBox::everyScriptShows()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    RichTextBox box;
+    box.resize(281, 273);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile(file)).ok);
+    QCOMPARE(box.Text(), text);
+    // Laid out in the font the notes give it, with Qt's fallback fonts.
+    QTextCursor cursor(box.document());
+    cursor.setPosition(1);
+    QTextLayout layout(text, cursor.charFormat().font().resolve(box.document()->defaultFont()));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QVERIFY(!runs.isEmpty());
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        QVERIFY2(!glyphs.contains(0u), qPrintable(run.rawFont().familyName() + QStringLiteral(" has no glyph")));
+    }
 }
 
 void tst_RichTextBox::openedNotesShowTheirBeginning_data()
