@@ -1,10 +1,14 @@
 #include "about/dieabout.h"
 
 #include "about/abouttext.h"
+#include "app/fittedfont.h"
 #include "app/twips.h"
 #include "app/windowframe.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+
+#include <algorithm>
 #include <QPainter>
 
 namespace {
@@ -12,6 +16,18 @@ namespace {
 // Space kept clear inside the window's left and right edges, so that no
 // line touches them.
 constexpr int kMarginTwips = 60;
+// The window is as wide as its widest line in the font it was made for,
+// which leaves the margins a few pixels short: lines may be narrowed as
+// much as this, all alike, before a smaller size of the font is taken.
+constexpr qreal kMostNarrowed = 0.96;
+
+qreal WidestLine(const QStringList &lines, const QFontMetricsF &metrics)
+{
+    qreal widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
 
 } // namespace
 
@@ -40,24 +56,40 @@ void dieabout::Activate()
     update();
 }
 
-// Each line is one band under the last. A line wider than the room between
-// the margins (a larger desktop font than the window was laid out for) is
-// narrowed to fit rather than cut off or wrapped onto a ninth band.
+qreal dieabout::Margin() const
+{
+    return TwipsToPixels(kMarginTwips, LogicalDpi(this));
+}
+
+QFont dieabout::TextFont() const
+{
+    const QStringList lines = AboutLines();
+    const qreal room = width() - 2 * Margin();
+    return FittedFont(font(), [&](const QFont &font) {
+        const QFontMetricsF metrics(font);
+        return WidestLine(lines, metrics) * kMostNarrowed <= room
+            && metrics.lineSpacing() * qreal(lines.size() - 1) + metrics.height() <= height();
+    });
+}
+
+// Each line is one band under the last, all in one font and narrowed alike
+// to fit between the margins: a larger desktop font than the window was
+// laid out for is drawn smaller, so that no line is cut off, squeezed apart
+// from the others or wrapped onto a ninth band.
 void dieabout::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QFontMetricsF metrics(font());
-    const qreal margin = TwipsToPixels(kMarginTwips, LogicalDpi(this));
-    const qreal room = width() - 2 * margin;
+    const QFont shown = TextFont();
+    painter.setFont(shown);
+    const QFontMetricsF metrics(shown);
+    const qreal room = width() - 2 * Margin();
+    const qreal widest = WidestLine(drawn, metrics);
+    painter.translate(Margin(), 0);
+    if (widest > room && room > 0)
+        painter.scale(room / widest, 1);
     qreal baseline = metrics.ascent();
     for (const QString &line : drawn) {
-        const qreal wide = metrics.horizontalAdvance(line);
-        painter.save();
-        painter.translate(margin, baseline);
-        if (wide > room && room > 0)
-            painter.scale(room / wide, 1);
-        painter.drawText(QPointF(0, 0), line);
-        painter.restore();
+        painter.drawText(QPointF(0, baseline), line);
         baseline += metrics.lineSpacing();
     }
 }

@@ -3,6 +3,7 @@
 #include "about/dieabout.h"
 #include "app/commondialog.h"
 #include "app/editablecombobox.h"
+#include "app/fittedfont.h"
 #include "app/richtextbox.h"
 #include "app/showonce.h"
 #include "app/twips.h"
@@ -63,6 +64,7 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &caption, c
     auto *button = Place<QPushButton>(parent, name, twips);
     button->setText(caption);
     button->setAutoDefault(false);
+    FitCaption(button);
     return button;
 }
 

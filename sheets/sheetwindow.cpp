@@ -1,5 +1,6 @@
 #include "sheets/sheetwindow.h"
 
+#include "app/fittedfont.h"
 #include "app/twips.h"
 #include "sheets/sheetbox.h"
 
@@ -15,6 +16,7 @@ SheetWindowControls BuildSheetWindow(QWidget *window, const SheetWindowLayout &l
     auto *button = new QPushButton(QStringLiteral("Roll"), window);
     button->setObjectName(QStringLiteral("Command1"));
     SetTwipsGeometry(button, QRect(layout.buttonLeftTwips, 2040, 855, 375));
+    FitCaption(button);
     button->setAccessibleName(layout.buttonAccessibleName);
 
     if (layout.focusOnButton) {

@@ -144,7 +144,8 @@ void tst_About::textKeepsClearOfTheEdges_data()
 }
 
 // The widest line is as wide as the window in the default font: it keeps a
-// margin from both edges, and a larger font is narrowed to fit, not cut off.
+// margin from both edges. A larger font is drawn smaller, all eight lines
+// in one size of it, not cut off and not squeezed line by line.
 void tst_About::textKeepsClearOfTheEdges()
 {
     QFETCH(qreal, points);
@@ -164,8 +165,16 @@ void tst_About::textKeepsClearOfTheEdges()
     QVERIFY(!columns.isEmpty());
     QVERIFY2(columns.first() >= 2, qPrintable(QString::number(columns.first())));
     QVERIFY2(columns.last() <= image.width() - 3, qPrintable(QString::number(columns.last())));
-    const QFontMetrics metrics(about->font());
+    const QFont shown = about->TextFont();
+    QCOMPARE(shown.family(), about->font().family());
+    QVERIFY(shown.pointSizeF() <= about->font().pointSizeF());
+    if (points > 0)
+        QVERIFY(shown.pointSizeF() < points);
+    else
+        QCOMPARE(shown, about->font()); // the window was made for it
+    const QFontMetrics metrics(shown);
     QVERIFY2(InkedRows(image).last() > 7 * metrics.lineSpacing() - metrics.ascent(), "all eight lines");
+    QVERIFY2(InkedRows(image).last() < image.height(), "no line below the window's edge");
 }
 
 QTEST_MAIN(tst_About)

@@ -1,12 +1,15 @@
 #include "app/kestrum.h"
 #include "app/twips.h"
 #include "dice/randomsource.h"
+#include "sheets/kestrum2.h"
+#include "sheets/kestrum3.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -39,6 +42,8 @@ private slots:
     void typingGoesIntoTheNotesFromTheStart();
     void listOpensOnTheBoxText_data();
     void listOpensOnTheBoxText();
+    void captionsFit_data();
+    void captionsFit();
 
     void rollFillsOnlyItsOwnBox();
     void rollsFollowTheTypedSideCount_data();
@@ -398,6 +403,48 @@ void tst_Kestrum::exitClosesTheWindow()
     exit->trigger();
     QVERIFY(!window.isNull() && !window->isVisible());
     QTRY_VERIFY(window.isNull()); // discarded with its controls
+}
+
+void tst_Kestrum::captionsFit_data()
+{
+    QTest::addColumn<qreal>("points"); // the desktop's font; 0 for the default
+    QTest::newRow("the default font") << qreal(0);
+    QTest::newRow("a point larger") << QApplication::font().pointSizeF() + 1;
+    QTest::newRow("twice as large") << QApplication::font().pointSizeF() * 2;
+}
+
+// Every caption of the main window and the sheets shows whole, in the
+// desktop's font where it fits, else in a smaller size of it.
+void tst_Kestrum::captionsFit()
+{
+    QFETCH(qreal, points);
+    const QFont desktop = QApplication::font();
+    QFont font = desktop;
+    if (points > 0)
+        font.setPointSizeF(points);
+    QApplication::setFont(font);
+    auto main = std::make_unique<Kestrum>();
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    Kestrum2 dd;
+    Kestrum3 zarnith;
+    QApplication::setFont(desktop);
+
+    for (const QWidget *window : {static_cast<QWidget *>(main.get()), static_cast<QWidget *>(&dd),
+                                  static_cast<QWidget *>(&zarnith)}) {
+        for (QPushButton *button : window->findChildren<QPushButton *>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+            const QString at = button->objectName() + u' ' + button->text();
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= room, qPrintable(at));
+            QCOMPARE(button->font().family(), font.family());
+            if (QFontMetrics(font).horizontalAdvance(button->text()) <= room)
+                QCOMPARE(button->font().pointSizeF(), font.pointSizeF());
+            else
+                QVERIFY2(button->font().pointSizeF() < font.pointSizeF(), qPrintable(at));
+        }
+    }
 }
 
 QTEST_MAIN(tst_Kestrum)
