@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -24,6 +25,27 @@ void KeepNoDialogHistory()
         return true;
     }();
     Q_UNUSED(once);
+}
+
+// A pattern such as *.rtf or * typed into the file-name field and entered
+// lists the files it matches, as desktop file dialogs do, beside the
+// dialog's own filters: File > open lists note files, and RTF files are
+// found this way. Qt's own dialog would do nothing, its Open button being
+// off while no file of that name exists.
+void ListTypedPatterns(QFileDialog &dialog, const QStringList &filters)
+{
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        return;
+    QObject::connect(name, &QLineEdit::returnPressed, &dialog, [&dialog, name, filters] {
+        const QString typed = name->text().trimmed();
+        if (typed.isEmpty() || typed.contains(u'/') || !(typed.contains(u'*') || typed.contains(u'?')))
+            return;
+        dialog.setNameFilters(filters + QStringList {typed});
+        dialog.selectNameFilter(typed);
+        name->setText(typed);
+        name->selectAll();
+    });
 }
 
 } // namespace
@@ -81,6 +103,7 @@ std::optional<QString> CommonDialog::askUser(Mode mode, const QString &start) co
     // Each entry reads as its description alone, as given.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(NameFiltersFrom(filter));
+    ListTypedPatterns(dialog, NameFiltersFrom(filter));
     if (mode == Mode::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

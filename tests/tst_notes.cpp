@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -102,6 +103,8 @@ private slots:
     void fileErrorIsReportedAndNotesStay_data();
     void fileErrorIsReportedAndNotesStay();
     void realDialogShowsTheNoteFilterAndKeepsNoHistory();
+    void typedPatternListsOtherFiles_data();
+    void typedPatternListsOtherFiles();
 
 private:
     void trigger(const char *action) { window->findChild<QAction *>(QLatin1String(action))->trigger(); }
@@ -380,6 +383,51 @@ void tst_Notes::realDialogShowsTheNoteFilterAndKeepsNoHistory()
     delete window;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(Contents(config), QStringList());
+}
+
+void tst_Notes::typedPatternListsOtherFiles_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("the note files, at first") << QString() << QStringList {"b.kst"};
+    QTest::newRow("*.rtf") << QStringLiteral("*.rtf") << QStringList {"a.rtf", "c.RTF"};
+    QTest::newRow("*") << QStringLiteral("*") << QStringList {"a.rtf", "b.kst", "c.RTF", "d.txt"};
+}
+
+// The open dialog lists note files; a pattern typed into its file-name field
+// and entered lists the files it matches instead, RTF files among them.
+void tst_Notes::typedPatternListsOtherFiles()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, listed);
+    for (const char *name : {"a.rtf", "b.kst", "c.RTF", "d.txt"})
+        QVERIFY(WriteAll(path(QLatin1String(name)), "{\\rtf1 x}"));
+    dialog->setFileName(path(QStringLiteral("b.kst")));
+    QStringList shown;
+    ModalHandler<QFileDialog> user([&](QFileDialog *open) {
+        auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *list = open->findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(name && list);
+        if (!pattern.isEmpty()) {
+            name->selectAll();
+            name->insert(pattern);
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+        const auto names = [list] {
+            QStringList found;
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                found << list->model()->index(row, 0, root).data().toString();
+            found.sort();
+            return found;
+        };
+        QTest::qWaitFor([&] { return names() == listed; }, 5000);
+        shown = names();
+        open->reject();
+    });
+    trigger("loadnote");
+    QVERIFY2(user.stuck.isEmpty(), qPrintable(user.stuck));
+    QCOMPARE(shown, listed);
 }
 
 QTEST_MAIN(tst_Notes)
