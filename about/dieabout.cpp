@@ -7,9 +7,9 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPainter>
 
 #include <algorithm>
-#include <QPainter>
 
 namespace {
 

@@ -8,9 +8,9 @@ std::unique_ptr<QMessageBox> SaveBeforeClosingBox(QWidget *parent, NotesLeaving 
     const QString question = why == NotesLeaving::Opening
         ? QMessageBox::tr("Save the notes before opening another file?")
         : QMessageBox::tr("Save the notes before closing?");
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, parent ? parent->windowTitle() : QString(), question,
-                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                             parent);
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Warning, parent ? parent->windowTitle() : QString(), question,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box->setObjectName(QStringLiteral("savebeforeclosing"));
     box->setInformativeText(QMessageBox::tr("The notes have changed since they were last opened or saved."));
     box->button(QMessageBox::Save)->setText(QMessageBox::tr("&Save"));

@@ -27,26 +27,45 @@ void KeepNoDialogHistory()
     Q_UNUSED(once);
 }
 
-// A pattern such as *.rtf or * typed into the file-name field and entered
-// lists the files it matches, as desktop file dialogs do, beside the
-// dialog's own filters: File > open lists note files, and RTF files are
-// found this way. Qt's own dialog would do nothing, its Open button being
-// off while no file of that name exists.
-void ListTypedPatterns(QFileDialog &dialog, const QStringList &filters)
+// Qt's own dialog, which takes a pattern such as *.rtf or * typed into the
+// file-name field and entered (folder first or not) as desktop file dialogs
+// do: it lists the files the pattern matches, beside the dialog's own
+// filters. File > open lists note files, and RTF files are found this way;
+// Qt's dialog would answer that no file has that name.
+class PatternFileDialog : public QFileDialog
 {
-    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (!name)
-        return;
-    QObject::connect(name, &QLineEdit::returnPressed, &dialog, [&dialog, name, filters] {
-        const QString typed = name->text().trimmed();
-        if (typed.isEmpty() || typed.contains(u'/') || !(typed.contains(u'*') || typed.contains(u'?')))
+public:
+    PatternFileDialog(QWidget *parent, const QStringList &filters)
+        : QFileDialog(parent)
+        , filters(filters)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setNameFilters(filters);
+    }
+
+    void accept() override
+    {
+        auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QString typed = name ? name->text().trimmed() : QString();
+        const QString pattern = typed.section(u'/', -1);
+        if (!pattern.contains(u'*') && !pattern.contains(u'?')) {
+            QFileDialog::accept();
             return;
-        dialog.setNameFilters(filters + QStringList {typed});
-        dialog.selectNameFilter(typed);
-        name->setText(typed);
+        }
+        const QString folder = typed.left(typed.size() - pattern.size());
+        if (!folder.isEmpty())
+            setDirectory(QDir(directory()).absoluteFilePath(folder));
+        // Described by itself, as the dialog shows descriptions only.
+        const QString typedFilter = pattern + QStringLiteral(" (") + pattern + u')';
+        setNameFilters(filters + QStringList {typedFilter});
+        selectNameFilter(typedFilter);
+        name->setText(pattern);
         name->selectAll();
-    });
-}
+    }
+
+private:
+    QStringList filters;
+};
 
 } // namespace
 
@@ -96,14 +115,11 @@ std::optional<QString> CommonDialog::askUser(Mode mode, const QString &start) co
 {
     // Qt's own dialog, never the desktop's: a desktop dialog (GTK's) keeps
     // its own history between runs.
-    QFileDialog dialog(qobject_cast<QWidget *>(parent()));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PatternFileDialog dialog(qobject_cast<QWidget *>(parent()), NameFiltersFrom(filter));
     // The save dialog replaces an existing file without asking.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     // Each entry reads as its description alone, as given.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(NameFiltersFrom(filter));
-    ListTypedPatterns(dialog, NameFiltersFrom(filter));
     if (mode == Mode::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

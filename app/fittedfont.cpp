@@ -42,7 +42,8 @@ QFont FittedFont(const QFont &font, const std::function<bool(const QFont &)> &fi
 
 void FitCaption(QPushButton *button)
 {
-    const QFont fitted = FittedFont(button->font(), [button](const QFont &font) { return CaptionFits(button, font); });
+    const QFont fitted
+        = FittedFont(button->font(), [button](const QFont &font) { return CaptionFits(button, font); });
     if (fitted != button->font())
         button->setFont(fitted);
 }

@@ -105,7 +105,8 @@ bool IsTemporaryNameOf(const QByteArray &entry, const QByteArray &base)
     const QByteArray prefix = '.' + base + '.';
     if (entry.size() <= prefix.size() + 4 || !entry.startsWith(prefix) || !entry.endsWith(".tmp"))
         return false;
-    const QByteArrayView random = QByteArrayView(entry).sliced(prefix.size(), entry.size() - prefix.size() - 4);
+    const QByteArrayView random
+        = QByteArrayView(entry).sliced(prefix.size(), entry.size() - prefix.size() - 4);
     return !random.isEmpty() && random.size() <= kLongestRandom
         && std::all_of(random.begin(), random.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
@@ -128,8 +129,8 @@ void RemoveLeftTemporaries(const QByteArray &target)
             continue;
         struct stat info
         { };
-        if (fstatat(dirfd(entries), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
-            && info.st_uid == geteuid())
+        if (fstatat(dirfd(entries), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(info.st_mode) && info.st_uid == geteuid())
             unlinkat(dirfd(entries), name.constData(), 0);
     }
     closedir(entries);

@@ -233,7 +233,8 @@ void tst_Closing::openingAsksFirst_data()
     QTest::newRow("Save that fails is reported and opens nothing")
         << int(QMessageBox::Save) << QStringLiteral("typed.kst/under") << false
         << QStringList {"opened.kst", "typed.kst"} << 1;
-    QTest::newRow("Don't save opens the file") << int(QMessageBox::Discard) << QString() << true << opened << 0;
+    QTest::newRow("Don't save opens the file")
+        << int(QMessageBox::Discard) << QString() << true << opened << 0;
     QTest::newRow("Cancel keeps the notes") << int(QMessageBox::Cancel) << QString() << false << opened << 0;
 }
 
@@ -300,7 +301,8 @@ void tst_Closing::realQuestion_data()
 {
     QTest::addColumn<int>("why");
     QTest::addColumn<QString>("text");
-    QTest::newRow("closing") << int(NotesLeaving::Closing) << QStringLiteral("Save the notes before closing?");
+    QTest::newRow("closing") << int(NotesLeaving::Closing)
+                             << QStringLiteral("Save the notes before closing?");
     QTest::newRow("opening") << int(NotesLeaving::Opening)
                              << QStringLiteral("Save the notes before opening another file?");
 }

@@ -435,7 +435,8 @@ void tst_Kestrum::captionsFit()
             QStyleOptionButton option;
             option.initFrom(button);
             option.text = button->text();
-            const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+            const int room
+                = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
             const QString at = button->objectName() + u' ' + button->text();
             QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= room, qPrintable(at));
             QCOMPARE(button->font().family(), font.family());

@@ -304,8 +304,9 @@ void tst_NoteFile::readOnlyNoteIsNotReplaced()
 void tst_NoteFile::leftTemporariesAreRemoved()
 {
     const QStringList left = {".note.kst.3kq9z1x0.tmp", ".note.kst.zzzzzzzzzzzzz.tmp"};
-    const QStringList kept = {".note.kst.tmp", ".note.kst.My Copy.tmp", ".note.kst.3kq9z1x0.txt",
-                              ".other.kst.3kq9z1x0.tmp", ".note.kst.zzzzzzzzzzzzzz.tmp", "note.kst.abc.tmp"};
+    const QStringList kept
+        = {".note.kst.tmp",           ".note.kst.My Copy.tmp",        ".note.kst.3kq9z1x0.txt",
+           ".other.kst.3kq9z1x0.tmp", ".note.kst.zzzzzzzzzzzzzz.tmp", "note.kst.abc.tmp"};
     for (const QString &name : left + kept)
         QVERIFY(WriteAll(path(name), "a killed save's bytes"));
     const QString linked = QStringLiteral(".note.kst.link.tmp");

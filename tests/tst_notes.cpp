@@ -392,6 +392,7 @@ void tst_Notes::typedPatternListsOtherFiles_data()
     QTest::newRow("the note files, at first") << QString() << QStringList {"b.kst"};
     QTest::newRow("*.rtf") << QStringLiteral("*.rtf") << QStringList {"a.rtf", "c.RTF"};
     QTest::newRow("*") << QStringLiteral("*") << QStringList {"a.rtf", "b.kst", "c.RTF", "d.txt"};
+    QTest::newRow("a folder's *.rtf") << QStringLiteral("FOLDER/*.rtf") << QStringList {"a.rtf", "c.RTF"};
 }
 
 // The open dialog lists note files; a pattern typed into its file-name field
@@ -400,10 +401,16 @@ void tst_Notes::typedPatternListsOtherFiles()
 {
     QFETCH(QString, pattern);
     QFETCH(QStringList, listed);
+    // The dialog starts in another folder when a folder is typed.
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("notes")));
     for (const char *name : {"a.rtf", "b.kst", "c.RTF", "d.txt"})
-        QVERIFY(WriteAll(path(QLatin1String(name)), "{\\rtf1 x}"));
-    dialog->setFileName(path(QStringLiteral("b.kst")));
+        QVERIFY(WriteAll(path(QStringLiteral("notes/") + QLatin1String(name)), "{\\rtf1 x}"));
+    const bool folderTyped = pattern.startsWith(QLatin1String("FOLDER/"));
+    pattern.replace(QLatin1String("FOLDER"), path(QStringLiteral("notes")));
+    dialog->setFileName(folderTyped ? path(QStringLiteral("elsewhere.kst"))
+                                    : path(QStringLiteral("notes/b.kst")));
     QStringList shown;
+    QString shownType;
     ModalHandler<QFileDialog> user([&](QFileDialog *open) {
         auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         auto *list = open->findChild<QListView *>(QStringLiteral("listView"));
@@ -423,11 +430,15 @@ void tst_Notes::typedPatternListsOtherFiles()
         };
         QTest::qWaitFor([&] { return names() == listed; }, 5000);
         shown = names();
+        const auto *types = open->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        shownType = types->currentText();
         open->reject();
     });
     trigger("loadnote");
     QVERIFY2(user.stuck.isEmpty(), qPrintable(user.stuck));
     QCOMPARE(shown, listed);
+    QCOMPARE(shownType, pattern.isEmpty() ? QStringLiteral("Note File(*.kst)") : pattern.section(u'/', -1));
 }
 
 QTEST_MAIN(tst_Notes)

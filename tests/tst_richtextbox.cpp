@@ -3,16 +3,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QGlyphRun>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <QTextTable>
 
@@ -440,7 +440,8 @@ void tst_RichTextBox::everyScriptShows()
     QVERIFY(!runs.isEmpty());
     for (const QGlyphRun &run : runs) {
         const QList<quint32> glyphs = run.glyphIndexes();
-        QVERIFY2(!glyphs.contains(0u), qPrintable(run.rawFont().familyName() + QStringLiteral(" has no glyph")));
+        QVERIFY2(!glyphs.contains(0u),
+                 qPrintable(run.rawFont().familyName() + QStringLiteral(" has no glyph")));
     }
 }
 

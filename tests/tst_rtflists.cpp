@@ -279,8 +279,7 @@ void TestRtfLists::Documents_data()
         "\\pard\\ls1{\\listtext 1.\\tab}a\\par{\\listtext\\pard 2.\\tab}\\pard\\ls1 b\\par" + Item(1, 0, "c"))
                                                              << "1.\ta\n2.\tb\n3.\tc\n";
     QTest::newRow("spaces before the file's own label: one label")
-        << Rtf("", outline,
-               "\\pard\\ls1   {\\listtext 1.\\tab}a\\par\\pard\\ls1 {\\listtext 2.\\tab}b\\par")
+        << Rtf("", outline, "\\pard\\ls1   {\\listtext 1.\\tab}a\\par\\pard\\ls1 {\\listtext 2.\\tab}b\\par")
         << "1.\ta\n2.\tb\n";
     QTest::newRow("spaces before an item's text stay, after its label")
         << Rtf("", outline, "\\pard\\ls1   {\\b a}\\par") << "1.\t  a\n";

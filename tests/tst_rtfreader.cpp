@@ -273,7 +273,8 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1 {\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}"
                       "{\\result shown}}}")
         << "shown";
-    QTest::newRow("footnote text follows the body") << QByteArray("{\\rtf1 a{\\footnote note}b}") << "ab\nnote";
+    QTest::newRow("footnote text follows the body")
+        << QByteArray("{\\rtf1 a{\\footnote note}b}") << "ab\nnote";
     QTest::newRow("\\upr shows its Unicode alternative")
         << QByteArray("{\\rtf1 {\\upr{ansi}{\\*\\ud{\\u955?}}}}") << QString("\u03BB");
     QTest::newRow("what follows the document's group is not text") << QByteArray("{\\rtf1 a}b{c}") << "a";
@@ -452,12 +453,12 @@ void TestRtfReader::symbolFonts_data()
         << "{\\rtf1" + fonts + "\\f0\\u-3999?\\u61589?\\f9\\u61589?}" << QString("a••");
     // LibreOffice names a font its font table lacks in the level, and
     // writes the label after \plain.
-    const QByteArray list = "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61589 ?;}"
-                            "{\\levelnumbers;}\\f9}{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61607 ?;}"
-                            "{\\levelnumbers;}\\f2}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
-    QTest::newRow("LibreOffice's bullet in a label, its level's font unknown")
-        << "{\\rtf1" + fonts + list + "{\\listtext\\pard\\plain \\u61589 ?\\tab}\\ls1\\ilvl0 item}"
-        << QString("•\titem");
+    const QByteArray list
+        = "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61589 ?;}"
+          "{\\levelnumbers;}\\f9}{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61607 ?;}"
+          "{\\levelnumbers;}\\f2}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
+    QTest::newRow("LibreOffice's bullet in a label, its level's font unknown") << "{\\rtf1" + fonts + list
+            + "{\\listtext\\pard\\plain \\u61589 ?\\tab}\\ls1\\ilvl0 item}" << QString("•\titem");
     QTest::newRow("a label's codes in the symbol font of its level")
         << "{\\rtf1" + fonts + list + "{\\listtext\\pard\\plain \\u61607 ?\\tab}\\ls1\\ilvl1 item}"
         << QString("▪\titem");
@@ -546,11 +547,11 @@ void TestRtfReader::notes_data()
         << QByteArray("{\\rtf1 a*{\\footnote * x}b{\\chftn}{\\footnote y}}") << "a*b1\n* x\n1 y";
     QTest::newRow("hidden mark") << QByteArray("{\\rtf1 a{\\v\\chftn}{\\footnote x}b}") << "ab\nx";
     QTest::newRow("a table in a footnote shows after the body")
-        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote\\trowd\\cellx100\\intbl x\\cell\\row}b}") << "a1b\n1 x\n";
-    QTest::newRow("a note of two paragraphs, and a note the file leaves open")
-        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote\\pard\\plain{\\super\\chftn}\\tab One.\\par Two.}b\\par c"
-                      "{\\chftn}{\\footnote{\\b Open")
-        << "a1b\nc2\n1\tOne.\nTwo.\n2 Open";
+        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote\\trowd\\cellx100\\intbl x\\cell\\row}b}")
+        << "a1b\n1 x\n";
+    QTest::newRow("a note of two paragraphs, and a note the file leaves open") << QByteArray(
+        "{\\rtf1 a{\\chftn}{\\footnote\\pard\\plain{\\super\\chftn}\\tab One.\\par Two.}b\\par c"
+        "{\\chftn}{\\footnote{\\b Open") << "a1b\nc2\n1\tOne.\nTwo.\n2 Open";
     QTest::newRow("a note inside a note is left out")
         << QByteArray("{\\rtf1 a{\\chftn}{\\footnote x{\\footnote y}z}}") << "a1\n1 xz";
 }
@@ -1028,11 +1029,11 @@ void TestRtfReader::writerFiles_data()
     QTest::addColumn<QString>("expected");
     // The bullet LibreOffice writes is a Wingdings code that only the list
     // table's font tells apart from text.
-    QTest::newRow("LibreOffice") << "libreoffice-notes.rtf"
-                                 << QString(
-                                        "Dusk1 felli and night came2ii.\nSigns: ✔☺ αβ\n"
-                                        " ▪\tRope\n ▪\tLantern\t10 gp\n ▪\tTorch\t1 gp\nEnd\n"
-                                        "1\tA footnote.\n2\tAnother footnote.\ni\tAn endnote.\nii\tAnother endnote.");
+    QTest::newRow("LibreOffice")
+        << "libreoffice-notes.rtf"
+        << QString("Dusk1 felli and night came2ii.\nSigns: ✔☺ αβ\n"
+                   " ▪\tRope\n ▪\tLantern\t10 gp\n ▪\tTorch\t1 gp\nEnd\n"
+                   "1\tA footnote.\n2\tAnother footnote.\ni\tAn endnote.\nii\tAnother endnote.");
     // AbiWord (reading the LibreOffice file) left the bullets out.
     QTest::newRow("AbiWord: list items inside their labels")
         << "abiword-notes.rtf"

@@ -39,7 +39,7 @@ bool IsWholePng(QByteArrayView bytes)
     qsizetype at = kPngSignature.size();
     bool first = true;
     while (bytes.size() - at >= kChunkFrame) {
-        const quint32 length = qFromBigEndian<quint32>(bytes.data() + at);
+        const auto length = qFromBigEndian<quint32>(bytes.data() + at);
         if (length > quint32(bytes.size() - at - kChunkFrame))
             return false;
         const QByteArrayView typeAndData = bytes.sliced(at + 4, 4 + qsizetype(length));

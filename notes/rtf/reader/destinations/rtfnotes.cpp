@@ -163,7 +163,7 @@ void RtfNoteReader::Close(const RtfGroupState &outer)
     m_pendingInNote = false;
     m_reading.end = std::max(m_reading.begin, m_tokens.TokenStart());
     auto &texts = m_kind == RtfNoteKind::Endnote ? m_endnoteTexts : m_footnoteTexts;
-    if (qsizetype(m_footnoteTexts.size() + m_endnoteTexts.size()) < RtfLimit::kMaxNoteCount)
+    if (m_footnoteTexts.size() + m_endnoteTexts.size() < size_t(RtfLimit::kMaxNoteCount))
         texts.push_back(std::move(m_reading));
 }
 
