@@ -122,17 +122,25 @@ void TestRtfStyles::ParagraphFormatsComeFromStyles_data()
     QTest::addColumn<int>("alignment");
     QTest::addColumn<qreal>("leftMargin");
     QTest::addColumn<qreal>("bottomMargin");
+    QTest::addColumn<QColor>("shading");
 
-    const QByteArray sheet = "{\\stylesheet{\\sa150 Normal;}{\\s1\\sbasedon0\\qc\\li720 Centred;}"
-                             "{\\s2\\sbasedon1\\sa0 Tight;}}";
+    const QByteArray sheet = "{\\colortbl;\\red255\\green255\\blue0;}"
+                             "{\\stylesheet{\\sa150 Normal;}{\\s1\\sbasedon0\\qc\\li720 Centred;}"
+                             "{\\s2\\sbasedon1\\sa0 Tight;}{\\s3\\sbasedon0\\cbpat1 Shaded;}}";
+    const QColor none;
     QTest::newRow("\\pard gives Normal's paragraph") << "{\\rtf1" + sheet + "\\pard body}"
-                                                     << "body" << int(Qt::AlignLeft) << 0.0 << 10.0;
-    QTest::newRow("paragraph style's alignment and indent") << "{\\rtf1" + sheet + "\\pard\\s1 mid}"
-                                                            << "mid" << int(Qt::AlignHCenter) << 48.0 << 10.0;
-    QTest::newRow("inherited, with its own space after") << "{\\rtf1" + sheet + "\\pard\\s2 tight}"
-                                                         << "tight" << int(Qt::AlignHCenter) << 48.0 << 0.0;
+                                                     << "body" << int(Qt::AlignLeft) << 0.0 << 10.0 << none;
+    QTest::newRow("paragraph style's alignment and indent")
+        << "{\\rtf1" + sheet + "\\pard\\s1 mid}"
+        << "mid" << int(Qt::AlignHCenter) << 48.0 << 10.0 << none;
+    QTest::newRow("inherited, with its own space after")
+        << "{\\rtf1" + sheet + "\\pard\\s2 tight}"
+        << "tight" << int(Qt::AlignHCenter) << 48.0 << 0.0 << none;
     QTest::newRow("the paragraph's own indent wins") << "{\\rtf1" + sheet + "\\pard\\s1\\li0\\ql left}"
-                                                     << "left" << int(Qt::AlignLeft) << 0.0 << 10.0;
+                                                     << "left" << int(Qt::AlignLeft) << 0.0 << 10.0 << none;
+    QTest::newRow("a style's shading (\\cbpat)")
+        << "{\\rtf1" + sheet + "\\pard\\s3 shaded}"
+        << "shaded" << int(Qt::AlignLeft) << 0.0 << 10.0 << QColor(255, 255, 0);
 }
 
 void TestRtfStyles::ParagraphFormatsComeFromStyles()
@@ -149,6 +157,9 @@ void TestRtfStyles::ParagraphFormatsComeFromStyles()
     QCOMPARE(int(format.alignment() & Qt::AlignHorizontal_Mask), alignment);
     QCOMPARE(format.leftMargin(), leftMargin);
     QCOMPARE(format.bottomMargin(), bottomMargin);
+    QFETCH(QColor, shading);
+    QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : QColor(),
+             shading);
 }
 
 void TestRtfStyles::StyleInTableCellKeepsItsCell()

@@ -458,6 +458,73 @@ RtfBreak BreakOf(const RtfWordInfo &word)
     }
 }
 
+RtfFormatRole FormatRoleOf(RtfWordGroup group)
+{
+    using R = RtfFormatRole;
+    switch (group) {
+    case G::CharToggle:
+    case G::Underline:
+    case G::Script:
+    case G::Caps:
+    case G::CharNumber:
+        return R::CharAttribute;
+    case G::CharReset:
+        return R::CharReset;
+    case G::Font:
+        return R::Font;
+    case G::Align:
+    case G::ParaLength:
+    case G::LineMultiple:
+    case G::ParaShading:
+    case G::TabStop:
+        return R::ParaAttribute;
+    case G::ParaReset:
+        return R::ParaReset;
+    case G::ParagraphStyle:
+    case G::CharacterStyle:
+        return R::Style;
+    case G::ListParagraph:
+        return R::List;
+    case G::Unknown:
+    case G::Destination:
+    case G::TextDestination:
+    case G::UnicodeAlternative:
+    case G::UnicodeText:
+    case G::Field:
+    case G::NestedTableProperties:
+    case G::CodePage:
+    case G::DefaultFont:
+    case G::DefaultTab:
+    case G::UnicodeSkip:
+    case G::Unicode:
+    case G::FontFamily:
+    case G::FontCharset:
+    case G::FontCodePage:
+    case G::ColourComponent:
+    case G::ParagraphEnd:
+    case G::Character:
+    case G::Table:
+    case G::NoteMark:
+    case G::EndnoteFlag:
+    case G::NoteNumbering:
+    case G::NoteStart:
+    case G::PictureFormat:
+    case G::PictureSize:
+    case G::OtherStyle:
+    case G::StyleBasedOn:
+    case G::ListTable:
+    case G::ListTablePart:
+    case G::ParaNumbering:
+    case G::ParaNumberingFormat:
+    case G::ParaNumberingText:
+    case G::FontAlternative:
+    case G::PictureRole:
+    case G::ShapeProperty:
+        return R::None;
+    }
+    return R::None;
+}
+
 bool IsDestination(RtfWordGroup group)
 {
     switch (group) {

@@ -190,6 +190,25 @@ RtfWordInfo LookupControlWord(QByteArrayView name);
 enum class RtfBreak : quint8 { None, Line, Paragraph, Cell, Row };
 RtfBreak BreakOf(const RtfWordInfo &word);
 
+// What a group's words do to the formats of the text: set a character or a
+// paragraph attribute, reset either, pick a style or a list, or nothing. The
+// interpreter, the style sheet and a list item's label all sort words by
+// this one answer, so they cannot disagree about a word (such as \cbpat,
+// paragraph shading, which a style sheet once dropped). It is a switch
+// over every group, without `default:`, so a new group must be sorted here
+// for the build (-Wswitch, an error in the warnings build) to pass.
+enum class RtfFormatRole : quint8 {
+    None,
+    CharAttribute, // \b, \ul, \fs, \cf ...
+    CharReset, // \plain
+    Font, // \f, in text
+    ParaAttribute, // \qc, \li, \sl, \slmult, \cbpat, \tx ...
+    ParaReset, // \pard
+    Style, // \s, \cs
+    List, // \ls, \ilvl
+};
+RtfFormatRole FormatRoleOf(RtfWordGroup group);
+
 // True for the words that start a destination, the only ones \* may precede
 // without the group being skipped.
 bool IsDestination(RtfWordGroup group);

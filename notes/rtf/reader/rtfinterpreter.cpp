@@ -214,6 +214,8 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     const bool hasValue = token.hasParameter;
     if (RtfDestinationReader *reader = Reader(); reader && reader->Word(word, value, hasValue))
         return;
+    if (HandleFormatWord(word, value, hasValue))
+        return;
 
     const RtfGroupState &state = m_groups.State();
     const bool inText = InText();
@@ -250,9 +252,6 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::Unicode:
         HandleUnicode(value);
         break;
-    case RtfWordGroup::Font:
-        m_groups.Chr().font = value;
-        break;
     case RtfWordGroup::FontFamily:
     case RtfWordGroup::FontCharset:
     case RtfWordGroup::FontCodePage:
@@ -260,22 +259,6 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::PictureFormat:
     case RtfWordGroup::PictureSize:
         break; // these mean something only in their destination
-    case RtfWordGroup::CharReset:
-    case RtfWordGroup::CharToggle:
-    case RtfWordGroup::Underline:
-    case RtfWordGroup::Script:
-    case RtfWordGroup::Caps:
-    case RtfWordGroup::CharNumber:
-        HandleCharWord(word, value, hasValue);
-        break;
-    case RtfWordGroup::ParaReset:
-    case RtfWordGroup::Align:
-    case RtfWordGroup::ParaLength:
-    case RtfWordGroup::LineMultiple:
-    case RtfWordGroup::ParaShading:
-    case RtfWordGroup::TabStop:
-        HandleParaWord(word, value, hasValue);
-        break;
     case RtfWordGroup::DefaultTab:
         m_sink.SetDefaultTab(std::clamp(value, RtfLimit::kMinDefaultTabTwips, RtfLimit::kMaxIndentTwips));
         break;
@@ -313,13 +296,6 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::NoteStart:
         HandleNoteWord(word, value);
         break;
-    case RtfWordGroup::ParagraphStyle:
-    case RtfWordGroup::CharacterStyle:
-        HandleStyleWord(word, value);
-        break;
-    case RtfWordGroup::ListParagraph:
-        HandleListWord(word.As<RtfListParagraphWord>(), value);
-        break;
     case RtfWordGroup::ListTablePart:
     case RtfWordGroup::ParaNumberingText:
     case RtfWordGroup::FontAlternative:
@@ -332,7 +308,52 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::ParaNumbering:
     case RtfWordGroup::ParaNumberingFormat:
         break; // these mean something only in their destination
+    case RtfWordGroup::Font:
+    case RtfWordGroup::CharReset:
+    case RtfWordGroup::CharToggle:
+    case RtfWordGroup::Underline:
+    case RtfWordGroup::Script:
+    case RtfWordGroup::Caps:
+    case RtfWordGroup::CharNumber:
+    case RtfWordGroup::ParaReset:
+    case RtfWordGroup::Align:
+    case RtfWordGroup::ParaLength:
+    case RtfWordGroup::LineMultiple:
+    case RtfWordGroup::ParaShading:
+    case RtfWordGroup::TabStop:
+    case RtfWordGroup::ParagraphStyle:
+    case RtfWordGroup::CharacterStyle:
+    case RtfWordGroup::ListParagraph:
+        break; // formats: HandleFormatWord took them
     }
+}
+
+// A word that changes the text's formats, sorted by its role. False for the
+// other words.
+bool RtfInterpreter::HandleFormatWord(const RtfWordInfo &word, int value, bool hasValue)
+{
+    switch (FormatRoleOf(word.group)) {
+    case RtfFormatRole::CharAttribute:
+    case RtfFormatRole::CharReset:
+        HandleCharWord(word, value, hasValue);
+        return true;
+    case RtfFormatRole::ParaAttribute:
+    case RtfFormatRole::ParaReset:
+        HandleParaWord(word, value, hasValue);
+        return true;
+    case RtfFormatRole::Font:
+        m_groups.Chr().font = value;
+        return true;
+    case RtfFormatRole::Style:
+        HandleStyleWord(word, value);
+        return true;
+    case RtfFormatRole::List:
+        HandleListWord(word.As<RtfListParagraphWord>(), value);
+        return true;
+    case RtfFormatRole::None:
+        return false;
+    }
+    return false;
 }
 
 void RtfInterpreter::HandleNoteWord(const RtfWordInfo &word, int value)
@@ -834,21 +855,23 @@ void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
     m_groups.Open();
     m_groups.Chr() = chr;
     m_groups.Para() = para;
-    switch (word.word.group) {
-    case RtfWordGroup::Font:
+    switch (FormatRoleOf(word.word.group)) {
+    case RtfFormatRole::Font:
         m_groups.Chr().font = word.value;
         break;
-    case RtfWordGroup::ListParagraph:
+    case RtfFormatRole::List:
         HandleListWord(word.word.As<RtfListParagraphWord>(), word.value);
         break;
-    case RtfWordGroup::Align:
-    case RtfWordGroup::ParaLength:
-    case RtfWordGroup::LineMultiple:
-    case RtfWordGroup::TabStop:
+    case RtfFormatRole::ParaAttribute:
+    case RtfFormatRole::ParaReset:
         HandleParaWord(word.word, word.value, word.hasValue);
         break;
-    default:
+    case RtfFormatRole::CharAttribute:
+    case RtfFormatRole::CharReset:
         HandleCharWord(word.word, word.value, word.hasValue);
+        break;
+    case RtfFormatRole::Style:
+    case RtfFormatRole::None:
         break;
     }
     chr = m_groups.State().chr;

@@ -42,6 +42,7 @@ private:
     void HandleWord(const RtfToken &token, bool starred);
     void StartDestination(RtfDestination destination);
     void HandleCodePage(int codePage, int value);
+    bool HandleFormatWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleCharWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleParaWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleTabWord(RtfParaFormat &para, RtfTabWord word, int value);

@@ -11,17 +11,19 @@ bool RtfListTextReader::Word(const RtfWordInfo &word, int value, bool hasValue)
 {
     Q_UNUSED(value);
     Q_UNUSED(hasValue);
-    switch (word.group) {
-    case RtfWordGroup::ParaReset:
-    case RtfWordGroup::Align:
-    case RtfWordGroup::ParaLength:
-    case RtfWordGroup::LineMultiple:
-    case RtfWordGroup::ParaShading:
-    case RtfWordGroup::TabStop:
-    case RtfWordGroup::ParagraphStyle:
-    case RtfWordGroup::CharacterStyle:
-    case RtfWordGroup::ListParagraph:
+    switch (FormatRoleOf(word.group)) {
+    case RtfFormatRole::ParaAttribute:
+    case RtfFormatRole::ParaReset:
+    case RtfFormatRole::Style:
+    case RtfFormatRole::List:
         return true;
+    case RtfFormatRole::CharAttribute:
+    case RtfFormatRole::CharReset:
+    case RtfFormatRole::Font:
+    case RtfFormatRole::None:
+        break;
+    }
+    switch (word.group) {
     case RtfWordGroup::Table: {
         const auto table = word.As<RtfTableWord>();
         return table == RtfTableWord::InTable || table == RtfTableWord::Level;

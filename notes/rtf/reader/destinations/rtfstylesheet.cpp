@@ -7,25 +7,24 @@
 
 namespace {
 
+// The words a style keeps: its character and paragraph attributes, its font
+// and its list. (\pard and styles named inside a style's entry mean nothing
+// to it.)
 bool IsFormattingWord(RtfWordGroup group)
 {
-    switch (group) {
-    case RtfWordGroup::CharReset:
-    case RtfWordGroup::CharToggle:
-    case RtfWordGroup::Underline:
-    case RtfWordGroup::Script:
-    case RtfWordGroup::Caps:
-    case RtfWordGroup::CharNumber:
-    case RtfWordGroup::Font:
-    case RtfWordGroup::Align:
-    case RtfWordGroup::ParaLength:
-    case RtfWordGroup::LineMultiple:
-    case RtfWordGroup::TabStop:
-    case RtfWordGroup::ListParagraph:
+    switch (FormatRoleOf(group)) {
+    case RtfFormatRole::CharAttribute:
+    case RtfFormatRole::CharReset:
+    case RtfFormatRole::Font:
+    case RtfFormatRole::ParaAttribute:
+    case RtfFormatRole::List:
         return true;
-    default:
+    case RtfFormatRole::None:
+    case RtfFormatRole::ParaReset:
+    case RtfFormatRole::Style:
         return false;
     }
+    return false;
 }
 
 } // namespace
