@@ -1,9 +1,9 @@
 #include "app/richtextbox.h"
 
+#include "app/tabmarkpainter.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
 #include "notes/rtf/document/rtflimits.h"
-#include "notes/rtf/document/tableaders.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -65,11 +65,10 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     const BusyCursor busy;
     auto fresh = std::make_unique<QTextDocument>();
     fresh->setDefaultFont(font());
-    FileResult loaded = LoadNote(name, fresh.get(), type);
+    // As wide as the text is beside the notes' scroll bar.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    FileResult loaded = LoadNote(name, fresh.get(), type, contentsRect().width() - scrollBar);
     if (loaded.ok) {
-        // As wide as the text is once the notes need their scroll bar.
-        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-        FitTabStops(fresh.get(), contentsRect().width() - scrollBar);
         fresh->setModified(false);
         replaceDocument(fresh.release());
         showBeginning();

@@ -63,7 +63,7 @@ QByteArray ChartMetafile(int *recordCount)
         record(0x0213, Words({5500 - i * 180, 8600}));
     }
     for (int i = 0; i < 40; ++i) {
-        record(0x02FC, Words({0, (i * 50) & 0xFF | ((i * 90) & 0xFF) << 8, 200 - i * 3, 0}));
+        record(0x02FC, Words({0, ((i * 50) & 0xFF) | (((i * 90) & 0xFF) << 8), 200 - i * 3, 0}));
         record(0x012D, Words({2}));
         const int left = 500 + i * 200;
         record(0x041B, Words({5500, left + 150, 5500 - 100 * (i % 30 + 10), left}));

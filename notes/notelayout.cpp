@@ -1,6 +1,6 @@
 #include "notes/notelayout.h"
 
-#include "notes/rtf/document/tableaders.h"
+#include "notes/rtf/document/tabmarks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -145,9 +145,6 @@ void SetNotesPage(QTextDocument *document)
 
 void FitTabStops(QTextDocument *document, qreal width)
 {
-    // Not an edit of the user's: nothing to undo.
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
     const QTextFrame *root = document->rootFrame();
     const qreal body = width - 2 * document->documentMargin();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
@@ -174,5 +171,4 @@ void FitTabStops(QTextDocument *document, qreal width)
         SetTabLeaders(format, leaders);
         QTextCursor(block).setBlockFormat(format);
     }
-    document->setUndoRedoEnabled(undo);
 }

@@ -34,6 +34,7 @@ inline constexpr int kNotesBoxChromePixels = 18;
 // centre or decimal stop past the end of a paragraph's first line, with its
 // leader, moves to that end (a table of contents keeps its page numbers at
 // the right), where `width` is the document's text width. Left stops stay.
+// An edit like any other: undo is the caller's to turn off.
 void FitTabStops(QTextDocument *document, qreal width);
 
 // Qt 6.4 lays a document without a page height out as pages of 2^23 pixels

@@ -45,9 +45,21 @@ std::optional<QByteArray> ReadWholeFile(const QString &name, QString *reason)
     return bytes;
 }
 
+// What the box does to a built document is not an edit of the user's:
+// nothing to undo.
+void PrepareForNotesBox(QTextDocument *document, qreal textWidth)
+{
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    if (textWidth > 0)
+        FitTabStops(document, textWidth);
+    SetWrapMode(document, NotesWrapMode(*document));
+    document->setUndoRedoEnabled(undo);
+}
+
 } // namespace
 
-FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type)
+FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type, qreal textWidth)
 {
     QString reason;
     const std::optional<QByteArray> bytes = ReadWholeFile(name, &reason);
@@ -58,14 +70,11 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
     if (!reason.isEmpty())
         return FileResult::Failed(reason);
 
-    // Building a large document with undo on would record every step of it.
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
+    // Neither keeps what it builds on the undo stack.
     if (rtf)
         ReadRtf(*bytes, document);
     else
         document->setPlainText(PlainTextFromBytes(*bytes));
-    document->setUndoRedoEnabled(undo);
     // Huge fonts or line spacing show only once built.
     const NotesHeight height = EstimatedNotesHeight(*document);
     if (height.tallestParagraph > kTallestParagraphPixels) {
@@ -81,6 +90,6 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
                                      "be taller than the box can scroll.")
                                       .arg(FileSizeText(bytes->size())));
     }
-    SetWrapMode(document, NotesWrapMode(*document));
+    PrepareForNotesBox(document, textWidth);
     return {};
 }

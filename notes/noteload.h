@@ -19,5 +19,9 @@ inline constexpr qint64 kLargestNoteFile = qint64(256) << 20;
 // more memory or paragraphs than the notes box can hold (checked from the
 // file's bytes before building anything); fails with the document emptied
 // when, once built, a paragraph is too tall to show. On success the
-// document's wrap mode suits its text (see NotesWrapMode).
-FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type = NoteFileType::RichText);
+// document is ready for the notes box, in one step that records nothing to
+// undo: its wrap mode suits its text (see NotesWrapMode), and where
+// `textWidth` (the box's text width) is given, its tab stops are fitted to
+// it (see FitTabStops).
+FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type = NoteFileType::RichText,
+                    qreal textWidth = 0);

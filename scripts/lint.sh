@@ -19,19 +19,23 @@ status=0
 jobs=$(nproc)
 
 # Turns a tool's line per file checked into "TOOL: K of N files" every
-# tenth file and at the last, so a long run shows how far it has gone.
+# EVERY-th file and at the last, so a long run shows how far it has gone.
+# Usage: progress TOOL TOTAL PATTERN EVERY
 progress() {
-    awk -v tool="$1" -v total="$2" -v pattern="$3" \
-        '$0 ~ pattern { if (++k % 10 == 0 || k == total) { printf "%s: %d of %d files\n", tool, k, total; fflush() } }'
+    awk -v tool="$1" -v total="$2" -v pattern="$3" -v every="$4" \
+        '$0 ~ pattern { if (++k % every == 0 || k == total) { printf "%s: %d of %d files\n", tool, k, total; fflush() } }'
 }
 
 # Only the files the build compiles: a fuzz target outside the fuzz preset has
 # no compile command to check it with.
 tidy_files=$(grep -oE "\"file\": \"$PWD/($dirs_regex)/[^\"]*\\.cpp\"" "$build/compile_commands.json" | sort -u | wc -l)
 echo "clang-tidy: $tidy_files files"
-# run-clang-tidy names each file as it finishes it.
-{ timeout 600 run-clang-tidy -p "$build" -j "$jobs" -quiet "^$PWD/($dirs_regex)/.*\\.cpp\$" 2>&1 || echo "lint: clang-tidy failed"; } \
-    | tee "$build/clang-tidy.log" | progress clang-tidy "$tidy_files" '^clang-tidy.* -quiet /'
+# run-clang-tidy names each file as it finishes it, a file every few
+# seconds: each is shown as it comes (Python would hold its lines back in a
+# pipe, and show them in bursts a minute apart, without PYTHONUNBUFFERED).
+{ PYTHONUNBUFFERED=1 timeout 600 run-clang-tidy -p "$build" -j "$jobs" -quiet "^$PWD/($dirs_regex)/.*\\.cpp\$" 2>&1 \
+    || echo "lint: clang-tidy failed"; } \
+    | tee "$build/clang-tidy.log" | progress clang-tidy "$tidy_files" '^clang-tidy.* -quiet /' 1
 grep -q '^lint: clang-tidy failed' "$build/clang-tidy.log" && status=1
 # run-clang-tidy repeats each finding once per file that includes the header.
 sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E ': (warning|error):' | sort -u || true
@@ -47,7 +51,7 @@ includes=(-I.)
     --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
     --library=scripts/cppcheck-qt.cfg --library=qt \
     "${includes[@]}" "${sources[@]}" || echo "lint: cppcheck failed"; } \
-    | tee "$build/cppcheck.log" | progress cppcheck "${#sources[@]}" '^[0-9]+/[0-9]+ files checked'
+    | tee "$build/cppcheck.log" | progress cppcheck "${#sources[@]}" '^[0-9]+/[0-9]+ files checked' 10
 grep -q '^lint: cppcheck failed' "$build/cppcheck.log" && status=1
 
 echo "clang-format"

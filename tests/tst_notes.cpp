@@ -411,6 +411,7 @@ void tst_Notes::typedPatternListsOtherFiles()
                                     : path(QStringLiteral("notes/b.kst")));
     QStringList shown;
     QString shownType;
+    bool listedInTime = false;
     ModalHandler<QFileDialog> user([&](QFileDialog *open) {
         auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         auto *list = open->findChild<QListView *>(QStringLiteral("listView"));
@@ -428,7 +429,7 @@ void tst_Notes::typedPatternListsOtherFiles()
             found.sort();
             return found;
         };
-        QTest::qWaitFor([&] { return names() == listed; }, 5000);
+        listedInTime = QTest::qWaitFor([&] { return names() == listed; }, 5000);
         shown = names();
         const auto *types = open->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
         QVERIFY(types);
@@ -438,6 +439,7 @@ void tst_Notes::typedPatternListsOtherFiles()
     trigger("loadnote");
     QVERIFY2(user.stuck.isEmpty(), qPrintable(user.stuck));
     QCOMPARE(shown, listed);
+    QVERIFY2(listedInTime, "the dialog to list what the pattern matches");
     QCOMPARE(shownType, pattern.isEmpty() ? QStringLiteral("Note File(*.kst)") : pattern.section(u'/', -1));
 }
 

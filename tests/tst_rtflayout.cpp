@@ -1,7 +1,7 @@
 // Where the text of an RTF file lands once laid out: tab stops and their
 // leaders, table geometry, line and paragraph spacing, picture sizes. Each
 // row is the smallest file that shows one behaviour, and asserts pixels.
-#include "notes/rtf/document/tableaders.h"
+#include "app/tabmarkpainter.h"
 #include "notes/rtf/rtfreader.h"
 
 #include <QAbstractTextDocumentLayout>

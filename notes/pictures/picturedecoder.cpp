@@ -3,6 +3,7 @@
 #include "notes/pictures/bitmap.h"
 #include "notes/pictures/wmfplayer.h"
 
+#include <QPainter>
 #include <QtEndian>
 
 #include <array>
@@ -68,6 +69,22 @@ std::optional<QImage> DecodeCompressed(QByteArrayView bytes, const char *format)
 }
 
 } // namespace
+
+QImage EmptyFrame(QSize size, int lineWidth)
+{
+    constexpr QRgb kFrameColour = 0xffc8c8c8;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QColor colour = QColor::fromRgba(kFrameColour);
+    painter.fillRect(0, 0, size.width(), lineWidth, colour);
+    painter.fillRect(0, size.height() - lineWidth, size.width(), lineWidth, colour);
+    painter.fillRect(0, 0, lineWidth, size.height(), colour);
+    painter.fillRect(size.width() - lineWidth, 0, lineWidth, size.height(), colour);
+    return image;
+}
 
 std::optional<QImage> DecodePicture(QByteArrayView bytes, PictureType type, QSize pixelSize,
                                     const PictureParams &params)

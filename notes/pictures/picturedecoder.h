@@ -39,3 +39,7 @@ struct PictureParams
 // copy writers store beside it.
 std::optional<QImage> DecodePicture(QByteArrayView bytes, PictureType type, QSize pixelSize,
                                     const PictureParams &params = {});
+
+// What a picture that cannot be shown shows instead: an empty frame of
+// `size` pixels, its lines `lineWidth` pixels wide, transparent inside.
+QImage EmptyFrame(QSize size, int lineWidth);

@@ -6,7 +6,8 @@
 
 void WmfPlayer::PlayCreateObject(quint16 function, WmfParams &params)
 {
-    WmfObject object {WmfObject::Kind::Other};
+    WmfObject object;
+    object.kind = WmfObject::Kind::Other;
     switch (function) {
     case WmfRecord::CreatePenIndirect:
         object.kind = WmfObject::Kind::Pen;

@@ -182,6 +182,7 @@ void WmfPlayer::Dispatch(quint16 function, WmfParams &params)
 // The records the player knows: what each does, and whether it draws, which
 // decides where a picture's frame is read from (FindFrame). Adding a record:
 // its function in wmfrecords.h and a line here.
+// NOLINTNEXTLINE(readability-function-size): a table, a line per record
 const WmfPlayer::RecordType *WmfPlayer::RecordTypeOf(quint16 function)
 {
     using P = WmfPlayer;

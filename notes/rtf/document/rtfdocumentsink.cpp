@@ -1,17 +1,16 @@
 #include "notes/rtf/document/rtfdocumentsink.h"
 
+#include "notes/rtf/document/fontmetrics.h"
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/rtftabstops.h"
 
 #include <QFontMetricsF>
 #include <QImage>
-#include <QRawFont>
 #include <QSizeF>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QUrl>
-#include <QtEndian>
 
 #include <cmath>
 
@@ -174,7 +173,7 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     : m_document(document)
     , m_tables(tables)
     , m_cursor(document)
-    , m_blockFormat(RtfParaFormat())
+    , m_blockFormat(LaidOutParagraph())
     , m_table(tables)
 {
     // One edit block for the whole file: a view showing the document lays it
@@ -339,7 +338,7 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 {
     FlushRun();
-    const RtfParaFormat spaced = Spaced(para);
+    const LaidOutParagraph spaced = Spaced(para);
     InsertBlock(BlockFormatFor(spaced));
     m_blockFormat = spaced;
     m_lineBreaks = 0;
@@ -448,7 +447,7 @@ void RtfDocumentSink::SetDefaultTab(int twips)
 
 void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
 {
-    const RtfParaFormat layout = Spaced(para);
+    const LaidOutParagraph layout = Spaced(para);
     if (m_blockFormat && *m_blockFormat == layout)
         return;
     if (m_table.IsOpen())
@@ -480,21 +479,21 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
 // keeps only the larger of the two: the sum goes on the second. Automatic
 // spacing (\sbauto, \saauto) is the larger of the two there too, and none
 // between the items of a list.
-RtfParaFormat RtfDocumentSink::Spaced(const RtfParaFormat &para)
+RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &para)
 {
     constexpr int kAutoSpaceTwips = 280; // 14 pt
     const auto isListItem
         = [](const RtfParaFormat &format) { return format.list != 0 || format.oldNumbering != 0; };
     RtfParaFormat layout = LayoutOnly(para);
     const bool listItem = isListItem(para);
+    const RtfParaFormat *previous = m_previous ? &m_previous->para : nullptr;
     if (layout.autoSpaceBefore)
-        layout.spaceBefore = listItem && m_previous && isListItem(*m_previous) ? 0 : kAutoSpaceTwips;
+        layout.spaceBefore = listItem && previous && isListItem(*previous) ? 0 : kAutoSpaceTwips;
     if (layout.autoSpaceAfter)
         layout.spaceAfter = listItem ? 0 : kAutoSpaceTwips;
-    if (m_previous && !layout.autoSpaceBefore && !m_previous->autoSpaceAfter)
-        layout.spaceBefore += m_previous->spaceAfter;
-    layout.lineShare = LineShare(m_runFormat);
-    return layout;
+    if (previous && !layout.autoSpaceBefore && !previous->autoSpaceAfter)
+        layout.spaceBefore += previous->spaceAfter;
+    return {layout, LineShare(m_runFormat)};
 }
 
 // Word processors space a font's lines by its typographic line height (the
@@ -510,27 +509,20 @@ int RtfDocumentSink::LineShare(const RtfCharFormat &chr)
         return known.value();
     const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
     int share = 1000;
-    const QRawFont raw = QRawFont::fromFont(font);
-    const QByteArray head = raw.fontTable("head");
-    const QByteArray hhea = raw.fontTable("hhea");
-    const auto u16
-        = [](const QByteArray &table, int at) { return qFromBigEndian<quint16>(table.constData() + at); };
-    if (head.size() >= 20 && hhea.size() >= 10 && u16(head, 18) > 0) {
-        const qreal em = raw.pixelSize() / u16(head, 18);
-        const qreal own = (qint16(u16(hhea, 4)) - qint16(u16(hhea, 6)) + qint16(u16(hhea, 8))) * em;
-        const QFontMetricsF metrics(font);
-        const qreal qt = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
-        if (own > 0 && qt > 0 && own < qt - 1)
-            share = int(std::lround(1000 * own / qt));
-    }
+    const qreal own = TypographicLineHeight(font);
+    const QFontMetricsF metrics(font);
+    const qreal qt = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+    if (own > 0 && qt > 0 && own < qt - 1)
+        share = int(std::lround(1000 * own / qt));
     if (m_lineShares.size() >= kMaxCachedFormats)
         m_lineShares.clear();
     m_lineShares.insert(chr, share);
     return share;
 }
 
-QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
+QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragraph) const
 {
+    const RtfParaFormat &rtf = paragraph.para;
     QTextBlockFormat format;
     switch (rtf.align) {
     case RtfParaFormat::Align::Left:
@@ -560,10 +552,10 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const RtfParaFormat &rtf) const
         format.setTopMargin(TwipsToDocumentPixels(rtf.spaceBefore));
     if (rtf.spaceAfter)
         format.setBottomMargin(TwipsToDocumentPixels(rtf.spaceAfter));
-    const qreal share = rtf.lineShare / 1000.0;
+    const qreal share = paragraph.lineShare / 1000.0;
     if (rtf.lineSpacing > 0 && rtf.lineMultiple)
         format.setLineHeight(rtf.lineSpacing * 100.0 / 240.0 * share, QTextBlockFormat::ProportionalHeight);
-    else if (rtf.lineSpacing == 0 && rtf.lineShare != 1000)
+    else if (rtf.lineSpacing == 0 && paragraph.lineShare != 1000)
         format.setLineHeight(100.0 * share, QTextBlockFormat::ProportionalHeight);
     else if (rtf.lineSpacing > 0)
         format.setLineHeight(TwipsToDocumentPixels(rtf.lineSpacing), QTextBlockFormat::MinimumHeight);

@@ -27,6 +27,20 @@ class QTextDocument;
 class RtfDocumentSink
 {
 public:
+    // A paragraph as the sink lays it out: its format spaced as word
+    // processors space paragraphs (see Spaced), and the share of Qt's line
+    // height that is its font's own (see LineShare), in thousandths.
+    struct LaidOutParagraph
+    {
+        RtfParaFormat para;
+        int lineShare = 1000;
+
+        bool operator==(const LaidOutParagraph &other) const
+        {
+            return lineShare == other.lineShare && para == other.para;
+        }
+    };
+
     RtfDocumentSink(QTextDocument *document, const RtfTables &tables);
     ~RtfDocumentSink();
     Q_DISABLE_COPY_MOVE(RtfDocumentSink)
@@ -62,8 +76,8 @@ private:
     void DecodePendingBytes();
     void ApplyBlockFormat(const RtfParaFormat &para);
     QTextCharFormat CharFormatFor(const RtfCharFormat &format);
-    QTextBlockFormat BlockFormatFor(const RtfParaFormat &format) const;
-    RtfParaFormat Spaced(const RtfParaFormat &para);
+    QTextBlockFormat BlockFormatFor(const LaidOutParagraph &paragraph) const;
+    LaidOutParagraph Spaced(const RtfParaFormat &para);
     int LineShare(const RtfCharFormat &chr);
 
     QTextDocument *m_document;
@@ -79,10 +93,10 @@ private:
     QHash<RtfCharFormat, int> m_lineShares;
 
     bool m_breakPending = false;
-    std::optional<RtfParaFormat> m_blockFormat; // what the cursor's block has
+    std::optional<LaidOutParagraph> m_blockFormat; // what the cursor's block has
     // The paragraph ended last in the same flow (the body or one cell), as
     // spaced: its space after adds to the next one's space before.
-    std::optional<RtfParaFormat> m_previous;
+    std::optional<LaidOutParagraph> m_previous;
     int m_defaultTab = 720; // twips between default stops
 
     // Table content is collected here and built when the table ends.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notes/encoding/symbolfont.h"
-#include "notes/rtf/document/tableaders.h"
+#include "notes/rtf/document/tabmarks.h"
 
 #include <QColor>
 #include <QFont>
@@ -112,10 +112,6 @@ struct RtfParaFormat
     bool autoSpaceAfter = false;
     QList<RtfTabStop> tabs; // in the order given
     QList<int> bars; // \tb: vertical bars through the paragraph, in twips from its edge
-    RtfTabStop nextTab; // the kind and leader read for the \tx to come
-    // Set by the document sink, not the file: the share of Qt's line height
-    // that is the font's own (see RtfDocumentSink::LineShare), in thousandths.
-    int lineShare = 1000;
     bool inTable = false;
     int nestLevel = 1; // \itap: of tables nested in cells, the one the paragraph is in
     Align align = Align::Left;

@@ -214,16 +214,17 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     const bool hasValue = token.hasParameter;
     if (RtfDestinationReader *reader = Reader(); reader && reader->Word(word, value, hasValue))
         return;
-    if (HandleFormatWord(word, value, hasValue))
-        return;
+    if (!HandleFormatWord(word, value, hasValue) && !HandleReadingWord(word, value))
+        HandleContentWord(word, value, hasValue);
+}
 
-    const RtfGroupState &state = m_groups.State();
-    const bool inText = InText();
+// A word that changes how the file is read: where a group's text goes, its
+// code page, Unicode and the document's defaults. False for other words.
+// Words that mean something only inside their destination (a font table's
+// \fcharset, a picture's size) do nothing elsewhere.
+bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
+{
     switch (word.group) {
-    case RtfWordGroup::Unknown:
-    case RtfWordGroup::TextDestination:
-    case RtfWordGroup::UnicodeText: // outside \upr its text is simply text
-        break;
     case RtfWordGroup::Destination:
         StartDestination(word.As<RtfDestination>());
         break;
@@ -233,10 +234,6 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
         reading.destination = RtfDestination::Skip;
         break;
     }
-    case RtfWordGroup::Field:
-        if (inText)
-            m_fields.Start(m_groups.Depth(), m_shown);
-        break;
     case RtfWordGroup::NestedTableProperties:
         m_groups.Reading().nestedTableProperties = true;
         break;
@@ -252,15 +249,42 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     case RtfWordGroup::Unicode:
         HandleUnicode(value);
         break;
-    case RtfWordGroup::FontFamily:
-    case RtfWordGroup::FontCharset:
-    case RtfWordGroup::FontCodePage:
-    case RtfWordGroup::ColourComponent:
-    case RtfWordGroup::PictureFormat:
-    case RtfWordGroup::PictureSize:
-        break; // these mean something only in their destination
     case RtfWordGroup::DefaultTab:
         m_sink.SetDefaultTab(std::clamp(value, RtfLimit::kMinDefaultTabTwips, RtfLimit::kMaxIndentTwips));
+        break;
+    case RtfWordGroup::PictureRole:
+        m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
+        break;
+    case RtfWordGroup::ShapeProperty: // outside a shape's properties
+        if (word.As<RtfShapeWord>() == RtfShapeWord::Property)
+            StartDestination(RtfDestination::Skip);
+        break;
+    case RtfWordGroup::NoteNumbering:
+    case RtfWordGroup::NoteStart:
+        HandleNoteWord(word, value);
+        break;
+    case RtfWordGroup::ListTablePart:
+    case RtfWordGroup::ParaNumberingText:
+    case RtfWordGroup::FontAlternative:
+        // Parts of a table or numbering found outside it show nothing.
+        m_groups.Reading().destination = RtfDestination::Skip;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// A word that puts something into the text: a paragraph mark, a character,
+// a table's cell or row, a note's mark, a field.
+void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool hasValue)
+{
+    const RtfGroupState &state = m_groups.State();
+    const bool inText = InText();
+    switch (word.group) {
+    case RtfWordGroup::Field:
+        if (inText)
+            m_fields.Start(m_groups.Depth(), m_shown);
         break;
     case RtfWordGroup::ParagraphEnd:
         if (inText) {
@@ -283,48 +307,8 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
             m_notes.Mark(state.chr, state.para);
         }
         break;
-    case RtfWordGroup::EndnoteFlag: // means something only in a note
-        break;
-    case RtfWordGroup::PictureRole:
-        m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
-        break;
-    case RtfWordGroup::ShapeProperty: // outside a shape's properties
-        if (word.As<RtfShapeWord>() == RtfShapeWord::Property)
-            StartDestination(RtfDestination::Skip);
-        break;
-    case RtfWordGroup::NoteNumbering:
-    case RtfWordGroup::NoteStart:
-        HandleNoteWord(word, value);
-        break;
-    case RtfWordGroup::ListTablePart:
-    case RtfWordGroup::ParaNumberingText:
-    case RtfWordGroup::FontAlternative:
-        // Parts of a table or numbering found outside it show nothing.
-        m_groups.Reading().destination = RtfDestination::Skip;
-        break;
-    case RtfWordGroup::OtherStyle:
-    case RtfWordGroup::StyleBasedOn:
-    case RtfWordGroup::ListTable:
-    case RtfWordGroup::ParaNumbering:
-    case RtfWordGroup::ParaNumberingFormat:
-        break; // these mean something only in their destination
-    case RtfWordGroup::Font:
-    case RtfWordGroup::CharReset:
-    case RtfWordGroup::CharToggle:
-    case RtfWordGroup::Underline:
-    case RtfWordGroup::Script:
-    case RtfWordGroup::Caps:
-    case RtfWordGroup::CharNumber:
-    case RtfWordGroup::ParaReset:
-    case RtfWordGroup::Align:
-    case RtfWordGroup::ParaLength:
-    case RtfWordGroup::LineMultiple:
-    case RtfWordGroup::ParaShading:
-    case RtfWordGroup::TabStop:
-    case RtfWordGroup::ParagraphStyle:
-    case RtfWordGroup::CharacterStyle:
-    case RtfWordGroup::ListParagraph:
-        break; // formats: HandleFormatWord took them
+    default:
+        break; // unknown words, and those of other destinations
     }
 }
 
@@ -466,6 +450,7 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
     switch (word.group) {
     case RtfWordGroup::ParaReset:
         para = m_styles.ResetFormat();
+        m_nextTab = RtfTabStop();
         break;
     case RtfWordGroup::Align:
         para.align = word.As<RtfParaFormat::Align>();
@@ -530,7 +515,7 @@ void RtfInterpreter::HandleTabWord(RtfParaFormat &para, RtfTabWord word, int val
 {
     using Kind = RtfTabStop::Kind;
     using Leader = TabLeader;
-    RtfTabStop &next = para.nextTab;
+    RtfTabStop &next = m_nextTab;
     switch (word) {
     case RtfTabWord::Position: {
         // A stop given again where there is one replaces it.

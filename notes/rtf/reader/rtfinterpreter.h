@@ -43,6 +43,8 @@ private:
     void StartDestination(RtfDestination destination);
     void HandleCodePage(int codePage, int value);
     bool HandleFormatWord(const RtfWordInfo &word, int value, bool hasValue);
+    bool HandleReadingWord(const RtfWordInfo &word, int value);
+    void HandleContentWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleCharWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleParaWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleTabWord(RtfParaFormat &para, RtfTabWord word, int value);
@@ -76,6 +78,8 @@ private:
     RtfDocumentSink m_sink;
     RtfGroupStack m_groups;
     int m_fallbackToSkip = 0;
+    // The kind and leader read for the \tx to come.
+    RtfTabStop m_nextTab;
     bool m_starPending = false;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
     bool m_rowOpen = false; // between \trowd and \row

@@ -1,4 +1,4 @@
-#include "notes/rtf/document/tables/rtftablelayout.h"
+#include "notes/rtf/document/tables/rtfrowdefinition.h"
 
 #include "notes/rtf/document/rtflimits.h"
 
@@ -22,17 +22,14 @@ RtfBorder *RtfRowDefinition::Border()
 
 bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
 {
+    Q_UNUSED(hasValue);
+    return RowWord(word, value) || BorderWord(word, value) || CellWord(word, value);
+}
+
+// The row's own words, and \cellx, which ends a cell's definition.
+bool RtfRowDefinition::RowWord(RtfTableWord word, int value)
+{
     const int twips = std::clamp(value, -RtfLimit::kMaxRowTwips, RtfLimit::kMaxRowTwips);
-    const auto pick = [this](int border) {
-        m_border = border;
-        *Border() = RtfBorder();
-        Border()->given = true;
-    };
-    const auto pickSide = [&pick](RtfSide side) { pick(int(RowBorder::Count) + int(side)); };
-    const auto style = [this](RtfBorder::Style chosen) {
-        if (RtfBorder *border = Border())
-            border->style = chosen;
-    };
     switch (word) {
     case Word::RowDefaults:
         *this = RtfRowDefinition();
@@ -62,6 +59,33 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
     case Word::RowAlignRight:
         align = Qt::AlignRight;
         break;
+    case Word::RowPadTop:
+    case Word::RowPadLeft:
+    case Word::RowPadBottom:
+    case Word::RowPadRight:
+        padding[size_t(word) - size_t(Word::RowPadTop)] = std::clamp(value, 0, RtfLimit::kMaxRowTwips);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// A word that picks a border of the row or of the pending cell, and those
+// that give the picked border its style, width and colour.
+bool RtfRowDefinition::BorderWord(RtfTableWord word, int value)
+{
+    const auto pick = [this](int border) {
+        m_border = border;
+        *Border() = RtfBorder();
+        Border()->given = true;
+    };
+    const auto pickSide = [&pick](RtfSide side) { pick(int(RowBorder::Count) + int(side)); };
+    const auto style = [this](RtfBorder::Style chosen) {
+        if (RtfBorder *border = Border())
+            border->style = chosen;
+    };
+    switch (word) {
     case Word::RowBorderTop:
     case Word::RowBorderLeft:
     case Word::RowBorderBottom:
@@ -111,6 +135,16 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
         if (RtfBorder *border = Border())
             border->colour = std::clamp(value, -1, RtfLimit::kMaxColours);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The pending cell's merging, shading, alignment and padding.
+bool RtfRowDefinition::CellWord(RtfTableWord word, int value)
+{
+    switch (word) {
     case Word::CellMergeFirst:
         m_pending.horizontal = Merge::First;
         break;
@@ -141,12 +175,6 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
     case Word::CellAlignBottom:
         m_pending.verticalAlign = Qt::AlignBottom;
         break;
-    case Word::RowPadTop:
-    case Word::RowPadLeft:
-    case Word::RowPadBottom:
-    case Word::RowPadRight:
-        padding[size_t(word) - size_t(Word::RowPadTop)] = std::clamp(value, 0, RtfLimit::kMaxRowTwips);
-        break;
     case Word::CellPadTop:
     case Word::CellPadLeft:
     case Word::CellPadBottom:
@@ -155,7 +183,6 @@ bool RtfRowDefinition::Word(RtfTableWord word, int value, bool hasValue)
             = std::clamp(value, 0, RtfLimit::kMaxRowTwips);
         break;
     default:
-        Q_UNUSED(hasValue);
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notes/rtf/document/tables/rtftablelayout.h"
+#include "notes/rtf/document/tables/rtfcollectedtable.h"
 
 class QTextCursor;
 

@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +13,6 @@
 namespace {
 
 constexpr QSize kSmallestFrame(16, 16);
-constexpr QRgb kFrameColour = 0xffc8c8c8;
 constexpr qreal kHimetricPerInch = 2540;
 constexpr qreal kDocumentPixelsPerInch = 96;
 
@@ -72,22 +70,6 @@ QImage Cropped(const QImage &image, const RtfPictureData &picture)
                            .toAlignedRect()
                            .intersected(image.rect());
     return kept.isEmpty() ? image : image.copy(kept);
-}
-
-QImage DrawFrame(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    const int border = RtfPictures::kOversampling;
-    const QColor colour = QColor::fromRgba(kFrameColour);
-    painter.fillRect(0, 0, size.width(), border, colour);
-    painter.fillRect(0, size.height() - border, size.width(), border, colour);
-    painter.fillRect(0, 0, border, size.height(), colour);
-    painter.fillRect(size.width() - border, 0, border, size.height(), colour);
-    return image;
 }
 
 } // namespace
@@ -314,11 +296,13 @@ void RtfPictures::InsertFrame(const Frame &frame)
     auto found = m_frames.constFind(pixels);
     if (found == m_frames.constEnd()) {
         const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
-        QImage image = bytes <= RtfLimit::kMaxPictureBytes - m_imageBytes ? DrawFrame(pixels) : QImage();
+        QImage image = bytes <= RtfLimit::kMaxPictureBytes - m_imageBytes
+            ? EmptyFrame(pixels, RtfPictures::kOversampling)
+            : QImage();
         if (image.isNull() || !Afford(image)) {
             pixels = kSmallestFrame;
             found = m_frames.constFind(pixels);
-            image = found == m_frames.constEnd() ? DrawFrame(pixels) : *found;
+            image = found == m_frames.constEnd() ? EmptyFrame(pixels, RtfPictures::kOversampling) : *found;
         }
         found = m_frames.insert(pixels, image);
     }

@@ -1,9 +1,9 @@
-#include "notes/rtf/document/tableaders.h"
+#include "app/tabmarkpainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
-#include <QTextDocument>
+#include <QTextCursor>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kLeadersProperty = QTextFormat::UserProperty + 0x4B1;
-constexpr int kBarsProperty = QTextFormat::UserProperty + 0x4B2;
 constexpr qreal kSmallestLeader = 2; // pixels: a tab that takes less shows none
 
 // The character a leader repeats; none for lines.
@@ -50,30 +48,6 @@ TabLeader LeaderAfter(const QList<TabLeaderStop> &stops, const QList<QTextOption
 
 } // namespace
 
-void SetTabLeaders(QTextBlockFormat &format, const QList<TabLeaderStop> &stops)
-{
-    if (stops.isEmpty())
-        return;
-    QVariantList list;
-    list.reserve(stops.size());
-    for (const TabLeaderStop &stop : stops)
-        list.append(QPointF(stop.position, qreal(stop.leader)));
-    format.setProperty(kLeadersProperty, list);
-}
-
-QList<TabLeaderStop> TabLeaders(const QTextBlockFormat &format)
-{
-    QList<TabLeaderStop> stops;
-    if (!format.hasProperty(kLeadersProperty))
-        return stops;
-    const QVariantList list = format.property(kLeadersProperty).toList();
-    for (const QVariant &item : list) {
-        const QPointF stop = item.toPointF();
-        stops.append({stop.x(), TabLeader(int(stop.y()))});
-    }
-    return stops;
-}
-
 std::vector<TabLeaderRun> TabLeaderRuns(const QTextBlock &block, QPointF topLeft)
 {
     std::vector<TabLeaderRun> runs;
@@ -104,31 +78,20 @@ std::vector<TabLeaderRun> TabLeaderRuns(const QTextBlock &block, QPointF topLeft
     return runs;
 }
 
-void SetTabBars(QTextBlockFormat &format, const QList<qreal> &positions)
-{
-    if (positions.isEmpty())
-        return;
-    QVariantList list;
-    list.reserve(positions.size());
-    for (qreal position : positions)
-        list.append(position);
-    format.setProperty(kBarsProperty, list);
-}
-
 std::vector<QLineF> TabBarLines(const QTextBlock &block, QPointF topLeft)
 {
     std::vector<QLineF> lines;
     const QTextBlockFormat format = block.blockFormat();
     const QTextLayout *layout = block.layout();
-    if (!format.hasProperty(kBarsProperty) || !layout || layout->lineCount() == 0)
+    const QList<qreal> positions = TabBars(format);
+    if (positions.isEmpty() || !layout || layout->lineCount() == 0)
         return lines;
     const QTextLine first = layout->lineAt(0);
     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
     const qreal top = topLeft.y() + first.y();
     const qreal bottom = topLeft.y() + last.y() + last.height();
-    const QVariantList positions = format.property(kBarsProperty).toList();
-    for (const QVariant &position : positions) {
-        const qreal x = topLeft.x() + position.toReal();
+    for (const qreal position : positions) {
+        const qreal x = topLeft.x() + position;
         lines.emplace_back(QPointF(x, top), QPointF(x, bottom));
     }
     return lines;
@@ -158,13 +121,4 @@ void DrawTabLeader(QPainter &painter, const TabLeaderRun &run, const QColor &tex
     painter.setPen(colour);
     painter.drawText(QPointF(start, run.baseline), glyph.repeated(count));
     painter.restore();
-}
-
-bool HasTabMarks(const QTextDocument &document)
-{
-    const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.isBlockFormat()
-            && (format.hasProperty(kLeadersProperty) || format.hasProperty(kBarsProperty));
-    });
 }

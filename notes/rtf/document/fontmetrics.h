@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QFont>
+
+// A font's metrics as its own OpenType tables give them, where Qt gives
+// others.
+
+// The distance between single-spaced lines that word processors use: the
+// hhea table's ascender, descender and line gap, in pixels at the font's
+// size. 0 where the font has no such tables.
+qreal TypographicLineHeight(const QFont &font);
