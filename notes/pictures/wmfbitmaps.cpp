@@ -128,7 +128,7 @@ void WmfPlayer::StretchDib(quint16 function, WmfParams &params)
     }
     const QByteArrayView dib = params.Rest();
     const std::optional<QImage> image = Bitmap::DecodeDib(dib, colourUsage == 1);
-    if (!SpendDecoded(image))
+    if (!m_surface.SpendDecoded(image))
         return;
     if (DibIsBottomUp(dib))
         source.moveTop(image->height() - source.top() - source.height());
@@ -149,7 +149,7 @@ void WmfPlayer::DeviceBitmapBlt(quint16 function, WmfParams &params)
         return;
     }
     const std::optional<QImage> image = ReadDeviceBitmap(params);
-    if (SpendDecoded(image))
+    if (m_surface.SpendDecoded(image))
         Blit(dest, &*image, source, rop);
 }
 
@@ -160,12 +160,12 @@ void WmfPlayer::Blit(const QRectF &logicalDest, const QImage *source, QRect sour
         return; // leaves the image as it is, or copies from it: nothing to show
     const bool mirrorX = (logicalDest.width() < 0) != (m_drawing.Transform().m11() < 0);
     const bool mirrorY = (logicalDest.height() < 0) != (m_drawing.Transform().m22() < 0);
-    QRect device = m_drawing.DeviceRect(logicalDest) & m_image.rect();
+    QRect device = m_drawing.DeviceRect(logicalDest) & m_surface.Image().rect();
     if (m_state.clip)
         device &= m_state.clip->boundingRect();
     // Bit by bit costs more than what the painter does.
     const bool painted = code == 0xCC || code == 0xF0;
-    if (device.isEmpty() || !Spend(device, painted ? 1 : 4))
+    if (device.isEmpty() || !m_surface.Spend(device, painted ? 1 : 4))
         return;
     const QRectF deviceDest = m_drawing.Transform().mapRect(logicalDest.normalized());
     QImage part;
@@ -176,13 +176,13 @@ void WmfPlayer::Blit(const QRectF &logicalDest, const QImage *source, QRect sour
         part = source->copy(sourceRect).mirrored(mirrorX, mirrorY);
     }
     ApplyClip();
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_surface.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (code == 0xCC) {
-        m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        m_painter.drawImage(deviceDest, part);
-        m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_surface.Painter().setRenderHint(QPainter::SmoothPixmapTransform, true);
+        m_surface.Painter().drawImage(deviceDest, part);
+        m_surface.Painter().setRenderHint(QPainter::SmoothPixmapTransform, false);
     } else if (code == 0xF0) {
-        m_painter.fillRect(deviceDest, m_state.brush);
+        m_surface.Painter().fillRect(deviceDest, m_state.brush);
     } else {
         RasterOp(device, deviceDest, source ? &part : nullptr, code);
     }
@@ -210,7 +210,7 @@ void WmfPlayer::RasterOp(const QRect &device, const QRectF &deviceDest, const QI
     const QRegion area = m_state.clip ? *m_state.clip & device : QRegion(device);
     for (const QRect &rect : area) {
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+            auto *line = reinterpret_cast<QRgb *>(m_surface.Image().scanLine(y));
             const int row = y - device.top();
             const auto *sourceLine = sourcePixels.isNull()
                 ? nullptr

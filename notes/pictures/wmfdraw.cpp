@@ -20,70 +20,13 @@ qreal EllipseAngle(const QRectF &rect, const QPointF &point)
     return std::atan2(-(point.y() - centre.y()) / ry, (point.x() - centre.x()) / rx) * 180 / kPi;
 }
 
-QPainter::CompositionMode PenMode(int rop2)
-{
-    switch (rop2) {
-    case 6:
-        return QPainter::RasterOp_NotDestination;
-    case 7:
-        return QPainter::RasterOp_SourceXorDestination;
-    case 9:
-        return QPainter::RasterOp_SourceAndDestination;
-    case 10:
-        return QPainter::RasterOp_NotSourceXorDestination;
-    case 15:
-        return QPainter::RasterOp_SourceOrDestination;
-    default:
-        return QPainter::CompositionMode_SourceOver;
-    }
-}
-
 } // namespace
-
-// Counts the pixels a drawing covers against the picture's budget, and for
-// a path or line of `points` points the rows each of its edges may cross,
-// which is what filling or stroking it costs; false once it is spent. A
-// rectangle too far out to measure counts as the whole image.
-bool WmfPlayer::Spend(const QRectF &device, int weight, qsizetype points)
-{
-    const QRectF image(m_image.rect());
-    const QRectF covered = device.normalized().adjusted(-1, -1, 1, 1).intersected(image);
-    const bool measurable = std::isfinite(covered.width()) && std::isfinite(covered.height());
-    const qreal area = measurable ? covered.width() * covered.height() : image.width() * image.height();
-    const qreal rows = measurable ? std::clamp(covered.height(), 1.0, image.height()) : image.height();
-    if (area > 0)
-        m_drawnPixels += (qint64(area) + 1) * weight;
-    m_drawnPixels += qint64(points) * qint64(rows);
-    return !Exhausted();
-}
-
-// Decoding a bitmap costs about as much as drawing its pixels.
-bool WmfPlayer::SpendDecoded(const std::optional<QImage> &image)
-{
-    if (image)
-        m_drawnPixels += qint64(image->width()) * image->height();
-    return image && !Exhausted();
-}
 
 void WmfPlayer::PreparePainter(bool stroke, bool fill)
 {
     ApplyClip();
-    if (stroke && m_state.pen.style() != Qt::NoPen) {
-        QPen pen = m_state.pen;
-        if (pen.widthF() > 0) {
-            const qreal scale
-                = std::sqrt(std::abs(m_drawing.Transform().m11() * m_drawing.Transform().m22()));
-            const qreal widest = 2.0 * std::max(m_image.width(), m_image.height());
-            pen.setWidthF(std::clamp(pen.widthF() * scale, 1.0, widest));
-        }
-        m_painter.setPen(pen);
-    } else {
-        m_painter.setPen(Qt::NoPen);
-    }
-    m_painter.setBrush(fill ? m_state.brush : QBrush(Qt::NoBrush));
-    m_painter.setBackgroundMode(m_state.opaqueBack ? Qt::OpaqueMode : Qt::TransparentMode);
-    m_painter.setBackground(m_state.backColour);
-    m_painter.setCompositionMode(PenMode(m_state.rop2));
+    const QTransform &transform = m_drawing.Transform();
+    m_surface.Prepare(m_state, std::sqrt(std::abs(transform.m11() * transform.m22())), stroke, fill);
 }
 
 void WmfPlayer::DrawPath(const QPainterPath &logical, bool stroke, bool fill)
@@ -92,10 +35,10 @@ void WmfPlayer::DrawPath(const QPainterPath &logical, bool stroke, bool fill)
         return;
     QPainterPath device = m_drawing.Transform().map(logical);
     device.setFillRule(m_state.fillRule);
-    if (!Spend(device.boundingRect(), 1, device.elementCount()))
+    if (!m_surface.Spend(device.boundingRect(), 1, device.elementCount()))
         return;
     PreparePainter(stroke, fill);
-    m_painter.drawPath(device);
+    m_surface.Painter().drawPath(device);
 }
 
 void WmfPlayer::DrawPolyline(const QPolygonF &logical)
@@ -103,10 +46,10 @@ void WmfPlayer::DrawPolyline(const QPolygonF &logical)
     if (m_state.rop2 == 11)
         return;
     const QPolygonF device = m_drawing.Transform().map(logical);
-    if (!Spend(device.boundingRect(), 1, device.size()))
+    if (!m_surface.Spend(device.boundingRect(), 1, device.size()))
         return;
     PreparePainter(true, false);
-    m_painter.drawPolyline(device);
+    m_surface.Painter().drawPolyline(device);
 }
 
 void WmfPlayer::DrawPolygon(bool closed, WmfParams &params)
@@ -212,11 +155,11 @@ void WmfPlayer::FillDeviceRegion(QRegion device, const QBrush &brush)
 {
     if (m_state.clip)
         device &= *m_state.clip;
-    if (device.isEmpty() || !Spend(device.boundingRect()))
+    if (device.isEmpty() || !m_surface.Spend(device.boundingRect()))
         return;
-    m_painter.setClipRegion(device);
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.fillRect(device.boundingRect(), brush);
+    m_surface.Painter().setClipRegion(device);
+    m_surface.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_surface.Painter().fillRect(device.boundingRect(), brush);
     m_drawing.PainterClipChanged();
 }
 
@@ -228,19 +171,15 @@ void WmfPlayer::SetPixel(WmfParams &params)
         return;
     QRect device = m_drawing.DeviceRect(QRectF(point, QSizeF(1, 1)));
     device.setSize(device.size().expandedTo(QSize(1, 1)));
-    if (!Spend(device))
+    if (!m_surface.Spend(device))
         return;
     ApplyClip();
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.fillRect(device, QColor(int(colour & 255), int(colour >> 8 & 255), int(colour >> 16 & 255)));
+    m_surface.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_surface.Painter().fillRect(device, QColor(int(colour & 255), int(colour >> 8 & 255), int(colour >> 16 & 255)));
 }
 
 void WmfPlayer::ApplyClip()
 {
-    if (!m_drawing.TakeClipChange())
-        return;
-    if (m_state.clip)
-        m_painter.setClipRegion(*m_state.clip);
-    else
-        m_painter.setClipping(false);
+    if (m_drawing.TakeClipChange())
+        m_surface.SetClip(m_state.clip);
 }

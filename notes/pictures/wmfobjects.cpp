@@ -87,7 +87,7 @@ QBrush WmfPlayer::ReadPatternBrush(WmfParams &params)
     } else {
         image = Bitmap::DecodeDib(params.Rest(), colourUsage == 1);
     }
-    if (!SpendDecoded(image) || image->width() > 256 || image->height() > 256)
+    if (!m_surface.SpendDecoded(image) || image->width() > 256 || image->height() > 256)
         return QBrush(Qt::gray);
     return QBrush(*image);
 }

@@ -99,10 +99,10 @@ std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qin
     {
         WmfPlayer player(image, *frame);
         if (budget)
-            player.m_drawBudget = std::min(player.m_drawBudget, *budget);
+            player.m_surface.LimitBudget(*budget);
         player.PlayRecords(records);
         if (budget)
-            *budget -= std::min(player.m_drawnPixels, *budget);
+            *budget -= std::min(player.m_surface.Drawn(), *budget);
     }
     return image;
 }
@@ -147,28 +147,18 @@ std::optional<WmfFrame> WmfPlayer::FindFrame(QByteArrayView records, std::option
 }
 
 WmfPlayer::WmfPlayer(QImage &image, const WmfFrame &frame)
-    : m_image(image)
-    , m_painter(&image)
+    : m_surface(image)
     , m_drawing(image.size(), frame)
     , m_state(m_drawing.Current())
-{
-    m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    m_drawBudget = std::min(PictureLimit::kMaxDrawnPixels,
-                            qint64(image.width()) * image.height() * PictureLimit::kDrawnAreas);
-}
+{ }
 
 void WmfPlayer::PlayRecords(QByteArrayView records)
 {
     int played = 0;
     ForEachRecord(records, [&](quint16 function, WmfParams &params) {
         Dispatch(function, params);
-        return ++played < PictureLimit::kMaxRecords && !Exhausted();
+        return ++played < PictureLimit::kMaxRecords && !m_surface.Exhausted();
     });
-}
-
-bool WmfPlayer::Exhausted() const
-{
-    return m_drawnPixels > m_drawBudget;
 }
 
 void WmfPlayer::Dispatch(quint16 function, WmfParams &params)

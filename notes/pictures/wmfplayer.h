@@ -4,6 +4,7 @@
 #include "notes/encoding/symbolfont.h"
 #include "notes/pictures/wmfdrawingstate.h"
 #include "notes/pictures/wmfobjecttable.h"
+#include "notes/pictures/wmfsurface.h"
 
 #include <QBrush>
 #include <QByteArrayView>
@@ -24,8 +25,8 @@ class WmfParams;
 // picture's frame (its placeable header's box, or else the window its records
 // set up before they draw) fills the image.
 //
-// It holds the object table and the drawing state (files of their own) and
-// plays the records with them: shapes (wmfdraw), bitmaps (wmfbitmaps), text
+// It holds the object table, the drawing state and the surface it draws on
+// (files of their own) and plays the records with them: shapes (wmfdraw), bitmaps (wmfbitmaps), text
 // (wmftext) and objects (wmfobjects). Hostile files are bounded
 // (picturelimits.h): records, objects and saved states are capped, and
 // drawing stops once it has covered a multiple of the image's area.
@@ -64,7 +65,6 @@ private:
     void PlayRoundRect(quint16 function, WmfParams &params);
     void PlayFillRegion(quint16 function, WmfParams &params);
     void PlayFrameRegion(quint16 function, WmfParams &params);
-    bool Exhausted() const;
 
     // Objects: those whose reading draws or looks fonts up.
     void SelectObject(int index);
@@ -72,9 +72,7 @@ private:
     QBrush ReadPatternBrush(WmfParams &params);
     WmfFont ReadFont(WmfParams &params);
 
-    // Drawing.
-    bool Spend(const QRectF &device, int weight = 1, qsizetype points = 0);
-    bool SpendDecoded(const std::optional<QImage> &image);
+    // Drawing, through the surface.
     void ApplyClip();
     void PreparePainter(bool stroke, bool fill);
     void DrawPath(const QPainterPath &logical, bool stroke, bool fill);
@@ -102,13 +100,10 @@ private:
                   const QRectF &rect);
     QString DecodeText(QByteArrayView bytes, int charset, SymbolFont symbol = SymbolFont::None);
 
-    QImage &m_image;
-    QPainter m_painter;
+    WmfSurface m_surface;
     WmfObjectTable m_objects;
     WmfDrawingState m_drawing;
     WmfState &m_state; // m_drawing's current state
-    qint64 m_drawnPixels = 0;
-    qint64 m_drawBudget = 0;
     int m_glyphs = 0;
     CodePageDecoder m_decoder;
     QHash<QString, qreal> m_emPerCell; // by face name, each looked up once

@@ -142,10 +142,10 @@ void WmfPlayer::ExtTextOut(WmfParams &params)
 void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vector<qreal> &dx,
                          quint16 options, const QRectF &rect)
 {
-    if ((options & kOpaque) && rect.isValid() && Spend(m_drawing.Transform().mapRect(rect))) {
+    if ((options & kOpaque) && rect.isValid() && m_surface.Spend(m_drawing.Transform().mapRect(rect))) {
         ApplyClip();
-        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_painter.fillRect(m_drawing.Transform().mapRect(rect), m_state.backColour);
+        m_surface.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_surface.Painter().fillRect(m_drawing.Transform().mapRect(rect), m_state.backColour);
     }
     if (bytes.isEmpty() || m_glyphs >= PictureLimit::kMaxGlyphs)
         return;
@@ -154,14 +154,14 @@ void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vec
 
     const qreal sx = std::abs(m_drawing.Transform().m11());
     const qreal sy = std::abs(m_drawing.Transform().m22());
-    const qreal longSide = std::max(m_image.width(), m_image.height());
+    const qreal longSide = std::max(m_surface.Image().width(), m_surface.Image().height());
     qreal em = m_state.font.em > 0 ? m_state.font.em * sy : kDefaultEmPixels;
     if (em < 0.5 || sx <= 0)
         return; // too small to read
     em = std::min(em, 2 * longSide);
     QFont font = m_state.font.font;
-    font.setPointSizeF(em * 72 / m_image.logicalDpiY());
-    const QFontMetricsF metrics(font, &m_image);
+    font.setPointSizeF(em * 72 / m_surface.Image().logicalDpiY());
+    const QFontMetricsF metrics(font, &m_surface.Image());
     qreal stretch = sx / sy;
     if (m_state.font.width > 0 && metrics.averageCharWidth() > 0)
         stretch = m_state.font.width * sx / metrics.averageCharWidth();
@@ -190,26 +190,26 @@ void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vec
     local.rotate(-m_state.font.escapement);
     local.scale(stretch, 1);
     const QRectF box(x0, baseline - metrics.ascent(), width, metrics.height());
-    if (!Spend(local.mapRect(box)))
+    if (!m_surface.Spend(local.mapRect(box)))
         return;
     ApplyClip();
     if (options & kClipped) {
-        m_painter.setClipRect(m_drawing.DeviceRect(rect), m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        m_surface.Painter().setClipRect(m_drawing.DeviceRect(rect), m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
         m_drawing.PainterClipChanged();
     }
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.setTransform(local);
+    m_surface.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_surface.Painter().setTransform(local);
     if (m_state.opaqueBack)
-        m_painter.fillRect(box, m_state.backColour);
-    m_painter.setFont(font);
-    m_painter.setPen(m_state.textColour);
+        m_surface.Painter().fillRect(box, m_state.backColour);
+    m_surface.Painter().setFont(font);
+    m_surface.Painter().setPen(m_state.textColour);
     if (!spaced && m_state.charExtra == 0) {
-        m_painter.drawText(QPointF(x0, baseline), text);
+        m_surface.Painter().drawText(QPointF(x0, baseline), text);
     } else {
         qreal x = x0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-            m_painter.drawText(QPointF(x, baseline), text.mid(i, pair ? 2 : 1));
+            m_surface.Painter().drawText(QPointF(x, baseline), text.mid(i, pair ? 2 : 1));
             const qreal step = spaced
                 ? dx[size_t(i)] * toLocal
                 : metrics.horizontalAdvance(text.mid(i, pair ? 2 : 1)) + m_state.charExtra * toLocal;
@@ -217,5 +217,5 @@ void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vec
             i += pair ? 1 : 0;
         }
     }
-    m_painter.resetTransform();
+    m_surface.Painter().resetTransform();
 }
