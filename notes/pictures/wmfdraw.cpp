@@ -175,7 +175,8 @@ void WmfPlayer::SetPixel(WmfParams &params)
         return;
     ApplyClip();
     m_surface.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_surface.Painter().fillRect(device, QColor(int(colour & 255), int(colour >> 8 & 255), int(colour >> 16 & 255)));
+    m_surface.Painter().fillRect(device,
+                                 QColor(int(colour & 255), int(colour >> 8 & 255), int(colour >> 16 & 255)));
 }
 
 void WmfPlayer::ApplyClip()

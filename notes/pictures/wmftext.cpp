@@ -194,7 +194,8 @@ void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vec
         return;
     ApplyClip();
     if (options & kClipped) {
-        m_surface.Painter().setClipRect(m_drawing.DeviceRect(rect), m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        m_surface.Painter().setClipRect(m_drawing.DeviceRect(rect),
+                                        m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
         m_drawing.PainterClipChanged();
     }
     m_surface.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
