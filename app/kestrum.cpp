@@ -158,17 +158,20 @@ bool Kestrum::notesAtRisk() const
 // in the box after all (an open that fails), they are still changed.
 bool Kestrum::settleNotes(int limitMs, NotesLeaving why)
 {
-    if (leaveUnasked || !notesAtRisk())
+    // Leave to close unasked is no leave to open a file over the notes.
+    if ((why == NotesLeaving::Closing && leaveUnasked) || !notesAtRisk())
         return true;
+    const bool leaveBefore = leaveUnasked;
+    // The program may be told to end while the question, or the save dialog
+    // after it, is open: it ends, and what the user answered, had they time
+    // to, no longer matters.
+    const auto endedMeanwhile = [this, leaveBefore] { return leaveUnasked && !leaveBefore; };
     const QMessageBox::StandardButton answer
         = closeQuestion ? closeQuestion(limitMs) : AskSaveBeforeClosing(this, limitMs, why);
-    // The program may have been told to end while the question, or the save
-    // dialog after it, was open: it ends, and what the user answered, had
-    // they time to, no longer matters.
-    if (leaveUnasked)
+    if (endedMeanwhile())
         return true;
     if (answer == QMessageBox::Save)
-        return saveNotes() || leaveUnasked;
+        return saveNotes() || endedMeanwhile();
     return answer == QMessageBox::Discard;
 }
 

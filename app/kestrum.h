@@ -26,9 +26,9 @@ public:
     explicit Kestrum(QWidget *parent = nullptr);
 
     // Asked before the window closes, or a file is opened, with changed
-    // notes; answers Save,
-    // Discard or Cancel, and counts as Cancel once `limitMs` (0: no limit)
-    // has passed unanswered. Tests put their own in place of the real one.
+    // notes; answers Save, Discard or Cancel, and counts as Cancel once
+    // `limitMs` (0: no limit) has passed unanswered. Tests put their own in
+    // place of the real one.
     using CloseQuestion = std::function<QMessageBox::StandardButton(int limitMs)>;
     void setCloseQuestion(CloseQuestion question);
 

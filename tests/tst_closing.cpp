@@ -33,6 +33,7 @@ private slots:
     void sessionEnd();
     void openingAsksFirst_data();
     void openingAsksFirst();
+    void openingAsksAfterASessionEndThatDidNotEnd();
     void terminateWithTheQuestionOpen();
     void realQuestion_data();
     void realQuestion();
@@ -273,6 +274,20 @@ void tst_Closing::openingAsksFirst()
     QCOMPARE(errors.size(), errorsShown);
     if (answer == QMessageBox::Save && opens)
         QCOMPARE(ReadAll(path(savedTo)), typed.toUtf8() + "\r\n");
+}
+
+// A session end without leave to ask lets the window close unasked; if the
+// session goes on after all, opening a file over the notes still asks.
+void tst_Closing::openingAsksAfterASessionEndThatDidNotEnd()
+{
+    type(QStringLiteral("Brin 12"));
+    QVERIFY(window->commitNotes(false));
+    pick(path(QStringLiteral("other.kst")));
+    answerWith(QMessageBox::Cancel);
+    window->findChild<QAction *>(QStringLiteral("loadnote"))->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(notes->Text(), QStringLiteral("Brin 12"));
+    QVERIFY(notes->IsChanged());
 }
 
 // SIGTERM ends the program even while the close question waits, and marks
