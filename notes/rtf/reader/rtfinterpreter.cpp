@@ -68,6 +68,8 @@ void RtfInterpreter::ShowNote(const RtfNoteText &note)
     m_noteMark = note.mark;
     m_noteOwnMark = note.ownMark;
     m_tokens = RtfTokenizer(m_input.sliced(note.begin, note.end - note.begin));
+    m_fallbackToSkip = 0;
+    m_starPending = false;
     m_groups.Open();
     m_groups.Para() = m_styles.ResetFormat();
     m_groups.Chr() = m_styles.PlainFormat(0);
