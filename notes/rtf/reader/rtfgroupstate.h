@@ -13,7 +13,7 @@ enum class RtfDestination : quint8 {
     FontTable,
     ColourTable,
     Picture,
-    Note, // a footnote or endnote: not shown, but its kind numbers its mark
+    Note, // a footnote or endnote: its kind numbers its mark; its text is shown after the body
     FieldInstruction,
     StyleSheet,
     Lists, // \listtable and \listoverridetable
