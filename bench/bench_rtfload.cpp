@@ -130,9 +130,37 @@ QByteArray LongTableRtf(int rows)
     return rtf;
 }
 
-// `size` is megabytes for text and pictures, rows for tables.
+// `paragraphs` paragraphs, each with a tab stop of its own: as many block
+// formats, which differ only in their tab positions.
+QByteArray OwnTabStopsRtf(int paragraphs)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\n";
+    for (int k = 0; k < paragraphs; ++k)
+        rtf += "\\pard\\tx" + QByteArray::number(100 + k) + " Sword\\tab 1d8\\par\n";
+    return rtf + "}";
+}
+
+// `fonts` fonts, each used once: as many character formats, which differ
+// only in their font families.
+QByteArray ManyFontsRtf(int fonts)
+{
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl";
+    for (int k = 0; k < fonts; ++k)
+        rtf += "{\\f" + QByteArray::number(k) + " Font " + QByteArray::number(k) + ";}";
+    rtf += "}\n";
+    for (int k = 0; k < fonts; ++k)
+        rtf += "\\f" + QByteArray::number(k) + " x";
+    return rtf + "}";
+}
+
+// `size` is megabytes for text and pictures, rows for tables, paragraphs or
+// fonts for those.
 QByteArray MakeRtf(const QByteArray &kind, qsizetype size)
 {
+    if (kind == "tabstops")
+        return OwnTabStopsRtf(int(size));
+    if (kind == "fonts")
+        return ManyFontsRtf(int(size));
     if (kind == "picture")
         return PictureRtf(size * kMegabyte);
     if (kind == "differing")
@@ -182,6 +210,16 @@ void BM_LoadTableGrowingRows(benchmark::State &state)
 void BM_LoadLongTable(benchmark::State &state)
 {
     LoadRtf(state, "longtable");
+}
+
+void BM_LoadOwnTabStops(benchmark::State &state)
+{
+    LoadRtf(state, "tabstops");
+}
+
+void BM_LoadManyFonts(benchmark::State &state)
+{
+    LoadRtf(state, "fonts");
 }
 
 // The same document's runs and paragraphs inserted again through a
@@ -260,6 +298,8 @@ BENCHMARK(BM_LoadTableDifferingRows)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTableGrowingRows)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLongTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadMetafileRtf)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOwnTabStops)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadManyFonts)->Arg(16384)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QtBuildOnly)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The high-water mark of this process's resident memory. getrusage's

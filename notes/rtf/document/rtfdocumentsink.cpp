@@ -23,6 +23,27 @@ constexpr int kMaxCachedFormats = 4096;
 // Where a file gives no \deftab: half an inch, as word processors read it.
 constexpr int kDefaultTabTwips = 720;
 
+// Qt finds a format in its document's table by a hash that takes a
+// list-valued property (a font-family list, tab positions, leaders) by its
+// length alone: formats that differ only there all hash alike, and each new
+// one is compared with all of them, so a file of many fonts or tab stops
+// would take time in the square of their number. A property that holds a
+// hash of those lists, as a number, sets them apart; it shows nothing.
+constexpr int kFamiliesKeyProperty = QTextFormat::UserProperty + 0x4C1;
+constexpr int kTabsKeyProperty = QTextFormat::UserProperty + 0x4C2;
+
+int TabsKey(const RtfQtTabs &tabs)
+{
+    size_t seed = 0;
+    for (const QTextOption::Tab &tab : tabs.positions)
+        seed = qHashMulti(seed, tab.position, int(tab.type), tab.delimiter);
+    for (const TabLeaderStop &leader : tabs.leaders)
+        seed = qHashMulti(seed, leader.position, int(leader.leader));
+    for (const qreal bar : tabs.bars)
+        seed = qHashMulti(seed, bar);
+    return int(seed ^ (seed >> 32));
+}
+
 RtfParaFormat LayoutOnly(RtfParaFormat format)
 {
     format.inTable = false;
@@ -88,6 +109,7 @@ void ApplyFont(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTable
     const RtfFont *font = tables.Font(rtf.font);
     if (font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol)) {
         format.setFontFamilies(QStringList {font->family});
+        format.setProperty(kFamiliesKeyProperty, font->family);
         if (font->hint != QFont::AnyStyle)
             format.setFontStyleHint(font->hint);
     }
@@ -548,6 +570,8 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragra
         format.setTabPositions(tabs.positions);
     SetTabLeaders(format, tabs.leaders);
     SetTabBars(format, tabs.bars);
+    if (!tabs.positions.isEmpty() || !tabs.leaders.isEmpty() || !tabs.bars.isEmpty())
+        format.setProperty(kTabsKeyProperty, TabsKey(tabs));
     if (rtf.spaceBefore)
         format.setTopMargin(TwipsToDocumentPixels(rtf.spaceBefore));
     if (rtf.spaceAfter)
