@@ -82,7 +82,6 @@ public:
 
 private:
     static constexpr int kNoPicture = -1;
-    static constexpr int kNoLabel = -1;
 
     void Take(const RtfToken &token)
     {
@@ -93,8 +92,6 @@ private:
         case RtfToken::Kind::GroupClose:
             if (--m_depth < m_pictureDepth)
                 m_pictureDepth = kNoPicture;
-            if (m_depth < m_labelDepth)
-                m_labelDepth = kNoLabel;
             break;
         case RtfToken::Kind::ControlWord:
             Word(token);
@@ -142,11 +139,6 @@ private:
         // A note's text is shown after the body, in a paragraph of its own.
         if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::Note)
             ++m_shape.paragraphs;
-        // A list label holds no table: the reader drops its cell and row marks.
-        if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::ListText
-            && m_labelDepth == kNoLabel)
-            m_labelDepth = m_depth;
-        const bool inLabel = m_labelDepth != kNoLabel;
         ++m_shape.formatChanges;
         Character();
         if (word.group == RtfWordGroup::Unicode)
@@ -158,17 +150,11 @@ private:
                 EndParagraph();
             break;
         case RtfBreak::Cell:
-            if (inLabel)
-                break;
             ++m_shape.cells;
             EndParagraph();
             break;
-        case RtfBreak::Row:
-            if (inLabel)
-                break;
-            EndParagraph();
-            break;
         case RtfBreak::Paragraph:
+        case RtfBreak::Row:
             EndParagraph();
             break;
         case RtfBreak::None:
@@ -186,7 +172,6 @@ private:
     RtfTokenizer m_tokens;
     int m_depth = 0;
     int m_pictureDepth = kNoPicture;
-    int m_labelDepth = kNoLabel; // the depth of the \listtext group the scan is in
     int m_fallback = 0;
     qint64 m_lineBreaks = 0;
     qint64 m_paragraphStart = 0;

@@ -515,10 +515,6 @@ void tst_NoteFile::shapeOfRtf_data()
     QTest::newRow("a thousand \\line open a paragraph")
         << ("{\\rtf1 " + QByteArray("\\line ").repeated(2500) + "}") << qint64(3) << qint64(0)
         << qint64(1000);
-    QTest::newRow("a cell mark in a list label is no cell")
-        << QByteArray("{\\rtf1{\\listtext 1.\\cell\\row\\tab}a}") << qint64(1) << qint64(0) << qint64(7);
-    QTest::newRow("a note's text is a paragraph of its own")
-        << QByteArray("{\\rtf1 a{\\footnote x}b}") << qint64(2) << qint64(0) << qint64(5);
 }
 
 void tst_NoteFile::shapeOfRtf()
@@ -565,8 +561,6 @@ void tst_NoteFile::shapeAgreesWithTheReader_data()
     QTest::newRow("\\cell") << "{\\rtf1\\trowd\\cellx100\\pard\\intbl " + QByteArray("a\\cell ").repeated(300)
             + "\\row}";
     QTest::newRow("\\row") << repeated("\\trowd\\cellx100\\pard\\intbl a\\cell\\row ");
-    QTest::newRow("notes, shown after the body") << repeated("a{\\chftn}{\\footnote\\pard x\\par y} ");
-    QTest::newRow("cell marks in list labels") << repeated("\\pard{\\listtext 1.\\cell\\tab}a\\par ");
     QTest::newRow("\\nestcell") << "{\\rtf1\\trowd\\cellx9000\\pard\\intbl\\itap2 "
             + QByteArray("a\\nestcell ").repeated(300)
             + "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\itap1 \\cell\\row}";

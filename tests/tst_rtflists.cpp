@@ -283,8 +283,6 @@ void TestRtfLists::Documents_data()
         << "1.\ta\n2.\tb\n";
     QTest::newRow("spaces before an item's text stay, after its label")
         << Rtf("", outline, "\\pard\\ls1   {\\b a}\\par") << "1.\t  a\n";
-    QTest::newRow("a cell mark in a label is no table cell")
-        << Rtf("", outline, "\\pard\\ls1{\\listtext 1.\\cell\\tab}a\\par") << "1.\ta\n";
     QTest::newRow("an empty item shows its label")
         << Rtf("", outline, Item(1, 0, "") + Item(1, 0, "b")) << "1.\t\n2.\tb\n";
     QTest::newRow("an override the file does not define has no label")

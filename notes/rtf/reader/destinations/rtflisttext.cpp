@@ -25,12 +25,8 @@ bool RtfListTextReader::Word(const RtfWordInfo &word, int value, bool hasValue)
     }
     switch (word.group) {
     case RtfWordGroup::Table: {
-        // A label holds no table: its \intbl, \itap, and a cell or row mark
-        // written in it mean nothing there.
         const auto table = word.As<RtfTableWord>();
-        return table == RtfTableWord::InTable || table == RtfTableWord::Level || table == RtfTableWord::Cell
-            || table == RtfTableWord::NestedCell || table == RtfTableWord::Row
-            || table == RtfTableWord::NestedRow;
+        return table == RtfTableWord::InTable || table == RtfTableWord::Level;
     }
     case RtfWordGroup::ParagraphEnd:
         // Some writers put the whole item, paragraph mark and all, here.
