@@ -60,9 +60,10 @@ QString FileSizeText(qint64 bytes)
 namespace {
 
 // Reads RTF with the reader's own tokenizer and word table just far enough
-// to count what it will build: characters (every control word or symbol
-// counted as one, an upper bound), paragraphs, cells and possible format
-// changes. A picture's data is bytes, not characters.
+// to count what it will build: characters (of text, every escape and
+// control symbol counted as one, and the words that put characters in, a
+// note's mark as its longest), paragraphs, cells and possible format changes
+// (every word). A picture's data is bytes, not characters.
 class RtfShapeScanner
 {
 public:
@@ -140,7 +141,7 @@ private:
         if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::Note)
             ++m_shape.paragraphs;
         ++m_shape.formatChanges;
-        Character();
+        Characters(CharactersOf(word));
         if (word.group == RtfWordGroup::Unicode)
             m_fallback = 1;
         switch (BreakOf(word)) {
@@ -159,6 +160,22 @@ private:
             break;
         case RtfBreak::None:
             break;
+        }
+    }
+
+    // What a word adds to the text: a character (\tab, \emdash, \u), a
+    // note's mark, or nothing (formats, destinations, paragraph marks).
+    static qsizetype CharactersOf(const RtfWordInfo &word)
+    {
+        constexpr qsizetype kLongestNoteMark = 9; // MMMCMXCIX
+        switch (word.group) {
+        case RtfWordGroup::Character:
+        case RtfWordGroup::Unicode:
+            return 1;
+        case RtfWordGroup::NoteMark:
+            return kLongestNoteMark;
+        default:
+            return 0;
         }
     }
 

@@ -503,18 +503,23 @@ void tst_NoteFile::shapeOfRtf_data()
     QTest::newRow("paragraphs, not \\pard")
         << QByteArray("{\\rtf1\\pard one\\par\\pard two\\par three}") << qint64(3) << qint64(0) << qint64(5);
     QTest::newRow("an escape or a \\u character is one character")
-        << QByteArray("{\\rtf1 \\'e9\\'e9\\u8364?\\u8364?}") << qint64(1) << qint64(0) << qint64(5);
+        << QByteArray("{\\rtf1 \\'e9\\'e9\\u8364?\\u8364?}") << qint64(1) << qint64(0) << qint64(4);
     QTest::newRow("a broken escape's letters are text")
         << QByteArray("{\\rtf1 \\'zz\\'zz}") << qint64(1) << qint64(0) << qint64(4);
     QTest::newRow("a table row of two cells")
         << QByteArray("{\\rtf1\\trowd\\cellx100\\cellx200\\intbl a\\cell b\\cell\\row}") << qint64(4)
-        << qint64(2) << qint64(6);
+        << qint64(2) << qint64(1);
     QTest::newRow("a picture's data is no text")
         << ("{\\rtf1 x{\\pict\\pngblip " + QByteArray(5000, 'a') + "}y}") << qint64(1) << qint64(0)
-        << qint64(3);
-    QTest::newRow("a thousand \\line open a paragraph")
+        << qint64(2);
+    QTest::newRow("a thousand \\line open a paragraph, a character each")
         << ("{\\rtf1 " + QByteArray("\\line ").repeated(2500) + "}") << qint64(3) << qint64(0)
         << qint64(1000);
+    QTest::newRow("a note's text is a paragraph of its own")
+        << QByteArray("{\\rtf1 a{\\footnote x}b}") << qint64(2) << qint64(0) << qint64(3);
+    QTest::newRow("formatting words are no characters")
+        << ("{\\rtf1\\pard" + QByteArray("\\tqr\\tldot\\tx100").repeated(1000) + " abcde}") << qint64(1)
+        << qint64(0) << qint64(5);
 }
 
 void tst_NoteFile::shapeOfRtf()
@@ -561,6 +566,7 @@ void tst_NoteFile::shapeAgreesWithTheReader_data()
     QTest::newRow("\\cell") << "{\\rtf1\\trowd\\cellx100\\pard\\intbl " + QByteArray("a\\cell ").repeated(300)
             + "\\row}";
     QTest::newRow("\\row") << repeated("\\trowd\\cellx100\\pard\\intbl a\\cell\\row ");
+    QTest::newRow("notes, shown after the body") << repeated("a{\\chftn}{\\footnote\\pard x\\par y} ");
     QTest::newRow("\\nestcell") << "{\\rtf1\\trowd\\cellx9000\\pard\\intbl\\itap2 "
             + QByteArray("a\\nestcell ").repeated(300)
             + "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\itap1 \\cell\\row}";
