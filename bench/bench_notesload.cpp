@@ -108,6 +108,30 @@ const std::vector<Shape> &Shapes()
                                  100'000));
          }},
         {"rtf-hugefont-6k", Action::Open, [] { return Rtf("\\fs3276 " + QByteArray(6000, 'x')); }},
+        // Tabs in a paragraph with stops, paragraphs and fonts that differ only in a list.
+        {"rtf-tabs-one-stop-2e4", Action::Open,
+         [] { return Rtf("\\pard\\tx720 " + Repeated("a\\tab ", 20'000)); }},
+        {"rtf-tabs-hanging-2e4", Action::Open,
+         [] { return Rtf("\\pard\\li720\\fi-360 " + Repeated("a\\tab ", 20'000)); }},
+        {"rtf-tabs-leaders-1e5", Action::Open,
+         [] { return Rtf("\\pard\\tqr\\tldot\\tx4000 " + Repeated("abcd\\tab ", 100'000)); }},
+        {"rtf-own-tabstops-2e4", Action::Open,
+         [] {
+             QByteArray body;
+             for (int k = 0; k < 20'000; ++k)
+                 body += "\\pard\\tx" + QByteArray::number(100 + k) + " a\\tab b\\par\n";
+             return Rtf(body);
+         }},
+        {"rtf-fonts-16k", Action::Open,
+         [] {
+             QByteArray table = "{\\fonttbl";
+             QByteArray body;
+             for (int k = 0; k < 16'384; ++k) {
+                 table += "{\\f" + QByteArray::number(k) + " Font " + QByteArray::number(k) + ";}";
+                 body += "\\f" + QByteArray::number(k) + " x";
+             }
+             return Rtf(table + "}" + body);
+         }},
         {"rtf-hugefont-words", Action::Open,
          [] { return Rtf("\\fs3276 " + QByteArray("x ").repeated(4000)); }},
         {"newlines-20M", Action::Open, [] { return QByteArray(20 * kMegabyte, '\n'); }},

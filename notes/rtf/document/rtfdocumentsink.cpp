@@ -274,6 +274,7 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para)
     PrepareContent(para);
     FlushRun();
     ApplyBlockFormat(para);
+    DropStopsOfManyTabs();
     m_previous = m_blockFormat;
     m_breakPending = true;
 }
@@ -334,11 +335,30 @@ void RtfDocumentSink::TablesChanged()
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
 {
     FlushRun();
-    if (m_table.IsOpen())
+    if (m_table.IsOpen()) {
         LeaveTable();
-    else if (!m_breakPending)
+    } else if (!m_breakPending) {
         ApplyBlockFormat(para);
+        DropStopsOfManyTabs();
+    }
     m_breakPending = false;
+}
+
+// See RtfLimit::kMostTabsWithStops. Looked at once a paragraph, when it ends.
+void RtfDocumentSink::DropStopsOfManyTabs()
+{
+    if (m_table.IsOpen())
+        return;
+    const QTextBlock block = m_cursor.block();
+    QTextBlockFormat format = block.blockFormat();
+    if (!format.hasProperty(QTextFormat::TabPositions)
+        || block.text().count(u'\t') <= RtfLimit::kMostTabsWithStops)
+        return;
+    // The leaders belong to the stops.
+    format.clearProperty(QTextFormat::TabPositions);
+    ClearTabLeaders(format);
+    m_cursor.setBlockFormat(format);
+    m_blockFormat.reset();
 }
 
 void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)

@@ -75,6 +75,7 @@ private:
     void FlushRun();
     void DecodePendingBytes();
     void ApplyBlockFormat(const RtfParaFormat &para);
+    void DropStopsOfManyTabs();
     QTextCharFormat CharFormatFor(const RtfCharFormat &format);
     QTextBlockFormat BlockFormatFor(const LaidOutParagraph &paragraph) const;
     LaidOutParagraph Spaced(const RtfParaFormat &para);

@@ -41,6 +41,12 @@ inline constexpr int kMaxSpacingTwips = 1440;
 // Tab stops of a paragraph: word processors allow 64. The distance between
 // default stops: from a point to the widest page.
 inline constexpr int kMaxTabStops = 64;
+// Qt lays out each tab of a paragraph that has a list of stops by measuring
+// the text from the tab to the paragraph's end (QTextEngine::
+// calculateTabWidth), in time that grows with the square of the paragraph's
+// tabs: 20,000 of them took half a minute. A paragraph of more tabs than
+// this goes by the default stops, which Qt places without measuring.
+inline constexpr qsizetype kMostTabsWithStops = 2000;
 inline constexpr int kMinDefaultTabTwips = 20;
 
 // --- lists and notes

@@ -22,6 +22,11 @@ void SetTabLeaders(QTextBlockFormat &format, const QList<TabLeaderStop> &stops)
     format.setProperty(kLeadersProperty, list);
 }
 
+void ClearTabLeaders(QTextBlockFormat &format)
+{
+    format.clearProperty(kLeadersProperty);
+}
+
 QList<TabLeaderStop> TabLeaders(const QTextBlockFormat &format)
 {
     QList<TabLeaderStop> stops;

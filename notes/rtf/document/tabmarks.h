@@ -21,6 +21,7 @@ struct TabLeaderStop
 };
 
 void SetTabLeaders(QTextBlockFormat &format, const QList<TabLeaderStop> &stops);
+void ClearTabLeaders(QTextBlockFormat &format);
 QList<TabLeaderStop> TabLeaders(const QTextBlockFormat &format);
 
 // Bar tabs (\tb): vertical lines through a paragraph, at positions in pixels
