@@ -17,9 +17,8 @@ bool CaptionFits(const QPushButton *button, const QFont &font)
     option.fontMetrics = QFontMetrics(font);
     option.text = button->text();
     const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    const QFontMetrics metrics(font);
     const QString shown = QString(button->text()).remove(QLatin1Char('&'));
-    return metrics.horizontalAdvance(shown) <= room.width();
+    return option.fontMetrics.horizontalAdvance(shown) <= room.width();
 }
 
 } // namespace

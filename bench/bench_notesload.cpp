@@ -115,6 +115,8 @@ const std::vector<Shape> &Shapes()
          [] { return Rtf("\\pard\\li720\\fi-360 " + Repeated("a\\tab ", 20'000)); }},
         {"rtf-tabs-leaders-1e5", Action::Open,
          [] { return Rtf("\\pard\\tqr\\tldot\\tx4000 " + Repeated("abcd\\tab ", 100'000)); }},
+        {"rtf-tabstop-words-1e6", Action::Open,
+         [] { return Rtf("\\pard" + Repeated("\\tqr\\tldot\\tx100", 1'000'000) + " abcde\\par"); }},
         {"rtf-own-tabstops-2e4", Action::Open,
          [] {
              QByteArray body;
