@@ -6,6 +6,8 @@
 #include "notes/rtf/document/rtflimits.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPaintEvent>
@@ -16,6 +18,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
+#include <QTimer>
 
 #include <memory>
 
@@ -93,6 +97,30 @@ bool RichTextBox::IsChanged() const
 void RichTextBox::MarkUnchanged()
 {
     document()->setModified(false);
+}
+
+// Qt lays the root frame's blocks out in order, and the last block is
+// always the root frame's.
+bool RichTextBox::IsLaidOut() const
+{
+    const QTextLayout *last = document()->lastBlock().layout();
+    return last != nullptr && last->lineCount() > 0;
+}
+
+bool WaitUntilLaidOut(const RichTextBox &box, int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (box.IsLaidOut() || (milliseconds >= 0 && waited.hasExpired(milliseconds)))
+            loop.quit();
+    });
+    look.start(1);
+    if (!box.IsLaidOut())
+        loop.exec();
+    return box.IsLaidOut();
 }
 
 // Text pasted or dropped that would make a run too long to wrap at word

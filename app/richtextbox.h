@@ -26,6 +26,10 @@ public:
     bool IsChanged() const;
     void MarkUnchanged();
 
+    // True once Qt has laid the notes out to their end, which it does a
+    // piece at a time in the background after they are opened.
+    bool IsLaidOut() const;
+
 protected:
     void insertFromMimeData(const QMimeData *source) override;
     void paintEvent(QPaintEvent *event) override;
@@ -42,3 +46,8 @@ private:
     // Loaded notes with leaders or bar tabs; the user's edits add none.
     bool m_tabMarks = false;
 };
+
+// Runs the event loop, as the window does after File > open, until `box` is
+// laid out to its end; false when `milliseconds` (if not negative) passed
+// first. For the tools and tests that see what a player waits for.
+bool WaitUntilLaidOut(const RichTextBox &box, int milliseconds = -1);
