@@ -14,55 +14,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr qreal kPixelsPerPoint = 96.0 / 72.0;
-
-qreal TextWidthAt96Dpi()
-{
-    return qRound(kNotesBoxWidthTwips / 15.0) - kNotesBoxChromePixels;
-}
-
-qreal LineHeight(const QTextBlockFormat &format, qreal fontPixels)
-{
-    const qreal natural = 1.5 * fontPixels;
-    switch (format.lineHeightType()) {
-    case QTextBlockFormat::ProportionalHeight:
-        return natural * std::max<qreal>(format.lineHeight(), 100) / 100;
-    case QTextBlockFormat::FixedHeight:
-        return std::max<qreal>(format.lineHeight(), 1);
-    case QTextBlockFormat::MinimumHeight:
-        return std::max(natural, format.lineHeight());
-    default:
-        return natural;
-    }
-}
-
-qreal ParagraphPixels(const QTextBlock &block, qreal defaultPoints, qreal width)
-{
-    qreal height = 0;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
-        const qreal points
-            = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : defaultPoints;
-        const qreal pixels = std::max<qreal>(points, 1) * kPixelsPerPoint;
-        // Lines a fragment fills: its characters' width over the box's, and
-        // at least one line per character wider than the box. Latin, Greek
-        // and Cyrillic letters are at most about six tenths of an em wide
-        // on average, even in capitals; other scripts' up to a whole em.
-        const QString text = fragment.text();
-        const auto wide
-            = std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0500; });
-        const qreal lines = qreal(text.size() - wide) * std::min<qreal>(1, 0.6 * pixels / width)
-            + qreal(wide) * std::min<qreal>(1, pixels / width);
-        height += lines * LineHeight(block.blockFormat(), pixels);
-    }
-    return height;
-}
-
-} // namespace
-
 bool HasUnbreakableRun(QStringView text)
 {
     if (text.size() <= kLongestWrappedRun)
@@ -120,21 +71,6 @@ void FinishLayout(QTextDocument *document)
     far.clip = QRectF(0, kNotesPageHeight - 1, 1, 1);
     layout->draw(&painter, far);
     layout->documentSize();
-}
-
-NotesHeight EstimatedNotesHeight(const QTextDocument &document)
-{
-    const qreal defaultPoints
-        = document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF() : 12;
-    const qreal width = TextWidthAt96Dpi();
-    NotesHeight height;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const qreal paragraph = ParagraphPixels(block, defaultPoints, width);
-        height.tallestParagraph = std::max(height.tallestParagraph, paragraph);
-        // An empty paragraph still takes a line.
-        height.total += std::max(paragraph, defaultPoints * kPixelsPerPoint * 1.5);
-    }
-    return height;
 }
 
 void SetNotesPage(QTextDocument *document)

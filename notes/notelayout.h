@@ -51,26 +51,3 @@ void LayOutAsNotesBox(QTextDocument *document, qreal dpi);
 // Lays `document` out to its end at its present width, in time that grows
 // with its length, however many tables it holds.
 void FinishLayout(QTextDocument *document);
-
-// Qt stops responding on a paragraph taller than about 8 million pixels:
-// a paragraph that could be taller than this is not shown.
-inline constexpr qreal kTallestParagraphPixels = 4'000'000;
-
-// Past the notes' one page Qt's coordinates overflow: a note whose estimated
-// height (below) could reach it is not shown. The estimate is one and a
-// third to two times the real height of prose, and not less than nine tenths
-// of it for any text, so notes of up to some 18 million pixels (about 60 MB
-// of formatted prose) show and none reaches the page's end.
-inline constexpr qreal kTallestNotesPixels = 25'000'000;
-
-// Upper estimates of the height, in pixels at 96 dpi, of the document's
-// tallest paragraph and of the whole document in the notes box: each Latin,
-// Greek or Cyrillic character six tenths as wide as its font is high, any
-// other as wide as high, each line one and a half times its font's height or
-// as its paragraph's line spacing says.
-struct NotesHeight
-{
-    qreal tallestParagraph = 0;
-    qreal total = 0;
-};
-NotesHeight EstimatedNotesHeight(const QTextDocument &document);

@@ -1,6 +1,7 @@
 #include "notes/noteload.h"
 
 #include "notes/notecost.h"
+#include "notes/noteheight.h"
 #include "notes/notelayout.h"
 #include "notes/plaintext.h"
 #include "notes/rtf/rtfreader.h"

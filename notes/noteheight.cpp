@@ -1,0 +1,156 @@
+#include "notes/noteheight.h"
+
+#include "notes/notelayout.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal kPixelsPerPoint = 96.0 / 72.0;
+
+qreal BoxTextWidthAt96Dpi()
+{
+    return qRound(kNotesBoxWidthTwips / 15.0) - kNotesBoxChromePixels;
+}
+
+qreal LineHeight(const QTextBlockFormat &format, qreal fontPixels)
+{
+    const qreal natural = 1.5 * fontPixels;
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        return natural * std::max<qreal>(format.lineHeight(), 100) / 100;
+    case QTextBlockFormat::FixedHeight:
+        return std::max<qreal>(format.lineHeight(), 1);
+    case QTextBlockFormat::MinimumHeight:
+        return std::max(natural, format.lineHeight());
+    default:
+        return natural;
+    }
+}
+
+// What the estimate needs of a paragraph.
+struct Paragraph
+{
+    QTextBlockFormat format;
+    qreal lineWidth = 1;
+    bool ownStops = false;
+    qreal defaultTabs = 80;
+    qreal defaultPoints = 12;
+};
+
+// The box's width less the paragraph's margins and indents; a line holds
+// at least one character however narrow it is.
+qreal LineWidth(const QTextBlock &block, const QTextBlockFormat &format)
+{
+    qreal indents = format.indent();
+    if (const QTextList *list = block.textList())
+        indents += list->format().indent();
+    const qreal taken = std::max<qreal>(0, format.leftMargin()) + std::max<qreal>(0, format.rightMargin())
+        + std::max<qreal>(0, format.textIndent()) + indents * block.document()->indentWidth();
+    return std::max<qreal>(1, BoxTextWidthAt96Dpi() - taken);
+}
+
+qreal FontPixels(const QTextCharFormat &format, qreal defaultPoints)
+{
+    const qreal points
+        = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : defaultPoints;
+    return std::max<qreal>(points, 1) * kPixelsPerPoint;
+}
+
+// Lines that `count` characters of `advance` pixels each fill.
+qreal Lines(qsizetype count, qreal advance, qreal lineWidth)
+{
+    if (count == 0)
+        return 0;
+    return qreal(count) / std::max<qreal>(1, std::floor(lineWidth / std::max<qreal>(advance, 1e-3)));
+}
+
+struct Characters
+{
+    qsizetype narrow = 0; // Latin, Greek, Cyrillic and the like
+    qsizetype wide = 0;
+    qsizetype spaces = 0;
+    qsizetype tabs = 0;
+};
+
+Characters Count(const QString &text)
+{
+    Characters count;
+    for (const QChar c : text) {
+        if (c == u'\t')
+            ++count.tabs;
+        else if (c == u' ')
+            ++count.spaces;
+        else if (c.unicode() >= 0x0500)
+            ++count.wide;
+        else
+            ++count.narrow;
+    }
+    return count;
+}
+
+// The fragment's lines, and the height of one of them.
+std::pair<qreal, qreal> FragmentLines(const QTextFragment &fragment, const Paragraph &paragraph)
+{
+    const QTextCharFormat format = fragment.charFormat();
+    const qreal pixels = FontPixels(format, paragraph.defaultPoints);
+    const qreal lineHeight = LineHeight(paragraph.format, pixels);
+    if (format.isImageFormat())
+        return {qreal(fragment.length()), std::max(lineHeight, format.toImageFormat().height())};
+
+    qreal scale = format.fontStretch() > 100 ? format.fontStretch() / 100.0 : 1;
+    qreal spacing = 0;
+    if (format.fontLetterSpacingType() == QFont::AbsoluteSpacing)
+        spacing = std::max<qreal>(0, format.fontLetterSpacing());
+    else if (format.hasProperty(QTextFormat::FontLetterSpacing))
+        scale *= std::max<qreal>(100, format.fontLetterSpacing()) / 100;
+    const qreal wordSpacing = std::max<qreal>(0, format.fontWordSpacing());
+    const qreal width = paragraph.lineWidth;
+    const Characters count = Count(fragment.text());
+    const qreal tabs = paragraph.ownStops ? qreal(count.tabs) : Lines(count.tabs, paragraph.defaultTabs, width);
+    return {Lines(count.narrow, 0.6 * pixels * scale + spacing, width)
+                + Lines(count.wide, pixels * scale + spacing, width)
+                + Lines(count.spaces, 0.6 * pixels * scale + spacing + wordSpacing, width) + tabs,
+            lineHeight};
+}
+
+qreal ParagraphPixels(const QTextBlock &block, qreal defaultPoints)
+{
+    Paragraph paragraph;
+    paragraph.format = block.blockFormat();
+    paragraph.lineWidth = LineWidth(block, paragraph.format);
+    paragraph.ownStops = !paragraph.format.tabPositions().isEmpty();
+    paragraph.defaultTabs = std::max<qreal>(1, block.document()->defaultTextOption().tabStopDistance());
+    paragraph.defaultPoints = defaultPoints;
+    qreal height = 0;
+    // An empty paragraph is a line of its mark's font.
+    qreal tallestLine = LineHeight(paragraph.format, FontPixels(block.charFormat(), defaultPoints));
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const auto [lines, lineHeight] = FragmentLines(it.fragment(), paragraph);
+        height += lines * lineHeight;
+        tallestLine = std::max(tallestLine, lineHeight);
+    }
+    return std::max(height, tallestLine) + std::max<qreal>(0, paragraph.format.topMargin())
+        + std::max<qreal>(0, paragraph.format.bottomMargin());
+}
+
+} // namespace
+
+NotesHeight EstimatedNotesHeight(const QTextDocument &document)
+{
+    const qreal defaultPoints
+        = document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF() : 12;
+    NotesHeight height;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const qreal paragraph = ParagraphPixels(block, defaultPoints);
+        height.tallestParagraph = std::max(height.tallestParagraph, paragraph);
+        height.total += paragraph;
+    }
+    return height;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QTextDocument;
+
+// How tall a document will be in the notes box, known before Qt lays it
+// out: Qt stops responding on some heights, so a note that could reach them
+// is not shown.
+
+// Qt stops responding on a paragraph taller than about 8 million pixels,
+// and lays a paragraph out whole after every key typed in it, at some 30
+// microseconds a line: a paragraph that could be taller than this (some
+// 100,000 lines) is not shown.
+inline constexpr qreal kTallestParagraphPixels = 2'000'000;
+
+// Past the notes' one page Qt's coordinates overflow: a note whose estimated
+// height (below) could reach it is not shown. The estimate is one and a
+// third to two times the real height of prose, and not less than nine tenths
+// of it for any text, so notes of up to some 18 million pixels (about 60 MB
+// of formatted prose) show and none reaches the page's end.
+inline constexpr qreal kTallestNotesPixels = 25'000'000;
+
+// Upper estimates of the height, in pixels at 96 dpi, of the document's
+// tallest paragraph and of the whole document in the notes box. A line is
+// the box's width less its paragraph's margins and indents, and holds as
+// many whole characters as fit: each Latin, Greek or Cyrillic character six
+// tenths as wide as its font is high and any other as wide as high, widened
+// by its letter and word spacing. A tab takes a line where its paragraph has
+// stops of its own (one may lie past the line's end), else the distance
+// between default stops; a picture takes a line of its own height. Each line
+// is one and a half times its font's height or as its paragraph's line
+// spacing says; a paragraph takes at least one, and its space before and
+// after.
+struct NotesHeight
+{
+    qreal tallestParagraph = 0;
+    qreal total = 0;
+};
+NotesHeight EstimatedNotesHeight(const QTextDocument &document);
