@@ -221,9 +221,17 @@ std::optional<QImage> DecodeRunLength(const DibHeader &header)
     const qsizetype size = header.bits.size();
     qint64 x = 0;
     qint64 y = 0;
+    // Pixels are written straight into the row: setPixel costs ten times more.
+    QRgb *row = nullptr;
+    qint64 rowOf = -1;
     const auto put = [&](int index) {
-        if (x < header.width && y < header.height)
-            image.setPixel(int(x), RowIndex(header, y), PaletteColour(header, index));
+        if (x < header.width && y < header.height) {
+            if (rowOf != y) {
+                row = reinterpret_cast<QRgb *>(image.scanLine(RowIndex(header, y)));
+                rowOf = y;
+            }
+            row[x] = PaletteColour(header, index);
+        }
         ++x;
     };
     qsizetype at = 0;
@@ -258,6 +266,14 @@ std::optional<QImage> DecodeRunLength(const DibHeader &header)
 }
 
 } // namespace
+
+QSize Bitmap::DibSize(QByteArrayView bytes)
+{
+    if (bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
+        bytes = bytes.sliced(14);
+    const std::optional<DibHeader> header = ReadHeader(bytes, false);
+    return header ? QSize(int(header->width), int(header->height)) : QSize();
+}
 
 std::optional<QImage> Bitmap::DecodeDib(QByteArrayView bytes, bool paletteIndexes)
 {

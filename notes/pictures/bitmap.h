@@ -17,6 +17,11 @@ namespace Bitmap {
 // palette (a metafile's DIB_PAL_COLORS) rather than colours.
 std::optional<QImage> DecodeDib(QByteArrayView bytes, bool paletteIndexes = false);
 
+// The size a packed DIB's header states, checked against the caps as
+// DecodeDib checks it, before its bits are decoded; empty when DecodeDib
+// would give nothing for the header alone.
+QSize DibSize(QByteArrayView bytes);
+
 // The layout of a device-dependent bitmap, as the file states it.
 struct DeviceBitmap
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSize>
 
@@ -28,6 +29,8 @@ struct PictureParams
     // covered (see WmfPlayer); what it spends comes off. Null: only the
     // picture's own limit applies.
     qint64 *drawBudget = nullptr;
+    // When a metafile stops drawing, whatever it has left to draw.
+    QDeadlineTimer deadline {QDeadlineTimer::Forever};
 };
 
 // Decodes a picture's bytes. `pixelSize` is the size it will be shown at in

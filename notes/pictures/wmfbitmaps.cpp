@@ -127,8 +127,11 @@ void WmfPlayer::StretchDib(quint16 function, WmfParams &params)
         return;
     }
     const QByteArrayView dib = params.Rest();
+    // A run-length bitmap may be far larger than its bytes.
+    if (!m_surface.SpendDecoding(Bitmap::DibSize(dib)))
+        return;
     const std::optional<QImage> image = Bitmap::DecodeDib(dib, colourUsage == 1);
-    if (!m_surface.SpendDecoded(image))
+    if (!image)
         return;
     if (DibIsBottomUp(dib))
         source.moveTop(image->height() - source.top() - source.height());
@@ -148,8 +151,9 @@ void WmfPlayer::DeviceBitmapBlt(quint16 function, WmfParams &params)
         Blit(dest, nullptr, QRect(), rop);
         return;
     }
+    // A device bitmap is as large as its bytes say: decoded, then paid for.
     const std::optional<QImage> image = ReadDeviceBitmap(params);
-    if (m_surface.SpendDecoded(image))
+    if (image && m_surface.SpendDecoding(image->size()))
         Blit(dest, &*image, source, rop);
 }
 

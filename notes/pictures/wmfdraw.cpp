@@ -22,11 +22,29 @@ qreal EllipseAngle(const QRectF &rect, const QPointF &point)
 
 } // namespace
 
+qreal WmfPlayer::PenScale() const
+{
+    const QTransform &transform = m_drawing.Transform();
+    return std::sqrt(std::abs(transform.m11() * transform.m22()));
+}
+
 void WmfPlayer::PreparePainter(bool stroke, bool fill)
 {
     ApplyClip();
-    const QTransform &transform = m_drawing.Transform();
-    m_surface.Prepare(m_state, std::sqrt(std::abs(transform.m11() * transform.m22())), stroke, fill);
+    m_surface.Prepare(m_state, PenScale(), stroke, fill);
+}
+
+// What stroking and filling `points` points within `bounds` costs: filling
+// crosses rows with each edge once, and a stroke's outline crosses them as
+// far as its pen reaches, with a round join at each point whose edges grow
+// with the pen's width.
+bool WmfPlayer::SpendOnShape(const QRectF &bounds, qsizetype points, bool stroke, bool fill)
+{
+    constexpr qreal kPenPixelsPerJoinEdge = 16;
+    const bool stroked = stroke && m_state.pen.style() != Qt::NoPen;
+    const qreal penWidth = stroked ? m_surface.PenWidth(m_state, PenScale()) : 0;
+    const qreal edges = (fill ? 1 : 0) + (stroked ? 1 + penWidth / kPenPixelsPerJoinEdge : 0);
+    return m_surface.Spend(bounds, 1, qsizetype(qreal(points) * edges), penWidth);
 }
 
 void WmfPlayer::DrawPath(const QPainterPath &logical, bool stroke, bool fill)
@@ -35,7 +53,7 @@ void WmfPlayer::DrawPath(const QPainterPath &logical, bool stroke, bool fill)
         return;
     QPainterPath device = m_drawing.Transform().map(logical);
     device.setFillRule(m_state.fillRule);
-    if (!m_surface.Spend(device.boundingRect(), 1, device.elementCount()))
+    if (!SpendOnShape(device.boundingRect(), device.elementCount(), stroke, fill))
         return;
     PreparePainter(stroke, fill);
     m_surface.Painter().drawPath(device);
@@ -46,7 +64,7 @@ void WmfPlayer::DrawPolyline(const QPolygonF &logical)
     if (m_state.rop2 == 11)
         return;
     const QPolygonF device = m_drawing.Transform().map(logical);
-    if (!m_surface.Spend(device.boundingRect(), 1, device.size()))
+    if (!SpendOnShape(device.boundingRect(), device.size(), true, false))
         return;
     PreparePainter(true, false);
     m_surface.Painter().drawPolyline(device);

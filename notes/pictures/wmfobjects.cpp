@@ -84,10 +84,11 @@ QBrush WmfPlayer::ReadPatternBrush(WmfParams &params)
         format.bitsPerPixel = params.U8();
         params.Skip(4);
         image = Bitmap::DecodeDeviceBitmap(params.Rest(), format);
-    } else {
+    } else if (m_surface.SpendDecoding(Bitmap::DibSize(params.Rest()))) {
         image = Bitmap::DecodeDib(params.Rest(), colourUsage == 1);
     }
-    if (!m_surface.SpendDecoded(image) || image->width() > 256 || image->height() > 256)
+    if (!image || (style == 3 && !m_surface.SpendDecoding(image->size())) || image->width() > 256
+        || image->height() > 256)
         return QBrush(Qt::gray);
     return QBrush(*image);
 }

@@ -71,7 +71,8 @@ QSize ImageSize(QSize requested, const QPointF &frameExtent)
 
 } // namespace
 
-std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qint64 *budget)
+std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qint64 *budget,
+                                      QDeadlineTimer deadline)
 {
     if (budget && *budget <= 0)
         return std::nullopt;
@@ -100,7 +101,7 @@ std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qin
         WmfPlayer player(image, *frame);
         if (budget)
             player.m_surface.LimitBudget(*budget);
-        player.PlayRecords(records);
+        player.PlayRecords(records, deadline);
         if (budget)
             *budget -= std::min(player.m_surface.Drawn(), *budget);
     }
@@ -152,12 +153,17 @@ WmfPlayer::WmfPlayer(QImage &image, const WmfFrame &frame)
     , m_state(m_drawing.Current())
 { }
 
-void WmfPlayer::PlayRecords(QByteArrayView records)
+void WmfPlayer::PlayRecords(QByteArrayView records, QDeadlineTimer deadline)
 {
+    // Looking at the clock costs more than most records.
+    constexpr int kRecordsBetweenClocks = 64;
     int played = 0;
     ForEachRecord(records, [&](quint16 function, WmfParams &params) {
         Dispatch(function, params);
-        return ++played < PictureLimit::kMaxRecords && !m_surface.Exhausted();
+        ++played;
+        if (played % kRecordsBetweenClocks == 0 && deadline.hasExpired())
+            return false;
+        return played < PictureLimit::kMaxRecords && !m_surface.Exhausted();
     });
 }
 

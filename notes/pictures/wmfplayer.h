@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -37,14 +38,15 @@ public:
     // frame's proportions), or nothing when the bytes are not a metafile.
     // With `budget`, drawing stops where the budget it shares with other
     // pictures runs out, what was drawn is taken from it, and nothing is
-    // drawn once it is spent.
-    static std::optional<QImage> Play(QByteArrayView bytes, QSize pixelSize, qint64 *budget = nullptr);
+    // drawn once it is spent. Drawing stops at `deadline` too.
+    static std::optional<QImage> Play(QByteArrayView bytes, QSize pixelSize, qint64 *budget = nullptr,
+                                      QDeadlineTimer deadline = QDeadlineTimer::Forever);
 
 private:
     WmfPlayer(QImage &image, const WmfFrame &frame);
 
     static std::optional<WmfFrame> FindFrame(QByteArrayView records, std::optional<QRectF> placeable);
-    void PlayRecords(QByteArrayView records);
+    void PlayRecords(QByteArrayView records, QDeadlineTimer deadline);
     void Dispatch(quint16 function, WmfParams &params);
     // A record the player knows: whether it draws, and what plays it.
     struct RecordType
@@ -74,7 +76,9 @@ private:
 
     // Drawing, through the surface.
     void ApplyClip();
+    qreal PenScale() const;
     void PreparePainter(bool stroke, bool fill);
+    bool SpendOnShape(const QRectF &bounds, qsizetype points, bool stroke, bool fill);
     void DrawPath(const QPainterPath &logical, bool stroke, bool fill);
     void DrawPolyline(const QPolygonF &logical);
     void DrawPolygon(bool closed, WmfParams &params);

@@ -37,10 +37,11 @@ WmfSurface::WmfSurface(QImage &image)
     m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
 }
 
-bool WmfSurface::Spend(const QRectF &device, int weight, qsizetype points)
+bool WmfSurface::Spend(const QRectF &device, int weight, qsizetype points, qreal penWidth)
 {
     const QRectF image(m_image.rect());
-    const QRectF covered = device.normalized().adjusted(-1, -1, 1, 1).intersected(image);
+    const qreal reach = 1 + penWidth / 2;
+    const QRectF covered = device.normalized().adjusted(-reach, -reach, reach, reach).intersected(image);
     const bool measurable = std::isfinite(covered.width()) && std::isfinite(covered.height());
     const qreal area = measurable ? covered.width() * covered.height() : image.width() * image.height();
     const qreal rows = measurable ? std::clamp(covered.height(), 1.0, image.height()) : image.height();
@@ -50,11 +51,18 @@ bool WmfSurface::Spend(const QRectF &device, int weight, qsizetype points)
     return !Exhausted();
 }
 
-bool WmfSurface::SpendDecoded(const std::optional<QImage> &image)
+bool WmfSurface::SpendDecoding(QSize size)
 {
-    if (image)
-        m_drawn += qint64(image->width()) * image->height();
-    return image && !Exhausted();
+    if (size.isEmpty())
+        return false;
+    m_drawn += 2 * qint64(size.width()) * size.height();
+    return !Exhausted();
+}
+
+qreal WmfSurface::PenWidth(const WmfState &state, qreal penScale) const
+{
+    const qreal diagonal = std::hypot(m_image.width(), m_image.height());
+    return std::clamp(state.pen.widthF() * penScale, 1.0, std::max(diagonal, 1.0));
 }
 
 void WmfSurface::SetClip(const std::optional<QRegion> &device)
@@ -69,10 +77,8 @@ void WmfSurface::Prepare(const WmfState &state, qreal penScale, bool stroke, boo
 {
     if (stroke && state.pen.style() != Qt::NoPen) {
         QPen pen = state.pen;
-        if (pen.widthF() > 0) {
-            const qreal widest = 2.0 * std::max(m_image.width(), m_image.height());
-            pen.setWidthF(std::clamp(pen.widthF() * penScale, 1.0, widest));
-        }
+        if (pen.widthF() > 0)
+            pen.setWidthF(PenWidth(state, penScale));
         m_painter.setPen(pen);
     } else {
         m_painter.setPen(Qt::NoPen);

@@ -28,11 +28,19 @@ public:
 
     // Counts the pixels a drawing covers, and for a path or line of `points`
     // points the rows each of its edges may cross, which is what filling or
-    // stroking it costs; false once the budget is spent. A rectangle too far
-    // out to measure counts as the whole image.
-    bool Spend(const QRectF &device, int weight = 1, qsizetype points = 0);
-    // Decoding a bitmap costs about as much as drawing its pixels.
-    bool SpendDecoded(const std::optional<QImage> &image);
+    // stroking it costs; false once the budget is spent. A stroke's pen
+    // `penWidth` pixels wide widens what it covers and the rows its edges
+    // cross. A rectangle too far out to measure counts as the whole image.
+    bool Spend(const QRectF &device, int weight = 1, qsizetype points = 0, qreal penWidth = 0);
+    // Decoding a bitmap of `size` and scaling it to where it is drawn cost
+    // about as much as drawing its pixels twice; paid before decoding.
+    bool SpendDecoding(QSize size);
+
+    // The width in pixels the painter strokes the state's pen with, where
+    // `penScale` is the logical units' size in pixels: at least a pixel, and
+    // no wider than the image's diagonal, past which a wider pen draws the
+    // same.
+    qreal PenWidth(const WmfState &state, qreal penScale) const;
 
     // Drawing is clipped to `device` pixels, or not at all.
     void SetClip(const std::optional<QRegion> &device);
