@@ -1,4 +1,5 @@
 #include "documentquery.h"
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/reader/destinations/rtflisttable.h"
 #include "notes/rtf/rtfreader.h"
 #include "tests/testimages.h"
@@ -186,8 +187,8 @@ void TestRtfLists::Labels()
 }
 
 // A level text of 255 places for a nine-digit number would make 2,295
-// characters of label for a few bytes of item: a label stops at 256, so
-// label text never grows faster than the file.
+// characters of label for a few bytes of item: a label is cut, so label
+// text never grows faster than the file.
 void TestRtfLists::LongLabelIsCut()
 {
     RtfListLevels levels;
@@ -197,7 +198,7 @@ void TestRtfLists::LongLabelIsCut()
     levels[0].follow = RtfListLevel::Follow::Tab;
     const RtfListNumbers numbers {999999999};
     const QString label = ListLabel(levels, 0, numbers);
-    QCOMPARE(label.size(), 257);
+    QCOMPARE(label.size(), RtfLimit::kMaxLabelLength + 1);
     QVERIFY(label.startsWith(QStringLiteral("999999999999999999")));
     QVERIFY(label.endsWith(u'\t'));
 }

@@ -62,8 +62,10 @@ inline constexpr int kMaxRomanNumber = 3999;
 inline constexpr qsizetype kMaxLevelText = 256;
 inline constexpr qsizetype kMaxNumberingText = 64;
 // A label is cut here: its level text may repeat a long number up to 256
-// times, and labels must not grow faster than the file.
-inline constexpr qsizetype kMaxLabelLength = 256;
+// times, and labels must not grow faster than the file. Real labels
+// ("Article 12.3.4.5.6.7.8.9.10") stay well inside; 50,000 items with cut
+// labels open in a second.
+inline constexpr qsizetype kMaxLabelLength = 64;
 // The list tables' parts nest four deep; a file nesting them deeper than
 // this gets no more.
 inline constexpr size_t kMaxListTableDepth = 8;
