@@ -6,10 +6,12 @@
 // break another.
 //
 //   bench_notesload [-j JOBS] [-t SECONDS] [SHAPE...]
+//   bench_notesload --write DIRECTORY [SHAPE...]   (the files alone, to open
+//                                                   elsewhere: rtf2text, Kestrum)
 #include "app/kestrum.h"
 #include "app/richtextbox.h"
 #include "bench/formattedrtf.h"
-#include "notes/notelayout.h"
+#include "bench/hostileshapes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -47,19 +49,8 @@ struct Shape
     std::function<QByteArray()> make;
 };
 
-QByteArray Repeated(const QByteArray &piece, qsizetype count)
-{
-    QByteArray out;
-    out.reserve(piece.size() * count);
-    for (qsizetype i = 0; i < count; ++i)
-        out += piece;
-    return out;
-}
-
-QByteArray Rtf(const QByteArray &body)
-{
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\n" + body + "}";
-}
+using HostileShape::Repeated;
+using HostileShape::Rtf;
 
 // Rows that grow one cell wider each, up to `size` bytes.
 QByteArray WideningTable(qsizetype size)
@@ -85,6 +76,10 @@ QByteArray FontSizeChanges(int count)
         body += "\\fs" + QByteArray::number(16 + 2 * (i % 12)) + " ab ";
     return Rtf(body);
 }
+
+// A picture that cannot be decoded, framed 20,000 pixels tall.
+const QByteArray kTallFrame
+    = "{\\pict\\wmetafile8\\picw2540000\\pich2540000\\picwgoal300000\\pichgoal300000 0100}";
 
 const std::vector<Shape> &Shapes()
 {
@@ -134,6 +129,38 @@ const std::vector<Shape> &Shapes()
              }
              return Rtf(table + "}" + body);
          }},
+        // Tall lines and paragraphs, and tabs to a stop past the box.
+        {"tall-spaced-letters", Action::Open,
+         [] { return Rtf("\\pard\\sl31680{\\expndtw1440 " + QByteArray(12'000, 'x') + "}\\par"); }},
+        {"tall-frames-500", Action::Open, [] { return Rtf(Repeated(kTallFrame, 500)); }},
+        {"tall-frames-2000-paras", Action::Open, [] { return Rtf(Repeated(kTallFrame + "\\par\n", 2000)); }},
+        {"tall-spaced-empty-8k", Action::Open, [] { return Rtf(Repeated("\\pard\\sb31680\\sa31680\\par\n", 8000)); }},
+        {"tall-lines-15k", Action::Open, [] { return Rtf(Repeated("\\pard\\sl31680 x\\par\n", 15'000)); }},
+        {"tall-tabs-past-box-8k", Action::Open,
+         [] { return Rtf("\\pard\\sl31680\\tx31680 " + Repeated("x\\tab ", 8000)); }},
+        {"tabs-past-box-5e5", Action::Open, [] { return Rtf("\\pard\\tx31680 " + Repeated("x\\tab ", 500'000)); }},
+        // Metafiles that cost more than their size.
+        {"wmf-wide-pen-lines-1e3", Action::Open,
+         [] { return Rtf(HostileShape::Picture(HostileShape::WidePenLines(1000))); }},
+        {"wmf-wide-pen-lines-1e4", Action::Open,
+         [] { return Rtf(HostileShape::Picture(HostileShape::WidePenLines(10'000))); }},
+        {"wmf-wide-pen-polyline", Action::Open, HostileShape::WidePenPolyline},
+        {"wmf-wide-pen-shape", Action::Open, HostileShape::WidePenShape},
+        {"wmf-zigzag-polygons", Action::Open, HostileShape::ZigzagPolygons},
+        {"wmf-regions-2e4", Action::Open, HostileShape::ManyRegions},
+        {"wmf-text-extents-2e5", Action::Open, HostileShape::TextAtNewExtents},
+        {"wmf-rle-stretches-40", Action::Open,
+         [] { return Rtf(HostileShape::Picture(HostileShape::RleStretches(40))); }},
+        {"wmf-far-blits", Action::Open, HostileShape::FarBlits},
+        {"wmf-rle-pictures-200", Action::Open,
+         [] {
+             const QByteArray wmf = HostileShape::RleStretches(1).toHex();
+             return Rtf(Repeated("{\\pict\\wmetafile8\\picwgoal240\\pichgoal240 " + wmf + "}", 200));
+         }},
+        // Tables, lists and notes whose parts multiply.
+        {"table-merged-down-12k", Action::Open, HostileShape::MergedDownTable},
+        {"list-deep-labels-5e4", Action::Open, HostileShape::DeepListLabels},
+        {"footnotes-3e5", Action::Open, HostileShape::ManyFootnotes},
         {"rtf-hugefont-words", Action::Open,
          [] { return Rtf("\\fs3276 " + QByteArray("x ").repeated(4000)); }},
         {"newlines-20M", Action::Open, [] { return QByteArray(20 * kMegabyte, '\n'); }},
@@ -165,12 +192,10 @@ qint64 StatusKilobytes(const char *field)
     return -1;
 }
 
-// Lays the box's document out to its end, as the box's own layout in the
-// background does, and scrolls there.
+// Waits while the window lays the notes out to their end, and scrolls there.
 void LayOutToEnd(RichTextBox *notes)
 {
-    QApplication::processEvents();
-    FinishLayout(notes->document());
+    WaitUntilLaidOut(*notes);
     notes->verticalScrollBar()->setValue(notes->verticalScrollBar()->maximum());
     QApplication::processEvents();
 }
@@ -245,6 +270,18 @@ void Report(const Running &run, int timeoutSeconds)
     std::fflush(stdout);
 }
 
+int WriteAll(const QString &directory, const QStringList &wanted)
+{
+    for (const Shape &shape : Shapes()) {
+        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(shape.name)))
+            continue;
+        QFile out(QDir(directory).filePath(QLatin1String(shape.name) + QLatin1String(".rtf")));
+        if (!out.open(QIODevice::WriteOnly) || out.write(shape.make()) < 0 || !out.flush())
+            return 1;
+    }
+    return 0;
+}
+
 int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
 {
     QTemporaryDir dir;
@@ -305,6 +342,8 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.size() >= 2 && args[0] == QLatin1String("--write"))
+        return WriteAll(args[1], args.mid(2));
     int jobs = 1;
     int timeout = 60;
     while (args.size() >= 2 && (args[0] == QLatin1String("-j") || args[0] == QLatin1String("-t"))) {
