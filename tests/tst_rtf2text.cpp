@@ -12,6 +12,8 @@ private slots:
     void printsTheSavedBytes();
     void failsWithItsReason_data();
     void failsWithItsReason();
+    void tallNotesAreRefusedAtOnce_data();
+    void tallNotesAreRefusedAtOnce();
 
 private:
     QTemporaryDir dir;
@@ -79,6 +81,51 @@ void tst_Rtf2Text::failsWithItsReason()
     QCOMPARE(tool.readAllStandardOutput(), QByteArray());
     const QByteArray error = tool.readAllStandardError();
     QVERIFY2(error.contains(reason), error.constData());
+}
+
+// Notes Qt cannot lay out (a paragraph past some 8 million pixels, a note
+// past the box's page) hung the window in its first layout. rtf2text takes
+// the window's path, so each is refused by it, quickly, and a tall note
+// that fits is laid out to its end.
+void tst_Rtf2Text::tallNotesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("outcome"); // in the error output, or the text printed
+    const QByteArray frame
+        = "{\\pict\\wmetafile8\\picw2540000\\pich2540000\\picwgoal300000\\pichgoal300000 0100}";
+    QTest::newRow("letters an inch apart in lines 22 inches high")
+        << "\\pard\\sl31680{\\expndtw1440 " + QByteArray(12000, 'x') + "}\\par" << QByteArray("too tall");
+    QTest::newRow("500 frames 20,000 pixels high in a paragraph")
+        << frame.repeated(500) << QByteArray("too tall");
+    QTest::newRow("2,000 such frames, a paragraph each")
+        << (frame + "\\par\n").repeated(2000) << QByteArray("too long");
+    QTest::newRow("8,000 empty paragraphs with 22 inches above and below")
+        << QByteArray("\\pard\\sb31680\\sa31680\\par\n").repeated(8000) << QByteArray("too long");
+    QTest::newRow("15,000 lines 22 inches high")
+        << QByteArray("\\pard\\sl31680 x\\par\n").repeated(15000) << QByteArray("too long");
+    QTest::newRow("tabs to a stop past the box, a line each")
+        << "\\pard\\sl31680\\tx31680 " + QByteArray("x\\tab ").repeated(2000) << QByteArray("too tall");
+    QTest::newRow("1,000 lines 22 inches high open")
+        << QByteArray("\\pard\\sl31680 x\\par\n").repeated(1000) << QByteArray("x\r\n").repeated(1000);
+}
+
+void tst_Rtf2Text::tallNotesAreRefusedAtOnce()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, outcome);
+    const QString name = dir.filePath(QStringLiteral("tall.rtf"));
+    QFile input(name);
+    QVERIFY(input.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    input.write("{\\rtf1\\ansi " + body + "}");
+    input.close();
+    QProcess tool;
+    tool.start(QStringLiteral(RTF2TEXT_BINARY), {name});
+    QVERIFY2(tool.waitForFinished(60000), "rtf2text still laying the note out after a minute");
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    if (tool.exitCode() == 0)
+        QCOMPARE(tool.readAllStandardOutput(), outcome);
+    else
+        QVERIFY2(tool.readAllStandardError().contains(outcome), outcome.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Rtf2Text)

@@ -80,6 +80,7 @@ private slots:
     void picturesShareTheirDocumentsBudget();
     void costlyShapesAreLeftOut_data();
     void costlyShapesAreLeftOut();
+    void widePensPayForTheirReach();
     void imageSizeIsCapped();
     void manySavesStayPaired();
     void decodesDibs_data();
@@ -656,6 +657,34 @@ void TestRtfPicture::costlyShapesAreLeftOut()
             blue += qBlue(image.pixel(x, y)) > 200 && qRed(image.pixel(x, y)) < 50;
     }
     QCOMPARE(blue > 0, drawn);
+}
+
+// A pen 32,767 units wide in a picture of 100 units: one stroke covers the
+// picture, and a polyline of 65,535 points, whose every join the stroker
+// would trace that wide, is left out instead of taking a minute.
+void TestRtfPicture::widePensPayForTheirReach()
+{
+    const auto picture = [](const QByteArray &strokes) {
+        WmfWriter wmf;
+        wmf.Window(0, 0, 100, 100).Paint(kRed).Rect(WmfRecord::Rectangle, 0, 0, 100, 100);
+        wmf.Record(WmfRecord::CreatePenIndirect, {0, 32767, 0, WmfWriter::Low(kBlue), WmfWriter::High(kBlue)});
+        wmf.Select(2).Record(WmfRecord::MoveTo, {50, 50});
+        return Render(wmf.Bytes().chopped(6) + strokes + WmfWriter::Words({3, 0, 0}), QSize(2048, 2048));
+    };
+    WmfWriter oneStroke;
+    oneStroke.Record(WmfRecord::LineTo, {51, 51});
+    const QImage stroked = picture(oneStroke.Bytes().sliced(18).chopped(6));
+    QCOMPARE(stroked.pixel(1024, 1024), kBlue);
+    QCOMPARE(stroked.pixel(1024, 10), kBlue);
+    QCOMPARE(stroked.pixel(10, 1024), kBlue);
+
+    QByteArray points = WmfWriter::Words({65535});
+    for (int i = 0; i < 65535; ++i)
+        points += WmfWriter::Words({50 + i % 2, 50 + i % 2});
+    WmfWriter polyline;
+    polyline.Record(WmfRecord::Polyline, points);
+    const QImage left = picture(polyline.Bytes().sliced(18).chopped(6));
+    QCOMPARE(left.pixel(1024, 1024), kRed);
 }
 
 void TestRtfPicture::imageSizeIsCapped()
