@@ -1,20 +1,21 @@
 // How the time to open a formatted note grows with its size: for each size
-// (megabytes; 2, 4, 8, 16 and 32 unless given), the time File > open takes
-// to read and check the file, to lay it out as the notes box shows it, and
-// to make the text File > save writes; then the growth exponent of the
-// whole between the smallest and the largest size (1 is linear).
+// (megabytes; 2, 4, 8, 16 and 32 unless given), in the notes box of a main
+// window, the time File > open takes to read, check and build the file, the
+// time the window then takes to lay it out to its end, and the time to make
+// the text File > save writes; then the growth exponent of the whole
+// between the smallest and the largest size (1 is linear).
 //
 //   bench_notessize [MB...]
+#include "app/kestrum.h"
+#include "app/richtextbox.h"
 #include "bench/formattedrtf.h"
-#include "notes/notelayout.h"
-#include "notes/noteload.h"
-#include "notes/notetext.h"
+#include "notes/noteheight.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QTextDocument>
 
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,8 @@ struct Times
     double load = 0;
     double layout = 0;
     double text = 0;
+    double height = 0; // laid out, in pixels
+    double estimate = 0; // the height estimate that decides refusals
     double Total() const { return load + layout + text; }
 };
 
@@ -41,19 +44,22 @@ double Seconds(QElapsedTimer &timer)
 
 Times Measure(const QString &file)
 {
-    QTextDocument notes;
-
-    notes.setDefaultFont(QGuiApplication::font());
+    Kestrum window;
+    window.show();
+    auto *notes = window.findChild<RichTextBox *>(QStringLiteral("notes"));
+    QApplication::processEvents();
     Times times;
     QElapsedTimer timer;
     timer.start();
-    if (!LoadNote(file, &notes).ok)
+    if (!notes->LoadFile(file).ok)
         return {};
     times.load = Seconds(timer);
-    LayOutAsNotesBox(&notes, 96);
+    WaitUntilLaidOut(*notes);
     times.layout = Seconds(timer);
-    const QString text = NotesText(notes);
+    const QString text = notes->Text();
     times.text = Seconds(timer);
+    times.height = notes->document()->documentLayout()->documentSize().height();
+    times.estimate = EstimatedNotesHeight(*notes->document()).total;
     return text.isEmpty() ? Times() : times;
 }
 
@@ -62,7 +68,7 @@ Times Measure(const QString &file)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     std::vector<int> sizes;
     for (const QString &arg : app.arguments().mid(1))
         sizes.push_back(arg.toInt());
@@ -70,7 +76,8 @@ int main(int argc, char **argv)
         sizes = {2, 4, 8, 16, 32};
 
     QTemporaryDir dir;
-    std::printf("%8s %10s %10s %10s %10s %10s\n", "MB", "load s", "layout s", "text s", "total s", "MB/s");
+    std::printf("%8s %10s %10s %10s %10s %10s %12s %12s\n", "MB", "load s", "layout s", "text s", "total s",
+                "MB/s", "height px", "estimate px");
     std::vector<std::pair<double, double>> points; // size, seconds
     for (const int size : sizes) {
         const QByteArray rtf = FormattedRtf(size * kMegabyte);
@@ -81,8 +88,8 @@ int main(int argc, char **argv)
         out.close();
         const Times t = Measure(file);
         const double megabytes = double(rtf.size()) / kMegabyte;
-        std::printf("%8.1f %10.2f %10.2f %10.2f %10.2f %10.1f\n", megabytes, t.load, t.layout, t.text,
-                    t.Total(), t.Total() > 0 ? megabytes / t.Total() : 0.0);
+        std::printf("%8.1f %10.2f %10.2f %10.2f %10.2f %10.1f %12.0f %12.0f\n", megabytes, t.load, t.layout,
+                    t.text, t.Total(), t.Total() > 0 ? megabytes / t.Total() : 0.0, t.height, t.estimate);
         std::fflush(stdout);
         points.emplace_back(megabytes, t.Total());
     }

@@ -2,17 +2,12 @@
 
 #include "notes/rtf/document/tabmarks.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QImage>
-#include <QPainter>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFragment>
 #include <QTextFrame>
 
-#include <algorithm>
 
 bool HasUnbreakableRun(QStringView text)
 {
@@ -45,32 +40,6 @@ void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode)
         return;
     option.setWrapMode(mode);
     document->setDefaultTextOption(option);
-}
-
-void LayOutAsNotesBox(QTextDocument *document, qreal dpi)
-{
-    const qreal boxWidth = qRound(kNotesBoxWidthTwips * dpi / 1440.0);
-    document->setTextWidth(boxWidth - kNotesBoxChromePixels);
-    SetNotesPage(document);
-    FinishLayout(document);
-}
-
-void FinishLayout(QTextDocument *document)
-{
-    // Qt lays a document out a step at a time, and every step walks all the
-    // tables of the document. Asked to draw down to a height (or to hit-test
-    // a point there), it doubles its steps up to 200,000 characters and keeps
-    // that size; asked for the end or for a block, it takes steps of a
-    // thousand. So drawing comes first, into nothing, as far down as the
-    // notes' page reaches. The first block makes the layout start.
-    QAbstractTextDocumentLayout *layout = document->documentLayout();
-    layout->blockBoundingRect(document->firstBlock());
-    QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&nowhere);
-    QAbstractTextDocumentLayout::PaintContext far;
-    far.clip = QRectF(0, kNotesPageHeight - 1, 1, 1);
-    layout->draw(&painter, far);
-    layout->documentSize();
 }
 
 void SetNotesPage(QTextDocument *document)

@@ -45,9 +45,3 @@ void FitTabStops(QTextDocument *document, qreal width);
 inline constexpr qreal kNotesPageHeight = 30'000'000;
 void SetNotesPage(QTextDocument *document);
 
-// Lays `document` out to its end as the notes box at `dpi` shows it.
-void LayOutAsNotesBox(QTextDocument *document, qreal dpi);
-
-// Lays `document` out to its end at its present width, in time that grows
-// with its length, however many tables it holds.
-void FinishLayout(QTextDocument *document);
