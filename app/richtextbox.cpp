@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPen>
 #include <QScrollBar>
@@ -43,6 +44,37 @@ QString AroundChange(const QTextBlock &block, int from, int to)
     const int end = qMin(block.length() - 1, to + int(kLongestWrappedRun) + 1);
     return end > start ? block.text().mid(start, end - start) : QString();
 }
+
+// Qt lays a document out under a page of its own as soon as the box is
+// given it or changes width, and on a paragraph that reaches past that page
+// it loops for ever (see SetNotesPage). While the box takes a document its
+// blocks are hidden, so that Qt lays out nothing until the notes' page is
+// set, which lays the document out, once, in the background.
+class HiddenWhileLaidOut
+{
+public:
+    explicit HiddenWhileLaidOut(QTextDocument *notes)
+        : m_notes(notes)
+    {
+        SetBlocksVisible(false);
+    }
+    ~HiddenWhileLaidOut()
+    {
+        SetBlocksVisible(true);
+        // Set even where it stands: setting it is what lays the notes out.
+        m_notes->setPageSize(QSizeF(m_notes->pageSize().width(), kNotesPageHeight));
+    }
+    HiddenWhileLaidOut(const HiddenWhileLaidOut &) = delete;
+    HiddenWhileLaidOut &operator=(const HiddenWhileLaidOut &) = delete;
+
+private:
+    void SetBlocksVisible(bool visible)
+    {
+        for (QTextBlock block = m_notes->begin(); block.isValid(); block = block.next())
+            block.setVisible(visible);
+    }
+    QTextDocument *m_notes;
+};
 
 } // namespace
 
@@ -174,8 +206,10 @@ void RichTextBox::replaceDocument(QTextDocument *fresh)
     setDocument(between);
     setWordWrapMode(fresh->defaultTextOption().wrapMode());
     fresh->setParent(this);
-    setDocument(fresh);
-    SetNotesPage(fresh);
+    {
+        const HiddenWhileLaidOut hidden(fresh);
+        setDocument(fresh);
+    }
     m_tabMarks = HasTabMarks(*fresh);
     watch(fresh);
     delete between;
@@ -212,8 +246,13 @@ void RichTextBox::checkRuns(int position, int added)
 
 void RichTextBox::resizeEvent(QResizeEvent *event)
 {
+    if (event->size().width() == event->oldSize().width()) {
+        QTextEdit::resizeEvent(event);
+        SetNotesPage(document());
+        return;
+    }
+    const HiddenWhileLaidOut hidden(document());
     QTextEdit::resizeEvent(event);
-    SetNotesPage(document());
 }
 
 void RichTextBox::paintEvent(QPaintEvent *event)

@@ -1,5 +1,6 @@
 #include "app/richtextbox.h"
 #include "notes/notecost.h"
+#include "tests/watchdog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -42,6 +43,7 @@ private slots:
     void oversizedNoteIsRefused_data();
     void oversizedNoteIsRefused();
     void tallNotesAreLaidOutToTheirEnd();
+    void tallParagraphSurvivesANewWidth();
     void loadReplacesFormattingAndUndo();
     void everyScriptShows_data();
     void everyScriptShows();
@@ -388,6 +390,33 @@ void tst_RichTextBox::tallNotesAreLaidOutToTheirEnd()
     box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
     QCOMPARE(box.cursorForPosition(QPoint(10, box.viewport()->height() / 2)).block().text(),
              QStringLiteral("end"));
+}
+
+// Qt lays the notes out afresh under a page of its own when the box's width
+// changes, and looped for ever on a paragraph reaching past it: here one
+// typed into the notes, 12.7 million pixels tall (letters an inch apart in
+// lines 22 inches high).
+void tst_RichTextBox::tallParagraphSurvivesANewWidth()
+{
+    RichTextBox box;
+    box.resize(281, 273);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTextCursor cursor(box.document());
+    QTextBlockFormat tallLines;
+    tallLines.setLineHeight(2112, QTextBlockFormat::FixedHeight);
+    cursor.setBlockFormat(tallLines);
+    QTextCharFormat spaced;
+    spaced.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    spaced.setFontLetterSpacing(96);
+    {
+        const Watchdog watchdog("laying out a paragraph 12.7 million pixels tall", std::chrono::seconds(60));
+        cursor.insertText(QString(12000, u'x'), spaced);
+        box.resize(301, 273);
+        QVERIFY2(WaitUntilLaidOut(box, 60000), "the notes laid out to their end within a minute");
+    }
+    const qreal height = box.document()->documentLayout()->documentSize().height();
+    QVERIFY2(height > 8.4e6, qPrintable(QStringLiteral("%1 pixels").arg(height)));
 }
 
 void tst_RichTextBox::loadReplacesFormattingAndUndo()
