@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextList>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +45,28 @@ struct Paragraph
     qreal defaultPoints = 12;
 };
 
-// The box's width less the paragraph's margins and indents; a line holds
-// at least one character however narrow it is.
+// The box's text width, or that of the block's table cell: the fixed
+// widths of the columns it spans less its padding. Qt widens a fixed column
+// only to fit what cannot break, which makes fewer lines.
+qreal ContainerWidth(const QTextBlock &block)
+{
+    const auto *table = qobject_cast<const QTextTable *>(block.document()->frameAt(block.position()));
+    const QTextTableCell cell = table ? table->cellAt(block.position()) : QTextTableCell();
+    if (!cell.isValid())
+        return BoxTextWidthAt96Dpi();
+    const QList<QTextLength> columns = table->format().columnWidthConstraints();
+    qreal width = 0;
+    for (int column = cell.column(); column < cell.column() + cell.columnSpan(); ++column) {
+        if (column >= columns.size() || columns[column].type() != QTextLength::FixedLength)
+            return BoxTextWidthAt96Dpi();
+        width += columns[column].rawValue();
+    }
+    const QTextTableCellFormat format = cell.format().toTableCellFormat();
+    return width - std::max<qreal>(0, format.leftPadding()) - std::max<qreal>(0, format.rightPadding());
+}
+
+// The block's container's width less the paragraph's margins and indents;
+// a line holds at least one character however narrow it is.
 qreal LineWidth(const QTextBlock &block, const QTextBlockFormat &format)
 {
     qreal indents = format.indent();
@@ -53,7 +74,7 @@ qreal LineWidth(const QTextBlock &block, const QTextBlockFormat &format)
         indents += list->format().indent();
     const qreal taken = std::max<qreal>(0, format.leftMargin()) + std::max<qreal>(0, format.rightMargin())
         + std::max<qreal>(0, format.textIndent()) + indents * block.document()->indentWidth();
-    return std::max<qreal>(1, BoxTextWidthAt96Dpi() - taken);
+    return std::max<qreal>(1, ContainerWidth(block) - taken);
 }
 
 qreal FontPixels(const QTextCharFormat &format, qreal defaultPoints)

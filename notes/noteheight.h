@@ -23,15 +23,16 @@ inline constexpr qreal kTallestNotesPixels = 25'000'000;
 
 // Upper estimates of the height, in pixels at 96 dpi, of the document's
 // tallest paragraph and of the whole document in the notes box. A line is
-// the box's width less its paragraph's margins and indents, and holds as
-// many whole characters as fit: each Latin, Greek or Cyrillic character six
-// tenths as wide as its font is high and any other as wide as high, widened
-// by its letter and word spacing. A tab takes a line where its paragraph has
-// stops of its own (one may lie past the line's end), else the distance
-// between default stops; a picture takes a line of its own height. Each line
-// is one and a half times its font's height or as its paragraph's line
-// spacing says; a paragraph takes at least one, and its space before and
-// after.
+// the box's width (or its table cell's) less its paragraph's margins and
+// indents, and holds as many whole characters as fit: each Latin, Greek or
+// Cyrillic character six tenths as wide as its font is high and any other
+// as wide as high, widened by its letter and word spacing. A tab takes a
+// line where its paragraph has stops of its own (one may lie past the
+// line's end), else the distance between default stops; a picture takes a
+// line of its own height. Each line is one and a half times its font's
+// height or as its paragraph's line spacing says; a paragraph takes at
+// least one, and its space before and after. Cells side by side count as
+// if stacked.
 struct NotesHeight
 {
     qreal tallestParagraph = 0;

@@ -105,6 +105,9 @@ void tst_Rtf2Text::tallNotesAreRefusedAtOnce_data()
         << QByteArray("\\pard\\sl31680 x\\par\n").repeated(15000) << QByteArray("too long");
     QTest::newRow("tabs to a stop past the box, a line each")
         << "\\pard\\sl31680\\tx31680 " + QByteArray("x\\tab ").repeated(2000) << QByteArray("too tall");
+    QTest::newRow("a cell a pixel wide of letters in lines 22 inches high")
+        << "\\trowd\\cellx15\\pard\\intbl\\sl-31680 " + QByteArray(6000, 'x') + "\\cell\\row"
+        << QByteArray("too tall");
     QTest::newRow("1,000 lines 22 inches high open")
         << QByteArray("\\pard\\sl31680 x\\par\n").repeated(1000) << QByteArray("x\r\n").repeated(1000);
 }
