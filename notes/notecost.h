@@ -36,8 +36,7 @@ inline constexpr qint64 kMostParagraphs = 500'000;
 // that with borders: a note with more cells than this would keep the user
 // waiting for seconds.
 inline constexpr qint64 kMostTableCells = 25'000;
-// A paragraph is laid out as a whole, after every keystroke in it, and Qt
-// stops responding on one taller than about 8 million pixels.
+// A paragraph is laid out as a whole, after every keystroke in it.
 inline constexpr qint64 kLongestParagraph = qint64(1) << 20;
 
 // A file's size for a message: "6 KB", "3.8 MB", "120 MB".

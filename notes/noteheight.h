@@ -8,10 +8,9 @@ class QTextDocument;
 // out: Qt stops responding on some heights, so a note that could reach them
 // is not shown.
 
-// Qt stops responding on a paragraph taller than about 8 million pixels,
-// and lays a paragraph out whole after every key typed in it, at some 30
+// Qt lays a paragraph out whole after every key typed in it, at some 30
 // microseconds a line: a paragraph that could be taller than this (some
-// 100,000 lines) is not shown.
+// 100,000 lines) would keep every key waiting, and is not shown.
 inline constexpr qreal kTallestParagraphPixels = 2'000'000;
 
 // Past the notes' one page Qt's coordinates overflow: a note whose estimated

@@ -83,10 +83,10 @@ void tst_Rtf2Text::failsWithItsReason()
     QVERIFY2(error.contains(reason), error.constData());
 }
 
-// Notes Qt cannot lay out (a paragraph past some 8 million pixels, a note
-// past the box's page) hung the window in its first layout. rtf2text takes
-// the window's path, so each is refused by it, quickly, and a tall note
-// that fits is laid out to its end.
+// Notes too tall for the box (a paragraph past some 8 million pixels, a
+// note past the box's page) hung the window in its first layout. rtf2text
+// takes the window's path: each is refused, quickly, and a tall note that
+// fits is laid out to its end.
 void tst_Rtf2Text::tallNotesAreRefusedAtOnce_data()
 {
     QTest::addColumn<QByteArray>("body");

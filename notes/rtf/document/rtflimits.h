@@ -98,9 +98,8 @@ inline constexpr int kMaxSpanningRows = 2048;
 
 // --- text
 
-// Qt cannot lay out a paragraph taller than about 8 million pixels (it stops
-// responding), and lays a whole paragraph out again on every keystroke in
-// it: after this many line breaks (\line), a line break opens a new
+// Qt lays a whole paragraph out again on every keystroke in it: after this
+// many line breaks (\line), a line break opens a new
 // paragraph. The notes' text is the same either way, a line break between
 // lines. Pasting into the notes box keeps to it too.
 inline constexpr int kMaxLineBreaksPerParagraph = 1000;
