@@ -168,6 +168,7 @@ private slots:
     void characterFormat_data();
     void characterFormat();
     void fontClassOnlyWhereTheNameFindsNothing();
+    void fontsPastTheFamiliesShownTakeTheDocumentsFont();
     void letterSpacing_data();
     void letterSpacing();
     void underlineStyle_data();
@@ -718,6 +719,29 @@ void TestRtfReader::fontClassOnlyWhereTheNameFindsNothing()
     serif.setStyleHint(QFont::Serif);
     const QFont unknown = FormatAt(document, QStringLiteral("unknown")).font();
     QCOMPARE(QFontInfo(unknown).family(), QFontInfo(serif).family());
+}
+
+// Qt walks every font engine it holds as its cache grows: a table of 16,384
+// families each used once took ten seconds. Past 256 distinct families, a
+// font shows in the document's font; fonts of a family already given keep it.
+void TestRtfReader::fontsPastTheFamiliesShownTakeTheDocumentsFont()
+{
+    QByteArray table = "{\\fonttbl";
+    QByteArray body;
+    for (int k = 0; k < 300; ++k) {
+        table += "{\\f" + QByteArray::number(k) + " Family " + QByteArray::number(k) + ";}";
+        body += "\\f" + QByteArray::number(k) + " w" + QByteArray::number(k) + " ";
+    }
+    table += "{\\f300 Family 1;}}";
+    QTextDocument document;
+    ReadRtf("{\\rtf1" + table + body + "\\f300 again}", &document);
+    QCOMPARE(FormatAt(document, QStringLiteral("w0")).fontFamilies().toStringList(),
+             QStringList {QStringLiteral("Family 0")});
+    QCOMPARE(FormatAt(document, QStringLiteral("w255")).fontFamilies().toStringList(),
+             QStringList {QStringLiteral("Family 255")});
+    QVERIFY(!FormatAt(document, QStringLiteral("w256")).hasProperty(QTextFormat::FontFamilies));
+    QCOMPARE(FormatAt(document, QStringLiteral("again")).fontFamilies().toStringList(),
+             QStringList {QStringLiteral("Family 1")});
 }
 
 void TestRtfReader::letterSpacing_data()

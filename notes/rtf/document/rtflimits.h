@@ -18,6 +18,11 @@ inline constexpr int kMaxWordLength = 32;
 // Font and colour table entries: a file could number them up to 2^31.
 inline constexpr int kMaxFonts = 16384;
 inline constexpr int kMaxColours = 16384;
+// Distinct font families: Qt keeps a font engine for each and walks them all
+// as its cache grows, so 16,384 families used once took ten seconds. Fonts
+// past these show in the document's font; word processors' tables hold a
+// few dozen families.
+inline constexpr qsizetype kMaxFontFamilies = 256;
 // A font name longer than this is cut; the longest real ones are under 64.
 inline constexpr int kMaxFontNameBytes = 256;
 // Fonts asked about fontconfig substitutes (a millisecond each); word

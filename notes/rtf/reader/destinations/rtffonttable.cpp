@@ -181,6 +181,12 @@ void RtfFontTableReader::Commit()
     // A symbol font read as ordinary text has the document's code page.
     if (symbolCharset && m_font.symbol == SymbolFont::None && !m_explicitCodePage)
         m_font.codePage = 0;
+    if (!m_families.contains(m_font.family)) {
+        if (m_families.size() < RtfLimit::kMaxFontFamilies)
+            m_families.insert(m_font.family);
+        else
+            m_font.family.clear();
+    }
     if (m_tables.fonts.size() < RtfLimit::kMaxFonts || m_tables.fonts.contains(m_id))
         m_tables.fonts.insert(m_id, m_font);
 }

@@ -4,6 +4,8 @@
 #include "notes/rtf/reader/rtfdestination.h"
 
 #include <QByteArray>
+#include <QSet>
+#include <QString>
 
 class RtfDocumentSink;
 
@@ -41,4 +43,5 @@ private:
     QByteArray m_name;
     QByteArray m_alternative;
     bool m_inAlternative = false;
+    QSet<QString> m_families; // the distinct families given so far
 };
