@@ -11,9 +11,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPaintEvent>
-#include <QResizeEvent>
 #include <QPainter>
 #include <QPen>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>

@@ -62,7 +62,9 @@ inline QByteArray PointsOf(int count, int (*x)(int), int (*y)(int))
 inline QByteArray WidePenPolyline()
 {
     WmfWriter wmf = WidePen();
-    wmf.Record(WmfRecord::Polyline, PointsOf(65535, [](int i) { return 50 + i % 2; }, [](int i) { return 50 + i % 2; }));
+    wmf.Record(WmfRecord::Polyline,
+               PointsOf(
+                   65535, [](int i) { return 50 + i % 2; }, [](int i) { return 50 + i % 2; }));
     return Rtf(Picture(wmf));
 }
 
@@ -79,7 +81,8 @@ inline QByteArray ZigzagPolygons()
     wmf.Paint(qRgb(200, 0, 0)).Record(WmfRecord::SetPolyFillMode, {2});
     for (int k = 0; k < 64; ++k)
         wmf.Record(WmfRecord::Polygon,
-                   PointsOf(65535, [](int i) { return i % 2 ? 100 : 0; }, [](int i) { return i * 100 / 65535; }));
+                   PointsOf(
+                       65535, [](int i) { return i % 2 ? 100 : 0; }, [](int i) { return i * 100 / 65535; }));
     return Rtf(Picture(wmf));
 }
 
@@ -158,10 +161,12 @@ inline QByteArray DeepListLabels()
     QByteArray numbers;
     for (int i = 1; i <= 255; ++i)
         numbers += "\\'" + QByteArray::number(i, 16).rightJustified(2, '0');
-    const QByteArray lists = "{\\*\\listtable{\\list\\listtemplateid1"
-                             "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
-                             "{\\listlevel\\levelnfc3\\levelstartat780{\\leveltext"
-        + text + ";}{\\levelnumbers" + numbers + ";}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
+    const QByteArray lists
+        = "{\\*\\listtable{\\list\\listtemplateid1"
+          "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+          "{\\listlevel\\levelnfc3\\levelstartat780{\\leveltext"
+        + text + ";}{\\levelnumbers" + numbers
+        + ";}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
     return Rtf(lists + Repeated("\\pard\\ls1\\ilvl0 a\\par\\pard\\ls1\\ilvl1 b\\par\n", 50'000));
 }
 

@@ -134,7 +134,8 @@ std::pair<qreal, qreal> FragmentLines(const QTextFragment &fragment, const Parag
     const qreal wordSpacing = std::max<qreal>(0, format.fontWordSpacing());
     const qreal width = paragraph.lineWidth;
     const Characters count = Count(fragment.text());
-    const qreal tabs = paragraph.ownStops ? qreal(count.tabs) : Lines(count.tabs, paragraph.defaultTabs, width);
+    const qreal tabs
+        = paragraph.ownStops ? qreal(count.tabs) : Lines(count.tabs, paragraph.defaultTabs, width);
     return {Lines(count.narrow, 0.6 * pixels * scale + spacing, width)
                 + Lines(count.wide, pixels * scale + spacing, width)
                 + Lines(count.spaces, 0.6 * pixels * scale + spacing + wordSpacing, width) + tabs,
@@ -165,13 +166,25 @@ qreal ParagraphPixels(const QTextBlock &block, qreal defaultPoints)
 
 NotesHeight EstimatedNotesHeight(const QTextDocument &document)
 {
-    const qreal defaultPoints
-        = document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF() : 12;
-    NotesHeight height;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const qreal paragraph = ParagraphPixels(block, defaultPoints);
-        height.tallestParagraph = std::max(height.tallestParagraph, paragraph);
-        height.total += paragraph;
-    }
-    return height;
+    NotesHeightTally tally(document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        tally.Add(block);
+    return tally.Height();
+}
+
+NotesHeightTally::NotesHeightTally(const QTextDocument &document)
+    : m_defaultPoints(document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF() : 12)
+{ }
+
+bool NotesHeightTally::Add(const QTextBlock &paragraph)
+{
+    const qreal pixels = ParagraphPixels(paragraph, m_defaultPoints);
+    m_height.tallestParagraph = std::max(m_height.tallestParagraph, pixels);
+    m_height.total += pixels;
+    return FitsTheBox(m_height);
+}
+
+bool FitsTheBox(const NotesHeight &height)
+{
+    return height.tallestParagraph <= kTallestParagraphPixels && height.total <= kTallestNotesPixels;
 }

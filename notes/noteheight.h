@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class QTextBlock;
 class QTextDocument;
 
 // How tall a document will be in the notes box, known before Qt lays it
@@ -38,3 +39,21 @@ struct NotesHeight
     qreal total = 0;
 };
 NotesHeight EstimatedNotesHeight(const QTextDocument &document);
+
+// The same estimate added up paragraph by paragraph while a document is
+// built, so that a note too tall to show is refused as soon as it is known.
+class NotesHeightTally
+{
+public:
+    explicit NotesHeightTally(const QTextDocument &document);
+    // False once the paragraphs added are too tall to show.
+    bool Add(const QTextBlock &paragraph);
+    const NotesHeight &Height() const { return m_height; }
+
+private:
+    qreal m_defaultPoints;
+    NotesHeight m_height;
+};
+
+// Whether notes of this height can be shown.
+bool FitsTheBox(const NotesHeight &height);

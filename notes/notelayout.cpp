@@ -8,7 +8,6 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
-
 bool HasUnbreakableRun(QStringView text)
 {
     if (text.size() <= kLongestWrappedRun)

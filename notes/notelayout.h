@@ -44,4 +44,3 @@ void FitTabStops(QTextDocument *document, qreal width);
 // box sets it again whenever Qt resets it (a new document, a new width).
 inline constexpr qreal kNotesPageHeight = 30'000'000;
 void SetNotesPage(QTextDocument *document);
-

@@ -58,6 +58,22 @@ void PrepareForNotesBox(QTextDocument *document, qreal textWidth)
     document->setUndoRedoEnabled(undo);
 }
 
+// Builds the document (neither way keeps what it builds on the undo stack)
+// and tells how tall it will be. How tall shows only as it is built: an RTF
+// file stops being read as soon as its paragraphs are too tall to show, and
+// its tables' cells are added once it is read.
+NotesHeight Build(const QByteArray &bytes, bool rtf, QTextDocument *document)
+{
+    if (!rtf) {
+        document->setPlainText(PlainTextFromBytes(bytes));
+        return EstimatedNotesHeight(*document);
+    }
+    NotesHeightTally tally(*document);
+    const bool whole
+        = ReadRtf(bytes, document, [&tally](const QTextBlock &paragraph) { return tally.Add(paragraph); });
+    return whole ? EstimatedNotesHeight(*document) : tally.Height();
+}
+
 } // namespace
 
 FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type, qreal textWidth)
@@ -71,13 +87,7 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
     if (!reason.isEmpty())
         return FileResult::Failed(reason);
 
-    // Neither keeps what it builds on the undo stack.
-    if (rtf)
-        ReadRtf(*bytes, document);
-    else
-        document->setPlainText(PlainTextFromBytes(*bytes));
-    // Huge fonts or line spacing show only once built.
-    const NotesHeight height = EstimatedNotesHeight(*document);
+    const NotesHeight height = Build(*bytes, rtf, document);
     if (height.tallestParagraph > kTallestParagraphPixels) {
         document->clear();
         return FileResult::Failed(

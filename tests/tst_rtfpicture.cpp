@@ -667,7 +667,8 @@ void TestRtfPicture::widePensPayForTheirReach()
     const auto picture = [](const QByteArray &strokes) {
         WmfWriter wmf;
         wmf.Window(0, 0, 100, 100).Paint(kRed).Rect(WmfRecord::Rectangle, 0, 0, 100, 100);
-        wmf.Record(WmfRecord::CreatePenIndirect, {0, 32767, 0, WmfWriter::Low(kBlue), WmfWriter::High(kBlue)});
+        wmf.Record(WmfRecord::CreatePenIndirect,
+                   {0, 32767, 0, WmfWriter::Low(kBlue), WmfWriter::High(kBlue)});
         wmf.Select(2).Record(WmfRecord::MoveTo, {50, 50});
         return Render(wmf.Bytes().chopped(6) + strokes + WmfWriter::Words({3, 0, 0}), QSize(2048, 2048));
     };

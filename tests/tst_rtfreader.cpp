@@ -169,6 +169,7 @@ private slots:
     void characterFormat();
     void fontClassOnlyWhereTheNameFindsNothing();
     void fontsPastTheFamiliesShownTakeTheDocumentsFont();
+    void readingStopsWhereTheCheckSays();
     void letterSpacing_data();
     void letterSpacing();
     void underlineStyle_data();
@@ -742,6 +743,25 @@ void TestRtfReader::fontsPastTheFamiliesShownTakeTheDocumentsFont()
     QVERIFY(!FormatAt(document, QStringLiteral("w256")).hasProperty(QTextFormat::FontFamilies));
     QCOMPARE(FormatAt(document, QStringLiteral("again")).fontFamilies().toStringList(),
              QStringList {QStringLiteral("Family 1")});
+}
+
+// A note too tall to show is refused as soon as its paragraphs say so: the
+// check sees each paragraph outside tables as it is finished, and reading
+// stops where it says.
+void TestRtfReader::readingStopsWhereTheCheckSays()
+{
+    QTextDocument document;
+    QStringList seen;
+    const bool whole = ReadRtf(
+        "{\\rtf1 a\\par\\trowd\\cellx1000\\pard\\intbl cell\\cell\\row\\pard b\\par third\\par d\\par}",
+        &document, [&seen](const QTextBlock &paragraph) {
+            seen << paragraph.text();
+            return paragraph.text() != QLatin1String("b");
+        });
+    QVERIFY(!whole);
+    QCOMPARE(seen, (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    QVERIFY(!document.toPlainText().contains(QLatin1String("third")));
+    QVERIFY(ReadRtf("{\\rtf1 a\\par b}", &document, [](const QTextBlock &) { return true; }));
 }
 
 void TestRtfReader::letterSpacing_data()

@@ -9,13 +9,14 @@ bool LooksLikeRtf(QByteArrayView bytes)
     return bytes.startsWith("{\\rtf");
 }
 
-void ReadRtf(QByteArrayView bytes, QTextDocument *document)
+bool ReadRtf(QByteArrayView bytes, QTextDocument *document, const RtfParagraphCheck &check)
 {
     // With undo on, building a large document would keep a second copy of
     // every insertion on the undo stack.
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
-    RtfInterpreter(bytes, document).Run();
+    const bool whole = RtfInterpreter(bytes, document, check).Run();
     document->setUndoRedoEnabled(undo);
+    return whole;
 }

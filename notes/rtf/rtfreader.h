@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notes/rtf/document/rtfparagraphcheck.h"
+
 #include <QByteArrayView>
 
 class QTextDocument;
@@ -9,5 +11,6 @@ bool LooksLikeRtf(QByteArrayView bytes);
 
 // Replaces the document's whole content with the RTF in `bytes`. Broken or
 // truncated input is read as far as it makes sense; it never throws, and
-// memory stays bounded by the input's size.
-void ReadRtf(QByteArrayView bytes, QTextDocument *document);
+// memory stays bounded by the input's size. False when `check` stopped it,
+// with the document built as far as that.
+bool ReadRtf(QByteArrayView bytes, QTextDocument *document, const RtfParagraphCheck &check = {});

@@ -191,12 +191,13 @@ void ApplyCaps(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTable
 
 } // namespace
 
-RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables)
+RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check)
     : m_document(document)
     , m_tables(tables)
     , m_cursor(document)
     , m_blockFormat(LaidOutParagraph())
     , m_table(tables)
+    , m_check(std::move(check))
 {
     // One edit block for the whole file: a view showing the document lays it
     // out once at the end instead of after every insertion.
@@ -277,6 +278,8 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para)
     DropStopsOfManyTabs();
     m_previous = m_blockFormat;
     m_breakPending = true;
+    if (m_check && !m_table.IsOpen() && !m_check(m_cursor.block()))
+        m_stopped = true;
 }
 
 void RtfDocumentSink::EndOpenParagraph(const RtfParaFormat &para)

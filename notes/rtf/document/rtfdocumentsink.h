@@ -2,6 +2,7 @@
 
 #include "notes/encoding/codepage.h"
 #include "notes/rtf/document/rtfformat.h"
+#include "notes/rtf/document/rtfparagraphcheck.h"
 #include "notes/rtf/document/tables/rtftablelayout.h"
 
 #include <QByteArray>
@@ -41,7 +42,7 @@ public:
         }
     };
 
-    RtfDocumentSink(QTextDocument *document, const RtfTables &tables);
+    RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check = {});
     ~RtfDocumentSink();
     Q_DISABLE_COPY_MOVE(RtfDocumentSink)
 
@@ -64,6 +65,8 @@ public:
     // The font or colour table changed: formats made from them are stale.
     void TablesChanged();
     void Finish(const RtfParaFormat &para);
+    // True once the paragraph check said to stop.
+    bool Stopped() const { return m_stopped; }
 
 private:
     void PrepareContent(const RtfParaFormat &para);
@@ -98,6 +101,8 @@ private:
     // The paragraph ended last in the same flow (the body or one cell), as
     // spaced: its space after adds to the next one's space before.
     std::optional<LaidOutParagraph> m_previous;
+    RtfParagraphCheck m_check;
+    bool m_stopped = false;
     int m_defaultTab = 720; // twips between default stops
 
     // Table content is collected here and built when the table ends.

@@ -14,10 +14,10 @@ bool ToggleValue(int value, bool hasValue)
 
 } // namespace
 
-RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
+RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document, const RtfParagraphCheck &check)
     : m_input(input)
     , m_tokens(input)
-    , m_sink(document, m_tables)
+    , m_sink(document, m_tables, check)
 {
     m_readers[size_t(RtfDestination::FontTable)] = &m_fontTable;
     m_readers[size_t(RtfDestination::ColourTable)] = &m_colourTable;
@@ -32,13 +32,15 @@ RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document)
     m_readers[size_t(RtfDestination::ShapeInstruction)] = &m_shape;
 }
 
-void RtfInterpreter::Run()
+bool RtfInterpreter::Run()
 {
     for (;;) {
         RtfToken token = m_tokens.Next();
-        if (token.kind == RtfToken::Kind::End || !Handle(token))
+        if (token.kind == RtfToken::Kind::End || !Handle(token) || m_sink.Stopped())
             break;
     }
+    if (m_sink.Stopped())
+        return false;
     // Groups left open at the end of the file are closed there.
     while (m_groups.Depth() > 1)
         PopGroup();
@@ -48,6 +50,7 @@ void RtfInterpreter::Run()
     ReleaseHeld(lastParagraph);
     ShowNotes(lastParagraph);
     m_sink.Finish(lastParagraph);
+    return !m_sink.Stopped();
 }
 
 // Footnotes and endnotes follow the body, each note's group read again as
@@ -59,8 +62,11 @@ void RtfInterpreter::ShowNotes(const RtfParaFormat &bodyEnd)
         return;
     m_sink.EndOpenParagraph(bodyEnd);
     m_rowOpen = false;
-    for (const RtfNoteText &note : texts)
+    for (const RtfNoteText &note : texts) {
+        if (m_sink.Stopped())
+            return;
         ShowNote(note);
+    }
 }
 
 void RtfInterpreter::ShowNote(const RtfNoteText &note)
@@ -75,7 +81,7 @@ void RtfInterpreter::ShowNote(const RtfNoteText &note)
     m_groups.Chr() = m_styles.PlainFormat(0);
     for (;;) {
         const RtfToken token = m_tokens.Next();
-        if (token.kind == RtfToken::Kind::End || !Handle(token))
+        if (token.kind == RtfToken::Kind::End || !Handle(token) || m_sink.Stopped())
             break;
     }
     while (m_groups.Depth() > 1)

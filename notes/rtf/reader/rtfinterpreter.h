@@ -3,6 +3,7 @@
 #include "notes/rtf/document/rtfdocumentsink.h"
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/document/rtflistlabel.h"
+#include "notes/rtf/document/rtfparagraphcheck.h"
 #include "notes/rtf/reader/destinations/rtfcolourtable.h"
 #include "notes/rtf/reader/destinations/rtffield.h"
 #include "notes/rtf/reader/destinations/rtffonttable.h"
@@ -27,8 +28,9 @@ class QTextDocument;
 class RtfInterpreter
 {
 public:
-    RtfInterpreter(QByteArrayView input, QTextDocument *document);
-    void Run();
+    RtfInterpreter(QByteArrayView input, QTextDocument *document, const RtfParagraphCheck &check = {});
+    // False when the paragraph check stopped the reading.
+    bool Run();
 
 private:
     bool Handle(RtfToken token);

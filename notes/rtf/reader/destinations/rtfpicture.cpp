@@ -264,7 +264,8 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
     PictureParams params;
     params.bitmap = picture.bitmap;
     params.drawBudget = &m_drawBudget;
-    params.deadline = QDeadlineTimer(std::chrono::nanoseconds(RtfLimit::kMaxPictureDecodeNanoseconds - m_decodeNanoseconds));
+    params.deadline = QDeadlineTimer(
+        std::chrono::nanoseconds(RtfLimit::kMaxPictureDecodeNanoseconds - m_decodeNanoseconds));
     QElapsedTimer decoding;
     decoding.start();
     std::optional<QImage> image = DecodePicture(picture.data, *picture.type, pixelSize, params);
