@@ -49,12 +49,14 @@ QString AroundChange(const QTextBlock &block, int from, int to)
 // given it or changes width, and on a paragraph that reaches past that page
 // it loops for ever (see SetNotesPage). While the box takes a document its
 // blocks are hidden, so that Qt lays out nothing until the notes' page is
-// set, which lays the document out, once, in the background.
+// set (or left unset, for notes that need none), which lays the document
+// out, once, in the background.
 class HiddenWhileLaidOut
 {
 public:
-    explicit HiddenWhileLaidOut(QTextDocument *notes)
+    HiddenWhileLaidOut(QTextDocument *notes, bool tallPage)
         : m_notes(notes)
+        , m_tallPage(tallPage)
     {
         SetBlocksVisible(false);
     }
@@ -62,7 +64,7 @@ public:
     {
         SetBlocksVisible(true);
         // Set even where it stands: setting it is what lays the notes out.
-        m_notes->setPageSize(QSizeF(m_notes->pageSize().width(), kNotesPageHeight));
+        m_notes->setPageSize(QSizeF(m_notes->pageSize().width(), m_tallPage ? kNotesPageHeight : -1));
     }
     HiddenWhileLaidOut(const HiddenWhileLaidOut &) = delete;
     HiddenWhileLaidOut &operator=(const HiddenWhileLaidOut &) = delete;
@@ -74,6 +76,7 @@ private:
             block.setVisible(visible);
     }
     QTextDocument *m_notes;
+    bool m_tallPage;
 };
 
 } // namespace
@@ -87,7 +90,6 @@ RichTextBox::RichTextBox(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setAccessibleName(tr("Notes scroll bar"));
     horizontalScrollBar()->setAccessibleName(tr("Notes side scroll bar"));
-    SetNotesPage(document());
     watch(document());
 }
 
@@ -103,10 +105,11 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     fresh->setDefaultFont(font());
     // As wide as the text is beside the notes' scroll bar.
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    FileResult loaded = LoadNote(name, fresh.get(), type, contentsRect().width() - scrollBar);
+    NotesHeight height;
+    FileResult loaded = LoadNote(name, fresh.get(), type, contentsRect().width() - scrollBar, &height);
     if (loaded.ok) {
         fresh->setModified(false);
-        replaceDocument(fresh.release());
+        replaceDocument(fresh.release(), NeedsNotesPage(height));
         showBeginning();
     }
     return loaded;
@@ -188,12 +191,13 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
                 wrapAnywhere();
         }
     }
+    makeRoomFor(*source);
     QTextEdit::insertFromMimeData(source);
 }
 
 // Hands the box a new document and frees the old one, rather than copying a
 // possibly huge document's content over.
-void RichTextBox::replaceDocument(QTextDocument *fresh)
+void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
 {
     // The box imposes its wrap mode on every document it is given, after
     // laying it out once: the new document's mode is set on an empty one in
@@ -206,8 +210,9 @@ void RichTextBox::replaceDocument(QTextDocument *fresh)
     setDocument(between);
     setWordWrapMode(fresh->defaultTextOption().wrapMode());
     fresh->setParent(this);
+    m_tallPage = tallPage;
     {
-        const HiddenWhileLaidOut hidden(fresh);
+        const HiddenWhileLaidOut hidden(fresh, m_tallPage);
         setDocument(fresh);
     }
     m_tabMarks = HasTabMarks(*fresh);
@@ -223,6 +228,44 @@ void RichTextBox::watch(QTextDocument *notes)
 {
     connect(notes, &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { checkRuns(position, added); });
+    // Typed notes that grow tall get the page, once Qt is done laying out.
+    connect(notes->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &size) {
+                if (!m_tallPage && size.height() > kTallestPagelessPixels)
+                    QMetaObject::invokeMethod(this, &RichTextBox::giveTallPage, Qt::QueuedConnection);
+            });
+}
+
+// From now on the notes keep the page, whatever is deleted: an undo could
+// bring it all back.
+void RichTextBox::giveTallPage()
+{
+    m_tallPage = true;
+    SetNotesPage(document());
+}
+
+// What a paste or a drop brings in is laid out at once, inside Qt's first
+// page if the notes have no page of their own: notes that could grow past
+// the page-less height with it get the page first.
+void RichTextBox::makeRoomFor(const QMimeData &source)
+{
+    if (m_tallPage)
+        return;
+    // Plain text takes the formats where it goes.
+    QTextDocument coming;
+    coming.setDefaultFont(document()->defaultFont());
+    if (acceptRichText() && source.hasHtml()) {
+        coming.setHtml(source.html());
+    } else {
+        QTextCursor at(&coming);
+        at.setBlockFormat(textCursor().blockFormat());
+        at.insertText(source.text(), textCursor().charFormat());
+    }
+    const qreal now = document()->documentLayout()->documentSize().height();
+    NotesHeight after = EstimatedNotesHeight(coming);
+    after.total += now / 0.9;
+    if (NeedsNotesPage(after))
+        giveTallPage();
 }
 
 void RichTextBox::checkRuns(int position, int added)
@@ -248,10 +291,11 @@ void RichTextBox::resizeEvent(QResizeEvent *event)
 {
     if (event->size().width() == event->oldSize().width()) {
         QTextEdit::resizeEvent(event);
-        SetNotesPage(document());
+        if (m_tallPage)
+            SetNotesPage(document());
         return;
     }
-    const HiddenWhileLaidOut hidden(document());
+    const HiddenWhileLaidOut hidden(document(), m_tallPage);
     QTextEdit::resizeEvent(event);
 }
 

@@ -36,7 +36,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void replaceDocument(QTextDocument *fresh);
+    void replaceDocument(QTextDocument *fresh, bool tallPage);
+    void giveTallPage();
+    void makeRoomFor(const QMimeData &source);
     void showBeginning();
     void watch(QTextDocument *notes);
     void checkRuns(int position, int added);
@@ -45,6 +47,8 @@ private:
 
     // Loaded notes with leaders or bar tabs; the user's edits add none.
     bool m_tabMarks = false;
+    // Whether the notes have the tall page (see NeedsNotesPage).
+    bool m_tallPage = false;
 };
 
 // Runs the event loop, as the window does after File > open, until `box` is

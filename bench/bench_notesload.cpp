@@ -110,9 +110,10 @@ const std::vector<Shape> &Shapes()
         // The keys are typed above the table.
         {"rtf-text-then-table-1e4", Action::Open,
          [] {
-             return Rtf("\\pard Loot of the orc camp, counted twice\\par\n"
-                        + Repeated("\\trowd\\cellx3000\\cellx6000\\pard\\intbl Orc\\cell 12 gold\\cell\\row\n",
-                                   10'000));
+             return Rtf(
+                 "\\pard Loot of the orc camp, counted twice\\par\n"
+                 + Repeated("\\trowd\\cellx3000\\cellx6000\\pard\\intbl Orc\\cell 12 gold\\cell\\row\n",
+                            10'000));
          }},
         {"rtf-hugefont-6k", Action::Open, [] { return Rtf("\\fs3276 " + QByteArray(6000, 'x')); }},
         // Tabs in a paragraph with stops, paragraphs and fonts that differ only in a list.

@@ -41,6 +41,11 @@ void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode)
     document->setDefaultTextOption(option);
 }
 
+bool NeedsNotesPage(const NotesHeight &estimated)
+{
+    return estimated.total > 0.9 * kTallestPagelessPixels;
+}
+
 void SetNotesPage(QTextDocument *document)
 {
     if (document->pageSize().height() != kNotesPageHeight)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notes/noteheight.h"
+
 #include <QStringView>
 #include <QTextOption>
 
@@ -39,8 +41,20 @@ void FitTabStops(QTextDocument *document, qreal width);
 
 // Qt 6.4 lays a document without a page height out as pages of 2^23 pixels
 // (QFIXED_MAX) and, at the first line past the first page, loops for ever:
-// a note more than about 8.4 million pixels tall hangs the program. The
-// notes are given one page instead, as tall as Qt's coordinates reach; the
-// box sets it again whenever Qt resets it (a new document, a new width).
+// a note more than about 8.4 million pixels tall hangs the program. Notes
+// that could grow that tall are given one page instead, as tall as Qt's
+// coordinates reach; the box sets it again whenever Qt resets it (a new
+// document, a new width).
 inline constexpr qreal kNotesPageHeight = 30'000'000;
 void SetNotesPage(QTextDocument *document);
+
+// A page costs: Qt lays a table under a page out again, whole, whenever
+// anything above it changes (a key above a table of 10,000 rows took 0.4 s
+// instead of nothing), and twice on opening. Notes go without it while they
+// stay under this height, which leaves more room below Qt's first page than
+// any line adds; what a paste or a drop adds is measured before it comes in.
+inline constexpr qreal kTallestPagelessPixels = 7'000'000;
+
+// Whether notes of this estimated height need the page: the estimate is
+// never below nine tenths of the real height.
+bool NeedsNotesPage(const NotesHeight &estimated);

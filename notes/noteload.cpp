@@ -76,7 +76,8 @@ NotesHeight Build(const QByteArray &bytes, bool rtf, QTextDocument *document)
 
 } // namespace
 
-FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type, qreal textWidth)
+FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type, qreal textWidth,
+                    NotesHeight *estimated)
 {
     QString reason;
     const std::optional<QByteArray> bytes = ReadWholeFile(name, &reason);
@@ -102,5 +103,7 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
                                       .arg(FileSizeText(bytes->size())));
     }
     PrepareForNotesBox(document, textWidth);
+    if (estimated)
+        *estimated = height;
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/fileresult.h"
+#include "notes/noteheight.h"
 
 #include <QString>
 
@@ -22,6 +23,7 @@ inline constexpr qint64 kLargestNoteFile = qint64(256) << 20;
 // document is ready for the notes box, in one step that records nothing to
 // undo: its wrap mode suits its text (see NotesWrapMode), and where
 // `textWidth` (the box's text width) is given, its tab stops are fitted to
-// it (see FitTabStops).
+// it (see FitTabStops). `height`, where given, receives its estimated height
+// (see EstimatedNotesHeight).
 FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type = NoteFileType::RichText,
-                    qreal textWidth = 0);
+                    qreal textWidth = 0, NotesHeight *height = nullptr);

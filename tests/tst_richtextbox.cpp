@@ -44,6 +44,7 @@ private slots:
     void oversizedNoteIsRefused();
     void tallNotesAreLaidOutToTheirEnd();
     void tallParagraphSurvivesANewWidth();
+    void typedNotesGrowPastQtsOwnPage();
     void loadReplacesFormattingAndUndo();
     void everyScriptShows_data();
     void everyScriptShows();
@@ -392,31 +393,61 @@ void tst_RichTextBox::tallNotesAreLaidOutToTheirEnd()
              QStringLiteral("end"));
 }
 
-// Qt lays the notes out afresh under a page of its own when the box's width
-// changes, and looped for ever on a paragraph reaching past it: here one
-// typed into the notes, 12.7 million pixels tall (letters an inch apart in
-// lines 22 inches high).
+// Notes without a page of their own are laid out in Qt's pages of 2^23
+// pixels, and Qt loops for ever on a line past the first; Qt also lays the
+// notes out afresh under such a page when the box's width changes. Here
+// letters are pasted into an opened paragraph of lines 22 inches high,
+// letters an inch apart, which makes it 12.7 million pixels tall, in notes
+// that had no page; then the box's width changes.
 void tst_RichTextBox::tallParagraphSurvivesANewWidth()
 {
     RichTextBox box;
     box.resize(281, 273);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1\\pard\\sl-31680{\\expndtw1440 xy}\\par}")).ok);
+    QVERIFY(WaitUntilLaidOut(box, 10000));
     QTextCursor cursor(box.document());
-    QTextBlockFormat tallLines;
-    tallLines.setLineHeight(2112, QTextBlockFormat::FixedHeight);
-    cursor.setBlockFormat(tallLines);
-    QTextCharFormat spaced;
-    spaced.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    spaced.setFontLetterSpacing(96);
+    cursor.setPosition(1);
+    box.setTextCursor(cursor);
+    QGuiApplication::clipboard()->setText(QString(12000, u'x'));
     {
         const Watchdog watchdog("laying out a paragraph 12.7 million pixels tall", std::chrono::seconds(60));
-        cursor.insertText(QString(12000, u'x'), spaced);
+        box.paste();
         box.resize(301, 273);
         QVERIFY2(WaitUntilLaidOut(box, 60000), "the notes laid out to their end within a minute");
     }
     const qreal height = box.document()->documentLayout()->documentSize().height();
     QVERIFY2(height > 8.4e6, qPrintable(QStringLiteral("%1 pixels").arg(height)));
+}
+
+// Notes short enough go without a page of their own (a page makes Qt lay
+// every table out again on each key above it): typed notes that grow past
+// Qt's first page of 2^23 pixels, here a line 22 inches high per Enter, get
+// the page on their way, and do not hang when Qt lays them out afresh.
+// (Return in an empty paragraph gives a plain one: each line holds a letter.)
+void tst_RichTextBox::typedNotesGrowPastQtsOwnPage()
+{
+    RichTextBox box;
+    box.resize(281, 273);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1\\pard\\sl-31680 top}")).ok);
+    QVERIFY(WaitUntilLaidOut(box, 10000));
+    box.moveCursor(QTextCursor::End);
+    {
+        const Watchdog watchdog("laying out typed lines past 2^23 pixels", std::chrono::seconds(60));
+        for (int line = 0; line < 4100; ++line) {
+            QTest::keyClick(&box, Qt::Key_Return);
+            QTest::keyClick(&box, Qt::Key_A);
+        }
+        // Laid out afresh, as a new width does.
+        box.resize(301, 273);
+        QVERIFY2(WaitUntilLaidOut(box, 60000), "the notes laid out to their end within a minute");
+    }
+    const qreal height = box.document()->documentLayout()->documentSize().height();
+    QVERIFY2(height > 8.4e6, qPrintable(QStringLiteral("%1 pixels").arg(height)));
+    QCOMPARE(box.document()->blockCount(), 4101);
 }
 
 void tst_RichTextBox::loadReplacesFormattingAndUndo()
