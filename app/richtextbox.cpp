@@ -263,7 +263,7 @@ void RichTextBox::makeRoomFor(const QMimeData &source)
     }
     const qreal now = document()->documentLayout()->documentSize().height();
     NotesHeight after = EstimatedNotesHeight(coming);
-    after.total += now / 0.9;
+    after.most += now;
     if (NeedsNotesPage(after))
         giveTallPage();
 }

@@ -98,6 +98,7 @@ struct Characters
     qsizetype wide = 0;
     qsizetype spaces = 0;
     qsizetype tabs = 0;
+    qsizetype lineBreaks = 0;
 };
 
 Characters Count(const QString &text)
@@ -106,6 +107,8 @@ Characters Count(const QString &text)
     for (const QChar c : text) {
         if (c == u'\t')
             ++count.tabs;
+        else if (c == QChar::LineSeparator)
+            ++count.lineBreaks;
         else if (c == u' ')
             ++count.spaces;
         else if (c.unicode() >= 0x0500)
@@ -116,14 +119,28 @@ Characters Count(const QString &text)
     return count;
 }
 
-// The fragment's lines, and the height of one of them.
-std::pair<qreal, qreal> FragmentLines(const QTextFragment &fragment, const Paragraph &paragraph)
+// A fragment's lines as the estimate counts them, the most it could take
+// however its words wrap, and the height of one.
+struct FragmentLineCount
+{
+    qreal likely = 0;
+    qreal most = 0;
+    qreal lineHeight = 0;
+};
+
+// At most as many lines as words, beside what the characters fill at the
+// widest a Latin letter is (W, an em dash).
+constexpr qreal kWidestLetterEms = 1.2;
+
+FragmentLineCount FragmentLines(const QTextFragment &fragment, const Paragraph &paragraph)
 {
     const QTextCharFormat format = fragment.charFormat();
     const qreal pixels = FontPixels(format, paragraph.defaultPoints);
     const qreal lineHeight = LineHeight(paragraph.format, pixels);
-    if (format.isImageFormat())
-        return {qreal(fragment.length()), std::max(lineHeight, format.toImageFormat().height())};
+    if (format.isImageFormat()) {
+        const auto pictures = qreal(fragment.length());
+        return {pictures, pictures, std::max(lineHeight, format.toImageFormat().height())};
+    }
 
     qreal scale = format.fontStretch() > 100 ? format.fontStretch() / 100.0 : 1;
     qreal spacing = 0;
@@ -136,13 +153,23 @@ std::pair<qreal, qreal> FragmentLines(const QTextFragment &fragment, const Parag
     const Characters count = Count(fragment.text());
     const qreal tabs
         = paragraph.ownStops ? qreal(count.tabs) : Lines(count.tabs, paragraph.defaultTabs, width);
-    return {Lines(count.narrow, 0.6 * pixels * scale + spacing, width)
-                + Lines(count.wide, pixels * scale + spacing, width)
-                + Lines(count.spaces, 0.6 * pixels * scale + spacing + wordSpacing, width) + tabs,
-            lineHeight};
+    const qreal breaks = qreal(count.lineBreaks);
+    const qreal likely = Lines(count.narrow, 0.6 * pixels * scale + spacing, width)
+        + Lines(count.wide, pixels * scale + spacing, width)
+        + Lines(count.spaces, 0.6 * pixels * scale + spacing + wordSpacing, width) + tabs + breaks;
+    const auto characters = qreal(count.narrow + count.wide + count.spaces);
+    const qreal widest = kWidestLetterEms * pixels * scale + spacing + wordSpacing;
+    const qreal most = qreal(count.spaces + count.tabs) + breaks + 1 + characters * widest / width;
+    return {likely, most, lineHeight};
 }
 
-qreal ParagraphPixels(const QTextBlock &block, qreal defaultPoints)
+struct ParagraphHeight
+{
+    qreal likely = 0;
+    qreal most = 0;
+};
+
+ParagraphHeight ParagraphPixels(const QTextBlock &block, qreal defaultPoints)
 {
     Paragraph paragraph;
     paragraph.format = block.blockFormat();
@@ -150,16 +177,18 @@ qreal ParagraphPixels(const QTextBlock &block, qreal defaultPoints)
     paragraph.ownStops = !paragraph.format.tabPositions().isEmpty();
     paragraph.defaultTabs = std::max<qreal>(1, block.document()->defaultTextOption().tabStopDistance());
     paragraph.defaultPoints = defaultPoints;
-    qreal height = 0;
+    ParagraphHeight height;
     // An empty paragraph is a line of its mark's font.
     qreal tallestLine = LineHeight(paragraph.format, FontPixels(block.charFormat(), defaultPoints));
     for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const auto [lines, lineHeight] = FragmentLines(it.fragment(), paragraph);
-        height += lines * lineHeight;
-        tallestLine = std::max(tallestLine, lineHeight);
+        const FragmentLineCount lines = FragmentLines(it.fragment(), paragraph);
+        height.likely += lines.likely * lines.lineHeight;
+        height.most += lines.most * lines.lineHeight;
+        tallestLine = std::max(tallestLine, lines.lineHeight);
     }
-    return std::max(height, tallestLine) + std::max<qreal>(0, paragraph.format.topMargin())
+    const qreal around = std::max<qreal>(0, paragraph.format.topMargin())
         + std::max<qreal>(0, paragraph.format.bottomMargin());
+    return {std::max(height.likely, tallestLine) + around, std::max(height.most, tallestLine) + around};
 }
 
 } // namespace
@@ -178,9 +207,10 @@ NotesHeightTally::NotesHeightTally(const QTextDocument &document)
 
 bool NotesHeightTally::Add(const QTextBlock &paragraph)
 {
-    const qreal pixels = ParagraphPixels(paragraph, m_defaultPoints);
-    m_height.tallestParagraph = std::max(m_height.tallestParagraph, pixels);
-    m_height.total += pixels;
+    const ParagraphHeight pixels = ParagraphPixels(paragraph, m_defaultPoints);
+    m_height.tallestParagraph = std::max(m_height.tallestParagraph, pixels.likely);
+    m_height.total += pixels.likely;
+    m_height.most += pixels.most;
     return FitsTheBox(m_height);
 }
 

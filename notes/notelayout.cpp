@@ -43,7 +43,7 @@ void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode)
 
 bool NeedsNotesPage(const NotesHeight &estimated)
 {
-    return estimated.total > 0.9 * kTallestPagelessPixels;
+    return estimated.most > kTallestPagelessPixels;
 }
 
 void SetNotesPage(QTextDocument *document)

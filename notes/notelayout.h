@@ -55,6 +55,6 @@ void SetNotesPage(QTextDocument *document);
 // any line adds; what a paste or a drop adds is measured before it comes in.
 inline constexpr qreal kTallestPagelessPixels = 7'000'000;
 
-// Whether notes of this estimated height need the page: the estimate is
-// never below nine tenths of the real height.
+// Whether notes of this estimated height need the page: the most they
+// could take passes the page-less height.
 bool NeedsNotesPage(const NotesHeight &estimated);

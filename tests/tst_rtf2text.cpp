@@ -108,6 +108,9 @@ void tst_Rtf2Text::tallNotesAreRefusedAtOnce_data()
     QTest::newRow("a cell a pixel wide of letters in lines 22 inches high")
         << "\\trowd\\cellx15\\pard\\intbl\\sl-31680 " + QByteArray(6000, 'x') + "\\cell\\row"
         << QByteArray("too tall");
+    const QByteArray brokenLines = "\\pard\\sl-31680 x" + QByteArray("\\line x").repeated(849) + "\\par\n";
+    QTest::newRow("4,250 lines 22 inches high, ended by line breaks, open")
+        << brokenLines.repeated(5) << ("x" + QByteArray("\r\nx").repeated(849) + "\r\n").repeated(5);
     QTest::newRow("1,000 lines 22 inches high open")
         << QByteArray("\\pard\\sl31680 x\\par\n").repeated(1000) << QByteArray("x\r\n").repeated(1000);
 }
