@@ -92,8 +92,8 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
     if (height.tallestParagraph > kTallestParagraphPixels) {
         document->clear();
         return FileResult::Failed(
-            Tr("The file holds %1 with a paragraph too tall for the notes box to show (its fonts or line "
-               "spacing are too large for its length).")
+            Tr("The file holds %1 with a paragraph too tall for the notes box to show (its fonts, spacing "
+               "or pictures are too large for its length).")
                 .arg(FileSizeText(bytes->size())));
     }
     if (height.total > kTallestNotesPixels) {
