@@ -80,6 +80,8 @@ private slots:
     void barTabs();
     void paragraphSpacing_data();
     void paragraphSpacing();
+    void emptyParagraphs_data();
+    void emptyParagraphs();
     void lineSpacing_data();
     void lineSpacing();
     void fontLinePitch_data();
@@ -244,6 +246,45 @@ void tst_RtfLayout::paragraphSpacing()
         = TopOf(*document, QStringLiteral("two")) - TopOf(*document, QStringLiteral("one")) - pitch;
     QVERIFY2(qAbs(gap - twips / 15.0) <= 1.0,
              qPrintable(QStringLiteral("%1 px between, the file puts %2").arg(gap).arg(twips / 15.0)));
+}
+
+// An empty paragraph is a line of its own mark's font, with its spacing,
+// wherever it stands: rows give a file with empty paragraphs before "two",
+// the same file without them, and the lines of the document's font the
+// empty ones take, beside their space in twips.
+void tst_RtfLayout::emptyParagraphs_data()
+{
+    QTest::addColumn<QByteArray>("with");
+    QTest::addColumn<QByteArray>("without");
+    QTest::addColumn<qreal>("lines");
+    QTest::addColumn<int>("twips");
+    const QByteArray table = "one\\par\\trowd\\cellx2000\\intbl cell\\cell\\row";
+    QTest::newRow("after a table, with space after")
+        << table + "\\pard\\sa300\\par\\pard two\\par" << table + "\\pard two\\par" << 1.0 << 300;
+    QTest::newRow("between two tables")
+        << table + "\\pard\\par\\trowd\\cellx2000\\intbl two\\cell\\row"
+        << table + "\\pard\\trowd\\cellx2000\\intbl two\\cell\\row" << 1.0 << 0;
+    QTest::newRow("after large text, in its own mark's size")
+        << QByteArray("{\\fs72 one BIG\\par}\\par\\par two\\par")
+        << QByteArray("{\\fs72 one BIG\\par}two\\par") << 2.0 << 0;
+    QTest::newRow("in a large mark's size")
+        << QByteArray("one\\par{\\fs48\\par}two\\par") << QByteArray("one\\par two\\par") << 2.0 << 0;
+}
+
+void tst_RtfLayout::emptyParagraphs()
+{
+    QFETCH(QByteArray, with);
+    QFETCH(QByteArray, without);
+    QFETCH(qreal, lines);
+    QFETCH(int, twips);
+    const auto plain = Laid("one\\par two\\par");
+    const qreal pitch = TopOf(*plain, QStringLiteral("two")) - TopOf(*plain, QStringLiteral("one"));
+    const auto spaced = Laid(with);
+    const auto packed = Laid(without);
+    const qreal taken = TopOf(*spaced, QStringLiteral("two")) - TopOf(*packed, QStringLiteral("two"));
+    const qreal wanted = lines * pitch + twips / 15.0;
+    QVERIFY2(qAbs(taken - wanted) <= 2.0,
+             qPrintable(QStringLiteral("%1 px taken, %2 wanted").arg(taken).arg(wanted)));
 }
 
 // Rows: \\sl and \\slmult over two lines of one paragraph, and the pitch the

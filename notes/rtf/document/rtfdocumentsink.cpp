@@ -270,12 +270,14 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
         m_cursor.insertImage(format);
 }
 
-void RtfDocumentSink::EndParagraph(const RtfParaFormat &para)
+void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharFormat *mark)
 {
     PrepareContent(para);
     FlushRun();
     ApplyBlockFormat(para);
     DropStopsOfManyTabs();
+    if (mark && !m_table.IsOpen() && m_cursor.block().length() == 1)
+        ShapeEmptyParagraph(*mark);
     m_previous = m_blockFormat;
     m_breakPending = true;
     if (m_check && !m_table.IsOpen() && !m_check(m_cursor.block()))
@@ -344,6 +346,7 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
         ApplyBlockFormat(para);
         DropStopsOfManyTabs();
     }
+    PlaceEmptyLine(false);
     m_breakPending = false;
 }
 
@@ -383,10 +386,49 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 {
     FlushRun();
+    PlaceEmptyLine(false);
     const LaidOutParagraph spaced = Spaced(para);
     InsertBlock(BlockFormatFor(spaced));
     m_blockFormat = spaced;
     m_lineBreaks = 0;
+}
+
+// An empty paragraph is a line of its mark's font, as word processors show
+// it. Qt lays an empty block right after a table out in no height of its
+// own: beside the table's last line, where only the space after it counts,
+// or, before another table, where only the space before it counts. Its line
+// becomes that space once what follows is known (PlaceEmptyLine).
+void RtfDocumentSink::ShapeEmptyParagraph(const RtfCharFormat &mark)
+{
+    const QTextCharFormat format = CharFormatFor(mark);
+    m_cursor.setBlockCharFormat(format);
+    if (!m_afterTable)
+        return;
+    const QFontMetricsF metrics(format.font().resolve(m_document->defaultFont()));
+    const qreal natural = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+    QTextBlockFormat block = m_cursor.blockFormat();
+    qreal line = natural;
+    if (block.lineHeightType() == QTextBlockFormat::ProportionalHeight)
+        line = natural * block.lineHeight() / 100;
+    else if (block.lineHeightType() == QTextBlockFormat::FixedHeight)
+        line = block.lineHeight();
+    else if (block.lineHeightType() == QTextBlockFormat::MinimumHeight)
+        line = std::max(natural, block.lineHeight());
+    m_emptyLineAfterTable = EmptyLine {m_cursor.block().position(), line};
+}
+
+void RtfDocumentSink::PlaceEmptyLine(bool beforeTable)
+{
+    if (!m_emptyLineAfterTable)
+        return;
+    QTextCursor at(m_document->findBlock(m_emptyLineAfterTable->position));
+    QTextBlockFormat block = at.blockFormat();
+    if (beforeTable)
+        block.setTopMargin(block.topMargin() + m_emptyLineAfterTable->pixels);
+    else
+        block.setBottomMargin(block.bottomMargin() + m_emptyLineAfterTable->pixels);
+    at.setBlockFormat(block);
+    m_emptyLineAfterTable.reset();
 }
 
 void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
@@ -395,6 +437,7 @@ void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
         m_table.NewBlock(format);
         return;
     }
+    m_afterTable = false;
     m_cursor.insertBlock(format);
     m_paragraphStart = m_cursor.position();
     m_paragraphAfterBreak = true;
@@ -403,6 +446,7 @@ void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
 void RtfDocumentSink::EnterTable()
 {
     FlushRun();
+    PlaceEmptyLine(true);
     // The table follows the paragraph just ended; it needs no block of its own.
     const bool paragraphEnded = m_breakPending;
     m_breakPending = false;
@@ -440,6 +484,7 @@ void RtfDocumentSink::LeaveTable()
 {
     FlushRun();
     m_table.Build(m_cursor);
+    m_afterTable = true;
     m_paragraphStart = m_cursor.position();
     m_paragraphAfterBreak = false;
     m_cellPositioned = false;

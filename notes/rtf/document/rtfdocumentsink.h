@@ -49,7 +49,9 @@ public:
     void AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr, const RtfParaFormat &para);
     void AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para);
     void InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
-    void EndParagraph(const RtfParaFormat &para);
+    // `mark`: the paragraph mark's character format, which an empty
+    // paragraph's line takes; none keeps the one it has.
+    void EndParagraph(const RtfParaFormat &para, const RtfCharFormat *mark = nullptr);
     // Ends the paragraph, or the table, the text is in, so that what follows
     // starts a paragraph of its own; nothing when none is open.
     void EndOpenParagraph(const RtfParaFormat &para);
@@ -83,6 +85,8 @@ private:
     QTextBlockFormat BlockFormatFor(const LaidOutParagraph &paragraph) const;
     LaidOutParagraph Spaced(const RtfParaFormat &para);
     int LineShare(const RtfCharFormat &chr);
+    void ShapeEmptyParagraph(const RtfCharFormat &mark);
+    void PlaceEmptyLine(bool beforeTable);
 
     QTextDocument *m_document;
     const RtfTables &m_tables;
@@ -101,6 +105,15 @@ private:
     // The paragraph ended last in the same flow (the body or one cell), as
     // spaced: its space after adds to the next one's space before.
     std::optional<LaidOutParagraph> m_previous;
+    // The paragraph being built is the first after a table.
+    bool m_afterTable = false;
+    // An empty one's line, where it is, until what follows it is known.
+    struct EmptyLine
+    {
+        int position;
+        qreal pixels;
+    };
+    std::optional<EmptyLine> m_emptyLineAfterTable;
     RtfParagraphCheck m_check;
     bool m_stopped = false;
     int m_defaultTab = 720; // twips between default stops

@@ -297,7 +297,7 @@ void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool 
     case RtfWordGroup::ParagraphEnd:
         if (inText) {
             BeforeContent(state.para);
-            m_sink.EndParagraph(state.para);
+            m_sink.EndParagraph(state.para, &state.chr);
             EndParagraphContent();
         }
         break;
