@@ -414,6 +414,14 @@ void tst_RtfLayout::tableGeometry_data()
     QTest::newRow("the row's left edge")
         << QByteArray("\\trowd\\trgaph0\\trleft600\\cellx1500\\pard\\intbl a\\cell\\row") << "a" << 600 << 900
         << -1;
+    // Word's own default: the text on the body's edge, the border out in
+    // the margin; no further left than that, where the box has no margin.
+    QTest::newRow("a row left of the body by its gap")
+        << QByteArray("\\trowd\\trgaph108\\trleft-108\\cellx1500\\pard\\intbl a\\cell\\row") << "a" << 0
+        << 1500 - 108 << -1;
+    QTest::newRow("a row far left of the body")
+        << QByteArray("\\trowd\\trgaph108\\trleft-2000\\cellx1500\\pard\\intbl a\\cell\\row") << "a" << 0
+        << 3500 - 216 << -1;
     QTest::newRow("a row at least as tall as \\trrh")
         << QByteArray("\\trowd\\trgaph0\\trrh900\\cellx1500\\pard\\intbl a\\cell\\row"
                       "\\trowd\\trgaph0\\cellx1500\\pard\\intbl b\\cell\\row")

@@ -168,10 +168,11 @@ void TestRtfTable::position_data()
     QTest::newRow("\\trleft moves the table right")
         << QByteArray("\\trowd\\trleft1500\\cellx3000") << left << 100.0 << 0.0;
     // Word writes \trleft-108 with \trgaph108: the text lines up with the
-    // margin, the border stands out into it. The box has no room left of its
-    // text, so the table starts at the edge.
-    QTest::newRow("a table starting left of the margin starts at the edge")
-        << QByteArray("\\trowd\\trgaph108\\trleft-108\\cellx3000") << left << 0.0 << 7.2;
+    // margin, the border stands out into it.
+    QTest::newRow("a table left of the margin by its gap")
+        << QByteArray("\\trowd\\trgaph108\\trleft-108\\cellx3000") << left << -7.2 << 7.2;
+    QTest::newRow("a table further left stands out by its first cell's padding")
+        << QByteArray("\\trowd\\trgaph108\\trleft-900\\cellx3000") << left << -7.2 << 7.2;
     QTest::newRow("\\trqc centres it")
         << QByteArray("\\trowd\\trqc\\cellx3000") << int(Qt::AlignHCenter) << 0.0 << 0.0;
     QTest::newRow("\\trqr puts it right")

@@ -125,6 +125,7 @@ private:
     void FillGaps();
     QTextTableFormat TableFormat() const;
     bool HasBorders() const;
+    qreal LeftEdge() const;
     QTextTableCellFormat CellFormat(const GridCell &cell) const;
     qreal EstimatedContentHeight(const GridCell &cell) const;
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
@@ -261,8 +262,8 @@ QTextTableFormat TableBuilder::TableFormat() const
     const RtfRowDefinition &first = *m_rows[m_first].definition;
     if (first.align != Qt::AlignLeft)
         format.setAlignment(first.align);
-    else if (m_edges.front() > 0)
-        format.setLeftMargin(TwipsToDocumentPixels(m_edges.front()));
+    else if (m_edges.front() != 0)
+        format.setLeftMargin(LeftEdge());
     QList<QTextLength> widths;
     widths.reserve(qsizetype(m_edges.size()) - 1);
     for (size_t i = 1; i < m_edges.size(); ++i)
@@ -270,6 +271,18 @@ QTextTableFormat TableBuilder::TableFormat() const
             QTextLength(QTextLength::FixedLength, TwipsToDocumentPixels(m_edges[i] - m_edges[i - 1])));
     format.setColumnWidthConstraints(widths);
     return format;
+}
+
+// The table's left edge, from the body's. Left of the body it stands out
+// no further than its first cell's padding, which puts that cell's text on
+// the body's edge (Word's own \trgaph108\trleft-108): the box has no
+// margin to show more.
+qreal TableBuilder::LeftEdge() const
+{
+    const qreal edge = TwipsToDocumentPixels(m_edges.front());
+    if (edge >= 0 || m_cells.empty())
+        return std::max<qreal>(edge, 0);
+    return std::max(edge, -CellFormat(m_cells.front()).leftPadding());
 }
 
 bool TableBuilder::HasBorders() const
