@@ -3,6 +3,7 @@
 // row is the smallest file that shows one behaviour, and asserts pixels.
 #include "app/tabmarkpainter.h"
 #include "notes/rtf/rtfreader.h"
+#include "tests/testimages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
@@ -426,6 +427,17 @@ void tst_RtfLayout::tableGeometry_data()
         << QByteArray("\\trowd\\trgaph0\\trrh900\\cellx1500\\pard\\intbl a\\cell\\row"
                       "\\trowd\\trgaph0\\cellx1500\\pard\\intbl b\\cell\\row")
         << "b" << 0 << 1500 << 900;
+    // The row's height holds its text: two lines, or a picture and a line,
+    // are no taller than the row asks.
+    QTest::newRow("a row as tall as \\trrh, its cell two lines")
+        << QByteArray("\\trowd\\trgaph0\\trrh1440\\cellx1500\\pard\\intbl two\\line lines\\cell\\row"
+                      "\\trowd\\trgaph0\\cellx1500\\pard\\intbl b\\cell\\row")
+        << "b" << 0 << 1500 << 1440;
+    QTest::newRow("a row as tall as \\trrh, its cell a picture and a line")
+        << "\\trowd\\trgaph0\\trrh2552\\cellx3000\\pard\\intbl {\\pict\\pngblip\\picwgoal1500\\pichgoal1500 "
+            + PngOf(QSize(10, 10), Qt::red).toHex() + "}\\line caption\\cell\\row"
+            + "\\trowd\\trgaph0\\cellx3000\\pard\\intbl b\\cell\\row"
+        << "b" << 0 << 3000 << 2552;
     QTest::newRow("a row of an exact height")
         << QByteArray("\\trowd\\trgaph0\\trrh-600\\cellx1500\\pard\\intbl a\\cell\\row"
                       "\\trowd\\trgaph0\\cellx1500\\pard\\intbl b\\cell\\row")

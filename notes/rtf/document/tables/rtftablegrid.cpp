@@ -64,6 +64,13 @@ struct GridCell
     int more = -1; // content merged into this cell: an index into the builder's list
 };
 
+// The height Qt gives a line of `font`.
+qreal LineHeightOf(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+}
+
 // The edges of one row's cells, in twips, left to right.
 std::vector<int> RowEdges(const RtfRowDefinition &definition, size_t cells)
 {
@@ -127,7 +134,7 @@ private:
     bool HasBorders() const;
     qreal LeftEdge() const;
     QTextTableCellFormat CellFormat(const GridCell &cell) const;
-    qreal EstimatedContentHeight(const GridCell &cell) const;
+    qreal EstimatedContentHeight(const GridCell &cell, qreal width) const;
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
     void Merge(GridCell &into, const RtfCellContent *content);
     void Fill(QTextCursor &cursor, const GridCell &cell);
@@ -356,8 +363,10 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
         // Qt knows no row heights: the cell's padding makes up the rest of
         // the row's, below the text or around it as the cell aligns it. An
         // exact height shows as at least that: a cell's text is never cut.
+        const int columns = m_edges[size_t(cell.column + cell.columnSpan)] - m_edges[size_t(cell.column)];
+        const qreal width = TwipsToDocumentPixels(columns) - format.leftPadding() - format.rightPadding();
         const qreal room = TwipsToDocumentPixels(std::abs(row.height)) - topPadding - bottomPadding
-            - BorderPixels(top) - BorderPixels(bottom) - EstimatedContentHeight(cell);
+            - BorderPixels(top) - BorderPixels(bottom) - EstimatedContentHeight(cell, width);
         if (room > 0) {
             const Qt::Alignment align = cell.definition ? cell.definition->verticalAlign : Qt::AlignTop;
             const qreal above = align == Qt::AlignBottom ? room : align == Qt::AlignVCenter ? room / 2 : 0;
@@ -387,26 +396,52 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
     return format;
 }
 
-// The height of a cell's text before it is laid out: a line of its first
-// font for each of its paragraphs.
-qreal TableBuilder::EstimatedContentHeight(const GridCell &cell) const
+// The height of a cell's text before it is laid out, `width` pixels wide:
+// each paragraph's lines (one more for each line break, and as many as its
+// text fills at its fonts' widths), each as tall as its tallest font, and
+// its pictures' heights beyond a line. Line spacing is left out.
+qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) const
 {
-    QFont font;
-    bool fontFound = false;
-    int paragraphs = 1;
-    if (cell.content) {
-        for (qsizetype i = cell.content->first; i < cell.content->end; ++i) {
-            const RtfCellOp &op = m_table.ops[size_t(i)];
-            if (op.kind == RtfCellOp::Kind::NewBlock) {
-                ++paragraphs;
-            } else if (op.kind == RtfCellOp::Kind::Text && !fontFound) {
-                font = m_table.formats[size_t(op.index)].toCharFormat().font();
-                fontFound = true;
-            }
+    qreal height = 0;
+    qreal line = 0; // the paragraph's tallest font's line
+    qreal descent = 0; // and its deepest descent
+    qreal advance = 0; // what its text fills
+    int breaks = 0;
+    std::vector<qreal> pictures;
+    const auto endParagraph = [&] {
+        if (line == 0) {
+            line = LineHeightOf(QFont());
+            descent = QFontMetricsF(QFont()).descent();
+        }
+        height += (1 + breaks + (width > 0 ? std::floor(advance / width) : 0)) * line;
+        // A picture stands on the baseline: its line is as tall as it and
+        // the text's descent.
+        for (const qreal picture : pictures)
+            height += std::max<qreal>(0, picture + descent - line);
+        line = descent = advance = 0;
+        breaks = 0;
+        pictures.clear();
+    };
+    const qsizetype first = cell.content ? cell.content->first : 0;
+    const qsizetype end = cell.content ? cell.content->end : 0;
+    for (qsizetype i = first; i < end; ++i) {
+        const RtfCellOp &op = m_table.ops[size_t(i)];
+        if (op.kind == RtfCellOp::Kind::NewBlock) {
+            endParagraph();
+        } else if (op.kind == RtfCellOp::Kind::Text) {
+            const QFont font = m_table.formats[size_t(op.index)].toCharFormat().font();
+            const QString text = m_table.text.mid(op.start, op.length);
+            const QFontMetricsF metrics(font);
+            line = std::max(line, LineHeightOf(font));
+            descent = std::max(descent, metrics.descent());
+            breaks += int(text.count(QChar::LineSeparator));
+            advance += metrics.horizontalAdvance(text);
+        } else if (op.kind == RtfCellOp::Kind::Image) {
+            pictures.push_back(m_table.formats[size_t(op.index)].toImageFormat().height());
         }
     }
-    const QFontMetricsF metrics(font);
-    return paragraphs * std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+    endParagraph();
+    return height;
 }
 
 // A merged cell's content goes on in a paragraph of its own; a merged cell
