@@ -1,8 +1,10 @@
 #include "app/richtextbox.h"
 
 #include "app/tabmarkpainter.h"
+#include "app/underlinepainter.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
+#include "notes/rtf/document/doubleunderline.h"
 #include "notes/rtf/document/rtflimits.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -216,6 +218,7 @@ void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
         setDocument(fresh);
     }
     m_tabMarks = HasTabMarks(*fresh);
+    m_doubleUnderlines = HasDoubleUnderlines(*fresh);
     watch(fresh);
     delete between;
     if (ours)
@@ -302,15 +305,15 @@ void RichTextBox::resizeEvent(QResizeEvent *event)
 void RichTextBox::paintEvent(QPaintEvent *event)
 {
     QTextEdit::paintEvent(event);
-    paintTabLeaders(event->rect());
+    paintMarks(event->rect());
 }
 
-// Qt leaves the space of a tab empty and draws no bar tabs: the leaders a
-// paragraph's stops have and its bars are drawn over the text, for the
-// blocks in sight.
-void RichTextBox::paintTabLeaders(const QRect &area)
+// Qt leaves the space of a tab empty, draws no bar tabs and underlines
+// once: the leaders a paragraph's stops have, its bars and the second line
+// of a double underline are drawn over the text, for the blocks in sight.
+void RichTextBox::paintMarks(const QRect &area)
 {
-    if (!m_tabMarks)
+    if (!m_tabMarks && !m_doubleUnderlines)
         return;
     // Cells side by side come one after another: this many blocks around the
     // area are looked at, at most, however the tables in sight are laid out.
@@ -338,6 +341,10 @@ void RichTextBox::paintTabLeaders(const QRect &area)
         painter.setPen(QPen(text, 1));
         for (const QLineF &bar : TabBarLines(block, topLeft))
             painter.drawLine(bar);
+        if (m_doubleUnderlines) {
+            for (const SecondUnderline &underline : SecondUnderlines(block, topLeft))
+                DrawSecondUnderline(painter, underline, text);
+        }
     }
 }
 

@@ -43,10 +43,12 @@ private:
     void watch(QTextDocument *notes);
     void checkRuns(int position, int added);
     void wrapAnywhere();
-    void paintTabLeaders(const QRect &area);
+    void paintMarks(const QRect &area);
 
-    // Loaded notes with leaders or bar tabs; the user's edits add none.
+    // Loaded notes with leaders or bar tabs, or with double underlines; the
+    // user's edits add none.
     bool m_tabMarks = false;
+    bool m_doubleUnderlines = false;
     // Whether the notes have the tall page (see NeedsNotesPage).
     bool m_tallPage = false;
 };

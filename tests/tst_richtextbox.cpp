@@ -33,6 +33,7 @@ private slots:
     void tabLeadersAreDrawn();
     void rightStopsPastTheBoxStopAtItsEdge();
     void tabBarsAreDrawn();
+    void doubleUnderlinesAreDrawnTwice();
     void loadsText_data();
     void loadsText();
     void manyLineBreaksSplitIntoParagraphs();
@@ -196,6 +197,33 @@ void tst_RichTextBox::tabBarsAreDrawn()
 // A table of contents made for a page: its page numbers' right stop lies
 // past the box's edge, and the numbers line up at the edge instead of
 // wrapping onto lines of their own. A left stop past the edge still wraps.
+// Qt underlines once: the box draws the second line of \\uldb below it.
+void tst_RichTextBox::doubleUnderlinesAreDrawnTwice()
+{
+    RichTextBox box;
+    box.resize(400, 120);
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1\\fs40 {\\uldb oooo} {\\ul oooo}\\par}")).ok);
+    const QImage shot = box.viewport()->grab().toImage();
+    const QTextBlock block = box.document()->firstBlock();
+    const QRectF rect = box.document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineAt(0);
+    const int baseline = qRound(rect.top() + line.y() + line.ascent());
+    // Lines crossed below the baseline, in the middle of each word.
+    const auto linesBelow = [&](int offset) {
+        const int x = qRound(rect.left() + (line.cursorToX(offset) + line.cursorToX(offset + 4)) / 2);
+        int lines = 0;
+        bool inked = false;
+        for (int y = baseline + 1; y < qRound(rect.top() + line.y() + line.height()) + 4; ++y) {
+            const bool dark = qGray(shot.pixel(x, y)) < 160;
+            lines += dark && !inked;
+            inked = dark;
+        }
+        return lines;
+    };
+    QCOMPARE(linesBelow(0), 2);
+    QCOMPARE(linesBelow(5), 1);
+}
+
 void tst_RichTextBox::rightStopsPastTheBoxStopAtItsEdge()
 {
     RichTextBox box;

@@ -1,5 +1,6 @@
 #include "notes/rtf/document/rtfdocumentsink.h"
 
+#include "notes/rtf/document/doubleunderline.h"
 #include "notes/rtf/document/fontmetrics.h"
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/rtftabstops.h"
@@ -84,6 +85,7 @@ QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
     case RtfCharFormat::Underline::None:
         return QTextCharFormat::NoUnderline;
     case RtfCharFormat::Underline::Single:
+    case RtfCharFormat::Underline::Double:
         return QTextCharFormat::SingleUnderline;
     case RtfCharFormat::Underline::Dotted:
         return QTextCharFormat::DotLine;
@@ -169,7 +171,9 @@ void ApplySpacing(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTa
 
 void ApplyUnderline(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
 {
-    if (rtf.underline != RtfCharFormat::Underline::None)
+    if (rtf.underline == RtfCharFormat::Underline::Double)
+        SetDoubleUnderline(format);
+    else if (rtf.underline != RtfCharFormat::Underline::None)
         format.setUnderlineStyle(QtUnderline(rtf.underline));
 }
 

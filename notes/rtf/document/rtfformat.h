@@ -39,7 +39,7 @@
 // tables rather than resolved values, so comparing two runs is cheap.
 struct RtfCharFormat
 {
-    enum class Underline : quint8 { None, Single, Dotted, Dashed, DashDot, DashDotDot, Wave };
+    enum class Underline : quint8 { None, Single, Double, Dotted, Dashed, DashDot, DashDotDot, Wave };
     enum class Script : quint8 { Normal, Super, Sub };
     enum class Caps : quint8 { Normal, All, Small };
 

@@ -152,7 +152,7 @@ constexpr Entry kWords[] = {
     {"i", V(G::CharToggle, RtfCharToggle::Italic)},
     {"ul", V(G::Underline, Underline::Single)},
     {"ulw", V(G::Underline, Underline::Single)},
-    {"uldb", V(G::Underline, Underline::Single)},
+    {"uldb", V(G::Underline, Underline::Double)},
     {"ulth", V(G::Underline, Underline::Single)},
     {"uld", V(G::Underline, Underline::Dotted)},
     {"ulthd", V(G::Underline, Underline::Dotted)},
