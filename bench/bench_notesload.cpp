@@ -1,7 +1,10 @@
-// Opening hostile and careless note files in the notes box: for each shape
-// the table gives the time from File > open to the document laid out in the
-// box at its real width and font, and the process's peak memory, or how the
-// open was refused. Each shape runs in a child process of its own (a fresh
+// Opening hostile, careless and long note files in the notes box: for each
+// shape the table gives what a player waits for from File > open (the time
+// to the document laid out in the box at its real width and font, to the
+// first screen, the window's longest stall meanwhile, Ctrl+End right after
+// the first screen), the time a key takes at the start, in the middle and
+// at the end of the notes, and the process's peak memory; or how the open
+// was refused. Each shape runs in a child process of its own (a fresh
 // peak, an address-space limit, a time limit), so one shape cannot hide or
 // break another.
 //
@@ -23,11 +26,13 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -107,7 +112,13 @@ const std::vector<Shape> &Shapes()
              return Rtf(Repeated("\\trowd\\cellx3000\\cellx6000\\pard\\intbl Orc\\cell 12 gold\\cell\\row\n",
                                  10'000));
          }},
-        // The keys are typed above the table.
+        {"rtf-table-rows-1e5-2col", Action::Open,
+         [] {
+             return Rtf(Repeated("\\trowd\\cellx3000\\cellx6000\\pard\\intbl Orc\\cell 12 gold\\cell\\row\n",
+                                 100'000));
+         }},
+        {"rtf-short-paragraphs-2e4", Action::Open,
+         [] { return Rtf(Repeated("\\pard The orcs flee.\\par\n", 20'000)); }},
         {"rtf-text-then-table-1e4", Action::Open,
          [] {
              return Rtf(
@@ -181,9 +192,11 @@ const std::vector<Shape> &Shapes()
         {"newlines-20M", Action::Open, [] { return QByteArray(20 * kMegabyte, '\n'); }},
         {"newlines-100M", Action::Open, [] { return QByteArray(100 * kMegabyte, '\n'); }},
         {"rtf-par-20M", Action::Open, [] { return Rtf(Repeated("\\par\n", 4 * kMegabyte)); }},
+        {"rtf-formatted-1M", Action::Open, [] { return FormattedRtf(kMegabyte); }},
         {"rtf-formatted-2M", Action::Open, [] { return FormattedRtf(2 * kMegabyte); }},
         {"rtf-formatted-4M", Action::Open, [] { return FormattedRtf(4 * kMegabyte); }},
         {"rtf-formatted-8M", Action::Open, [] { return FormattedRtf(8 * kMegabyte); }},
+        {"rtf-formatted-10M", Action::Open, [] { return FormattedRtf(10 * kMegabyte); }},
         {"rtf-formatted-16M", Action::Open, [] { return FormattedRtf(16 * kMegabyte); }},
         {"rtf-formatted-32M", Action::Open, [] { return FormattedRtf(32 * kMegabyte); }},
         {"rtf-formatted-50M", Action::Open, [] { return FormattedRtf(50 * kMegabyte); }},
@@ -209,20 +222,59 @@ qint64 StatusKilobytes(const char *field)
     return -1;
 }
 
-// Waits while the window lays the notes out to their end, and scrolls there.
-void LayOutToEnd(RichTextBox *notes)
+// The longest time the window's event loop went without turning, while
+// it lives: what a player sees as the window stalling.
+class StallWatch
 {
-    WaitUntilLaidOut(*notes);
-    notes->verticalScrollBar()->setValue(notes->verticalScrollBar()->maximum());
-    QApplication::processEvents();
+public:
+    StallWatch()
+    {
+        m_since.start();
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+        });
+        m_tick.start(1);
+    }
+    double LongestSeconds() const { return double(std::max(m_longest, m_since.elapsed())) / 1000; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+// Sees the notes painted.
+class PaintSeen : public QObject
+{
+public:
+    explicit PaintSeen(QWidget *viewport) { viewport->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            seen = true;
+        return false;
+    }
+};
+
+// Runs the event loop until the notes are painted; the seconds that took.
+double UntilPainted(PaintSeen &paint, const QElapsedTimer &since)
+{
+    paint.seen = false;
+    while (!paint.seen)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return double(since.nsecsElapsed()) / 1e9;
 }
 
-// Types a few characters in the middle of the document's first paragraph.
-double TypingMilliseconds(RichTextBox *notes)
+// Milliseconds a key takes, typed at `position` and shown.
+double KeyMilliseconds(RichTextBox *notes, int position)
 {
     QTextCursor cursor = notes->textCursor();
-    cursor.setPosition(qMin(notes->document()->firstBlock().length() / 2, 1000));
+    cursor.setPosition(std::clamp(position, 0, notes->document()->characterCount() - 1));
     notes->setTextCursor(cursor);
+    QApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
     for (const char c : QByteArray("typing")) {
@@ -233,33 +285,62 @@ double TypingMilliseconds(RichTextBox *notes)
     return double(timer.nsecsElapsed()) / 1e6 / 6;
 }
 
-// The child: opens or pastes one file into the notes box of a main window.
+// What a player waits for, in seconds: the first screen after File > open
+// (or a paste), Ctrl+End right after it, the whole layout, and the longest
+// stall of the window meanwhile.
+struct Waits
+{
+    double firstScreen = 0;
+    double toTheEnd = 0;
+    double laidOut = 0;
+    double longestStall = 0;
+};
+
+// The child: opens or pastes one file into the notes box of a main window,
+// and prints what the player waits for, then the keys' costs and memory.
 int RunOne(const QString &action, const QString &file)
 {
     Kestrum window;
     window.show();
     auto *notes = window.findChild<RichTextBox *>(QStringLiteral("notes"));
     QApplication::processEvents();
+    PaintSeen paint(notes->viewport());
     const qint64 before = StatusKilobytes("VmRSS:");
     QString outcome = QStringLiteral("ok");
-    QElapsedTimer timer;
-    timer.start();
-    if (action == QLatin1String("paste")) {
-        QFile in(file);
-        in.open(QIODevice::ReadOnly);
-        QApplication::clipboard()->setText(QString::fromLatin1(in.readAll()));
-        notes->paste();
-    } else {
-        const FileResult loaded = notes->LoadFile(file);
-        if (!loaded.ok)
-            outcome = QStringLiteral("refused: ") + loaded.reason;
+    Waits waits;
+    {
+        const StallWatch stalls;
+        QElapsedTimer timer;
+        timer.start();
+        if (action == QLatin1String("paste")) {
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            QApplication::clipboard()->setText(QString::fromLatin1(in.readAll()));
+            notes->paste();
+        } else {
+            const FileResult loaded = notes->LoadFile(file);
+            if (!loaded.ok)
+                outcome = QStringLiteral("refused: ") + loaded.reason;
+        }
+        notes->viewport()->update();
+        waits.firstScreen = UntilPainted(paint, timer);
+        QElapsedTimer toTheEnd;
+        toTheEnd.start();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(notes, &end);
+        waits.toTheEnd = UntilPainted(paint, toTheEnd);
+        WaitUntilLaidOut(*notes);
+        waits.laidOut = double(timer.nsecsElapsed()) / 1e9;
+        waits.longestStall = stalls.LongestSeconds();
     }
-    LayOutToEnd(notes);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const double typing = TypingMilliseconds(notes);
-    std::printf("%.2f\t%lld\t%lld\t%.1f\t%s\n", seconds,
+    const int length = notes->document()->characterCount();
+    const double start = KeyMilliseconds(notes, 0);
+    const double middle = KeyMilliseconds(notes, length / 2);
+    const double end = KeyMilliseconds(notes, length);
+    std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.1f\t%.1f\t%.1f\t%lld\t%lld\t%s\n", waits.laidOut, waits.firstScreen,
+                waits.longestStall, waits.toTheEnd, start, middle, end,
                 static_cast<long long>(StatusKilobytes("VmHWM:") >> 10), static_cast<long long>(before >> 10),
-                typing, qPrintable(outcome));
+                qPrintable(outcome));
     return 0;
 }
 
@@ -270,21 +351,29 @@ struct Running
     QElapsedTimer started;
 };
 
+constexpr int kFigures = 9;
+
+void PrintRow(const char *shape, const QList<QByteArray> &fields)
+{
+    std::printf("%-24s", shape);
+    for (int i = 0; i < kFigures; ++i)
+        std::printf(" %8s", fields.value(i).constData());
+    std::printf("  %s\n", fields.mid(kFigures).join('\t').constData());
+    std::fflush(stdout);
+}
+
 void Report(const Running &run, int timeoutSeconds)
 {
     QProcess &p = *run.process;
     QByteArray line = p.readAllStandardOutput().trimmed();
+    const QByteArray none = QByteArray("-\t").repeated(kFigures);
     if (line.isEmpty()) {
         line = p.exitStatus() == QProcess::CrashExit || run.started.elapsed() >= qint64(timeoutSeconds) * 1000
-            ? QByteArray("-\t-\t-\t-\tno result: killed or crashed after ")
+            ? none + "no result: killed or crashed after "
                 + QByteArray::number(double(run.started.elapsed()) / 1000, 'f', 1) + " s"
-            : "-\t-\t-\t-\tfailed: " + p.readAllStandardError().left(200);
+            : none + "failed: " + p.readAllStandardError().left(200);
     }
-    const QList<QByteArray> f = line.split('\t');
-    std::printf("%-20s %8s %10s %10s %10s  %s\n", run.shape->name, f.value(0).constData(),
-                f.value(1).constData(), f.value(2).constData(), f.value(3).constData(),
-                f.mid(4).join('\t').constData());
-    std::fflush(stdout);
+    PrintRow(run.shape->name, line.split('\t'));
 }
 
 int WriteAll(const QString &directory, const QStringList &wanted)
@@ -302,8 +391,10 @@ int WriteAll(const QString &directory, const QStringList &wanted)
 int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
 {
     QTemporaryDir dir;
-    std::printf("%-20s %8s %10s %10s %10s  %s\n", "shape", "time s", "peak MB", "before MB", "key ms",
-                "outcome");
+    std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s  %s\n", "", "laid out", "first", "longest", "Ctrl+End",
+                "key at", "key in", "key at", "peak", "before", "");
+    std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s  %s\n", "shape", "s", "screen s", "stall s", "s",
+                "start ms", "mid ms", "end ms", "MB", "MB", "outcome");
     std::vector<Running> running;
     auto finishOne = [&](bool wait) {
         for (auto it = running.begin(); it != running.end(); ++it) {

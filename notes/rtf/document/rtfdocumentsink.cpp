@@ -200,8 +200,8 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     , m_tables(tables)
     , m_cursor(document)
     , m_blockFormat(LaidOutParagraph())
-    , m_table(tables)
     , m_check(std::move(check))
+    , m_table(tables)
 {
     // One edit block for the whole file: a view showing the document lays it
     // out once at the end instead of after every insertion.
