@@ -26,9 +26,9 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -230,9 +230,8 @@ public:
     StallWatch()
     {
         m_since.start();
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
-        });
+        QObject::connect(&m_tick, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
         m_tick.start(1);
     }
     double LongestSeconds() const { return double(std::max(m_longest, m_since.elapsed())) / 1000; }
@@ -337,8 +336,8 @@ int RunOne(const QString &action, const QString &file)
     const double start = KeyMilliseconds(notes, 0);
     const double middle = KeyMilliseconds(notes, length / 2);
     const double end = KeyMilliseconds(notes, length);
-    std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.1f\t%.1f\t%.1f\t%lld\t%lld\t%s\n", waits.laidOut, waits.firstScreen,
-                waits.longestStall, waits.toTheEnd, start, middle, end,
+    std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.1f\t%.1f\t%.1f\t%lld\t%lld\t%s\n", waits.laidOut,
+                waits.firstScreen, waits.longestStall, waits.toTheEnd, start, middle, end,
                 static_cast<long long>(StatusKilobytes("VmHWM:") >> 10), static_cast<long long>(before >> 10),
                 qPrintable(outcome));
     return 0;
@@ -391,8 +390,8 @@ int WriteAll(const QString &directory, const QStringList &wanted)
 int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
 {
     QTemporaryDir dir;
-    std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s  %s\n", "", "laid out", "first", "longest", "Ctrl+End",
-                "key at", "key in", "key at", "peak", "before", "");
+    std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s  %s\n", "", "laid out", "first", "longest",
+                "Ctrl+End", "key at", "key in", "key at", "peak", "before", "");
     std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s  %s\n", "shape", "s", "screen s", "stall s", "s",
                 "start ms", "mid ms", "end ms", "MB", "MB", "outcome");
     std::vector<Running> running;

@@ -153,7 +153,7 @@ FragmentLineCount FragmentLines(const QTextFragment &fragment, const Paragraph &
     const Characters count = Count(fragment.text());
     const qreal tabs
         = paragraph.ownStops ? qreal(count.tabs) : Lines(count.tabs, paragraph.defaultTabs, width);
-    const qreal breaks = qreal(count.lineBreaks);
+    const auto breaks = qreal(count.lineBreaks);
     const qreal likely = Lines(count.narrow, 0.6 * pixels * scale + spacing, width)
         + Lines(count.wide, pixels * scale + spacing, width)
         + Lines(count.spaces, 0.6 * pixels * scale + spacing + wordSpacing, width) + tabs + breaks;

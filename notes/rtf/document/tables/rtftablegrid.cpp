@@ -363,7 +363,8 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
         // Qt knows no row heights: the cell's padding makes up the rest of
         // the row's, below the text or around it as the cell aligns it. An
         // exact height shows as at least that: a cell's text is never cut.
-        const int columns = m_edges[size_t(cell.column + cell.columnSpan)] - m_edges[size_t(cell.column)];
+        const int columns
+            = m_edges[size_t(cell.column) + size_t(cell.columnSpan)] - m_edges[size_t(cell.column)];
         const qreal width = TwipsToDocumentPixels(columns) - format.leftPadding() - format.rightPadding();
         const qreal room = TwipsToDocumentPixels(std::abs(row.height)) - topPadding - bottomPadding
             - BorderPixels(top) - BorderPixels(bottom) - EstimatedContentHeight(cell, width);
