@@ -1,5 +1,6 @@
 #include "app/richtextbox.h"
 
+#include "app/smoothpictures.h"
 #include "app/tabmarkpainter.h"
 #include "app/underlinepainter.h"
 #include "notes/notelayout.h"
@@ -229,6 +230,7 @@ void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
 // the wrap mode once it is there.
 void RichTextBox::watch(QTextDocument *notes)
 {
+    SmoothPictures::Install(notes);
     connect(notes, &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { checkRuns(position, added); });
     // Typed notes that grow tall get the page, once Qt is done laying out.

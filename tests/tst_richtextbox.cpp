@@ -3,6 +3,7 @@
 #include "tests/watchdog.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QClipboard>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -34,6 +35,7 @@ private slots:
     void rightStopsPastTheBoxStopAtItsEdge();
     void tabBarsAreDrawn();
     void doubleUnderlinesAreDrawnTwice();
+    void picturesShownSmallKeepTheirThinLines();
     void loadsText_data();
     void loadsText();
     void manyLineBreaksSplitIntoParagraphs();
@@ -222,6 +224,33 @@ void tst_RichTextBox::doubleUnderlinesAreDrawnTwice()
     };
     QCOMPARE(linesBelow(0), 2);
     QCOMPARE(linesBelow(5), 1);
+}
+
+// A scan 400 pixels square with a line one pixel thick, shown 50 pixels
+// square: Qt samples every eighth row of it, and the line vanished.
+void tst_RichTextBox::picturesShownSmallKeepTheirThinLines()
+{
+    QImage scan(400, 400, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    for (int x = 0; x < 400; ++x)
+        scan.setPixel(x, 201, qRgb(0, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(scan.save(&buffer, "PNG"));
+    RichTextBox box;
+    box.resize(400, 200);
+    QVERIFY(box.LoadFile(
+                   writeFile("{\\rtf1 {\\pict\\pngblip\\picwgoal750\\pichgoal750 " + png.toHex() + "}\\par}"))
+                .ok);
+    const QImage shot = box.viewport()->grab().toImage();
+    const QRectF rect = box.document()->documentLayout()->blockBoundingRect(box.document()->firstBlock());
+    int darkest = 255;
+    for (int y = int(rect.top()); y < int(rect.top()) + 50; ++y) {
+        for (int x = int(rect.left()) + 10; x < int(rect.left()) + 40; ++x)
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+    }
+    QVERIFY2(darkest < 230, qPrintable(QStringLiteral("darkest grey %1").arg(darkest)));
 }
 
 void tst_RichTextBox::rightStopsPastTheBoxStopAtItsEdge()

@@ -192,7 +192,7 @@ void RtfPictures::Show(RtfPictureData &picture, RtfPictureRole role, const RtfPa
     picture.data = QByteArray();
     const QSizeF size = ShownSize(picture, image ? &*image : nullptr);
     if (image)
-        image = Cropped(*image, picture);
+        image = Reduced(Cropped(*image, picture), size);
     if (copy) {
         // Where the copy fails too, the preferred picture's frame shows.
         std::optional<Frame> frame = std::exchange(m_pendingFrame, std::nullopt);
@@ -281,6 +281,22 @@ bool RtfPictures::Afford(const QImage &image)
         return false;
     m_imageBytes += image.sizeInBytes();
     return true;
+}
+
+// A bitmap far larger than it is shown is kept at the size shown (times the
+// oversampling), averaged down: Qt draws a picture by sampling its pixels,
+// which loses thin lines of a photo or a scan shown small.
+QImage RtfPictures::Reduced(const QImage &image, const QSizeF &shown)
+{
+    const QSize wanted = (shown * kOversampling).toSize().expandedTo(QSize(1, 1));
+    if (image.width() <= wanted.width() && image.height() <= wanted.height())
+        return image;
+    QElapsedTimer scaling;
+    scaling.start();
+    QImage reduced
+        = image.scaled(wanted.boundedTo(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_decodeNanoseconds += scaling.nsecsElapsed();
+    return reduced;
 }
 
 void RtfPictures::Insert(const QImage &image, const QSizeF &size, const RtfParaFormat &para)

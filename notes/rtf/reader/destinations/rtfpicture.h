@@ -83,6 +83,7 @@ private:
     void Insert(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
     void InsertFrame(const Frame &frame);
     bool Afford(const QImage &image);
+    QImage Reduced(const QImage &image, const QSizeF &shown);
 
     RtfDocumentSink &m_sink;
     std::function<void(const RtfParaFormat &)> m_beforeInsert;
