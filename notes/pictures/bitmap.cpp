@@ -267,11 +267,11 @@ std::optional<QImage> DecodeRunLength(const DibHeader &header)
 
 } // namespace
 
-QSize Bitmap::DibSize(QByteArrayView bytes)
+QSize Bitmap::DibSize(QByteArrayView bytes, bool paletteIndexes)
 {
     if (bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
         bytes = bytes.sliced(14);
-    const std::optional<DibHeader> header = ReadHeader(bytes, false);
+    const std::optional<DibHeader> header = ReadHeader(bytes, paletteIndexes);
     return header ? QSize(int(header->width), int(header->height)) : QSize();
 }
 

@@ -20,7 +20,7 @@ std::optional<QImage> DecodeDib(QByteArrayView bytes, bool paletteIndexes = fals
 // The size a packed DIB's header states, checked against the caps as
 // DecodeDib checks it, before its bits are decoded; empty when DecodeDib
 // would give nothing for the header alone.
-QSize DibSize(QByteArrayView bytes);
+QSize DibSize(QByteArrayView bytes, bool paletteIndexes = false);
 
 // The layout of a device-dependent bitmap, as the file states it.
 struct DeviceBitmap

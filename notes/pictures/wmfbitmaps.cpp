@@ -128,7 +128,7 @@ void WmfPlayer::StretchDib(quint16 function, WmfParams &params)
     }
     const QByteArrayView dib = params.Rest();
     // A run-length bitmap may be far larger than its bytes.
-    if (!m_surface.SpendDecoding(Bitmap::DibSize(dib)))
+    if (!m_surface.SpendDecoding(Bitmap::DibSize(dib, colourUsage == 1)))
         return;
     const std::optional<QImage> image = Bitmap::DecodeDib(dib, colourUsage == 1);
     if (!image)

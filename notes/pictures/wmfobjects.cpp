@@ -84,7 +84,7 @@ QBrush WmfPlayer::ReadPatternBrush(WmfParams &params)
         format.bitsPerPixel = params.U8();
         params.Skip(4);
         image = Bitmap::DecodeDeviceBitmap(params.Rest(), format);
-    } else if (m_surface.SpendDecoding(Bitmap::DibSize(params.Rest()))) {
+    } else if (m_surface.SpendDecoding(Bitmap::DibSize(params.Rest(), colourUsage == 1))) {
         image = Bitmap::DecodeDib(params.Rest(), colourUsage == 1);
     }
     if (!image || (style == 3 && !m_surface.SpendDecoding(image->size())) || image->width() > 256
