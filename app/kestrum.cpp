@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSessionManager>
 
@@ -326,8 +327,10 @@ void Kestrum::loadnoteClick()
     if (!settleNotes(0, NotesLeaving::Opening) || !isVisible() || !dialog1->ShowOpen())
         return;
     const QString name = dialog1->FileName();
+    // The program may end while the file is read, and take the window.
+    const QPointer<Kestrum> alive(this);
     const FileResult loaded = notes->LoadFile(name, NoteFileType::RichText);
-    if (!loaded.ok)
+    if (alive && !loaded.ok && !loaded.cancelled)
         showFileError(tr("The notes could not be opened from %1."), name, loaded.reason);
 }
 

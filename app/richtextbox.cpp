@@ -1,5 +1,6 @@
 #include "app/richtextbox.h"
 
+#include "app/backgroundwork.h"
 #include "app/smoothpictures.h"
 #include "app/tabmarkpainter.h"
 #include "app/underlinepainter.h"
@@ -11,11 +12,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -23,6 +26,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -84,6 +88,12 @@ private:
 
 } // namespace
 
+RichTextBox::~RichTextBox()
+{
+    if (m_loadCancel)
+        *m_loadCancel = true;
+}
+
 RichTextBox::RichTextBox(QWidget *parent)
     : QTextEdit(parent)
 {
@@ -101,15 +111,34 @@ QString RichTextBox::Text() const
     return NotesText(*document());
 }
 
+// The file is read and built in a thread of its own, so that the window
+// stays drawn, and a long one can be cancelled.
 FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
 {
     const BusyCursor busy;
-    auto fresh = std::make_unique<QTextDocument>();
-    fresh->setDefaultFont(font());
+    const QFont notesFont = font();
     // As wide as the text is beside the notes' scroll bar.
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const qreal width = contentsRect().width() - scrollBar;
+    QThread *here = QThread::currentThread();
+    std::unique_ptr<QTextDocument> fresh;
     NotesHeight height;
-    FileResult loaded = LoadNote(name, fresh.get(), type, contentsRect().width() - scrollBar, &height);
+    FileResult loaded;
+    std::atomic_bool cancel {false};
+    // The box may go while the file is read (the program ended): the read
+    // stops, and nothing of the box is touched after it.
+    const QPointer<RichTextBox> alive(this);
+    m_loadCancel = &cancel;
+    RunInBackground(this, tr("Opening %1\u2026").arg(QFileInfo(name).fileName()), cancel, [&] {
+        auto built = std::make_unique<QTextDocument>();
+        built->setDefaultFont(notesFont);
+        loaded = LoadNote(name, built.get(), type, width, &height, &cancel);
+        built->moveToThread(here);
+        fresh = std::move(built);
+    });
+    if (!alive)
+        return FileResult::Cancelled();
+    m_loadCancel = nullptr;
     if (loaded.ok) {
         fresh->setModified(false);
         replaceDocument(fresh.release(), NeedsNotesPage(height));

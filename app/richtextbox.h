@@ -5,6 +5,8 @@
 
 #include <QTextEdit>
 
+#include <atomic>
+
 // The notes box: the user edits formatted text; the program reads its plain
 // text and loads files into it.
 class RichTextBox : public QTextEdit
@@ -12,13 +14,16 @@ class RichTextBox : public QTextEdit
     Q_OBJECT
 public:
     explicit RichTextBox(QWidget *parent = nullptr);
+    ~RichTextBox() override;
 
     // The text as the user sees it (see NotesText).
     QString Text() const;
 
-    // Replaces the whole content with the file `name` (see LoadNote). When
-    // the file cannot be read or is too large, the box keeps exactly what it
-    // had.
+    // Replaces the whole content with the file `name` (see LoadNote), read
+    // and built in a thread of its own while the window goes on; a file that
+    // takes long shows a progress window with Cancel. When the file cannot
+    // be read or is too large, or the user cancels, the box keeps exactly
+    // what it had.
     FileResult LoadFile(const QString &name, NoteFileType type = NoteFileType::RichText);
 
     // Whether the notes differ from what was last opened or saved; an empty
@@ -51,6 +56,8 @@ private:
     bool m_doubleUnderlines = false;
     // Whether the notes have the tall page (see NeedsNotesPage).
     bool m_tallPage = false;
+    // While a file is read: what stops the reading.
+    std::atomic_bool *m_loadCancel = nullptr;
 };
 
 // Runs the event loop, as the window does after File > open, until `box` is

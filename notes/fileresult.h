@@ -8,8 +8,10 @@ struct FileResult
 {
     bool ok = true;
     QString reason;
+    bool cancelled = false; // by the user, who needs no word of it
 
     static FileResult Failed(const QString &why) { return {false, why}; }
+    static FileResult Cancelled() { return {false, QString(), true}; }
 };
 
 // The system's words for an error number, such as "No space left on device".

@@ -62,22 +62,23 @@ void PrepareForNotesBox(QTextDocument *document, qreal textWidth)
 // and tells how tall it will be. How tall shows only as it is built: an RTF
 // file stops being read as soon as its paragraphs are too tall to show, and
 // its tables' cells are added once it is read.
-NotesHeight Build(const QByteArray &bytes, bool rtf, QTextDocument *document)
+NotesHeight Build(const QByteArray &bytes, bool rtf, QTextDocument *document, const std::atomic_bool *cancel)
 {
     if (!rtf) {
         document->setPlainText(PlainTextFromBytes(bytes));
         return EstimatedNotesHeight(*document);
     }
     NotesHeightTally tally(*document);
-    const bool whole
-        = ReadRtf(bytes, document, [&tally](const QTextBlock &paragraph) { return tally.Add(paragraph); });
+    const bool whole = ReadRtf(bytes, document, [&tally, cancel](const QTextBlock &paragraph) {
+        return !(cancel && *cancel) && tally.Add(paragraph);
+    });
     return whole ? EstimatedNotesHeight(*document) : tally.Height();
 }
 
 } // namespace
 
 FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type, qreal textWidth,
-                    NotesHeight *estimated)
+                    NotesHeight *estimated, const std::atomic_bool *cancel)
 {
     QString reason;
     const std::optional<QByteArray> bytes = ReadWholeFile(name, &reason);
@@ -88,7 +89,11 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
     if (!reason.isEmpty())
         return FileResult::Failed(reason);
 
-    const NotesHeight height = Build(*bytes, rtf, document);
+    const NotesHeight height = Build(*bytes, rtf, document, cancel);
+    if (cancel && *cancel) {
+        document->clear();
+        return FileResult::Cancelled();
+    }
     if (height.tallestParagraph > kTallestParagraphPixels) {
         document->clear();
         return FileResult::Failed(

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class QTextDocument;
 
 // How File > open reads a file: as rich text (RTF, or plain text when the
@@ -24,6 +26,9 @@ inline constexpr qint64 kLargestNoteFile = qint64(256) << 20;
 // undo: its wrap mode suits its text (see NotesWrapMode), and where
 // `textWidth` (the box's text width) is given, its tab stops are fitted to
 // it (see FitTabStops). `height`, where given, receives its estimated height
-// (see EstimatedNotesHeight).
+// (see EstimatedNotesHeight). Once `cancel` (where given) is set, an RTF
+// file stops being read, and the load fails as cancelled. Safe to run in a
+// thread of its own, with a document made there.
 FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type = NoteFileType::RichText,
-                    qreal textWidth = 0, NotesHeight *height = nullptr);
+                    qreal textWidth = 0, NotesHeight *height = nullptr,
+                    const std::atomic_bool *cancel = nullptr);

@@ -3,11 +3,15 @@
 #include "tests/watchdog.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -17,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -53,6 +58,8 @@ private slots:
     void everyScriptShows();
     void openedNotesShowTheirBeginning_data();
     void openedNotesShowTheirBeginning();
+    void longOpenCanBeCancelled_data();
+    void longOpenCanBeCancelled();
     void unreadableFileKeepsTheNotes_data();
     void unreadableFileKeepsTheNotes();
 
@@ -593,6 +600,50 @@ void tst_RichTextBox::openedNotesShowTheirBeginning()
     QCOMPARE(box.verticalScrollBar()->value(), 0);
     QCOMPARE(box.horizontalScrollBar()->value(), 0);
     QCOMPARE(box.textCursor().position(), 0);
+}
+
+// A file that takes long to read shows a progress window while the box
+// goes on; its Cancel keeps the notes as they were, and a box that goes
+// away meanwhile (the program ended) stops the reading, touching nothing.
+void tst_RichTextBox::longOpenCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("boxGoes");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("the box goes") << true;
+}
+
+void tst_RichTextBox::longOpenCanBeCancelled()
+{
+    QFETCH(bool, boxGoes);
+    const QString file = writeFile(
+        "{\\rtf1 " + QByteArray("\\pard {\\b The party} rests at the inn.\\par\n").repeated(300'000) + "}");
+    QPointer<RichTextBox> box = new RichTextBox;
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    box->setPlainText(QStringLiteral("my notes"));
+    bool progressShown = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!progress || progressShown)
+            return;
+        progressShown = true;
+        if (boxGoes)
+            delete box.data();
+        else
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+    });
+    look.start(20);
+    const FileResult loaded = box->LoadFile(file);
+    QVERIFY2(progressShown, "the progress window showed while the file was read");
+    QVERIFY(!loaded.ok);
+    QVERIFY(loaded.cancelled);
+    if (boxGoes) {
+        QVERIFY(box.isNull());
+        return;
+    }
+    QCOMPARE(box->toPlainText(), QStringLiteral("my notes"));
+    delete box.data();
 }
 
 void tst_RichTextBox::unreadableFileKeepsTheNotes_data()
