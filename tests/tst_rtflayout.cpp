@@ -232,6 +232,10 @@ void tst_RtfLayout::paragraphSpacing_data()
         << QByteArray("one\\sa300\\par\\pard two\\par") << 300;
     QTest::newRow("automatic spacing: 14 pt between, not twice")
         << QByteArray("\\sbauto1\\saauto1\\sb100\\sa100 one\\par two\\par") << 280;
+    QTest::newRow("contextual spacing: none between paragraphs of one style")
+        << QByteArray("\\s1\\contextualspace\\sa200 one\\par two\\par") << 0;
+    QTest::newRow("contextual spacing: the space to another style stays")
+        << QByteArray("\\s1\\contextualspace\\sa200 one\\par\\pard\\s2\\sb100 two\\par") << 300;
     QTest::newRow("automatic spacing: none between list items")
         << QByteArray("\\ls1\\sbauto1\\saauto1 one\\par two\\par") << 0;
 }

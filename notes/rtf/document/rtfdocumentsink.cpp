@@ -391,6 +391,7 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 {
     FlushRun();
     PlaceEmptyLine(false);
+    DropSpaceAfterBefore(para);
     const LaidOutParagraph spaced = Spaced(para);
     InsertBlock(BlockFormatFor(spaced));
     m_blockFormat = spaced;
@@ -433,6 +434,20 @@ void RtfDocumentSink::PlaceEmptyLine(bool beforeTable)
         block.setBottomMargin(block.bottomMargin() + m_emptyLineAfterTable->pixels);
     at.setBlockFormat(block);
     m_emptyLineAfterTable.reset();
+}
+
+// The paragraph just ended keeps no space after before one of its own
+// style, where it has contextual spacing: known only now.
+void RtfDocumentSink::DropSpaceAfterBefore(const RtfParaFormat &next)
+{
+    if (m_table.IsOpen() || !m_previous || !m_previous->para.contextualSpace
+        || m_previous->para.style != next.style)
+        return;
+    QTextBlockFormat format = m_cursor.blockFormat();
+    if (format.bottomMargin() == 0)
+        return;
+    format.setBottomMargin(0);
+    m_cursor.setBlockFormat(format);
 }
 
 void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
@@ -572,7 +587,8 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
 // add one paragraph's space after to the next one's space before, where Qt
 // keeps only the larger of the two: the sum goes on the second. Automatic
 // spacing (\sbauto, \saauto) is the larger of the two there too, and none
-// between the items of a list.
+// between the items of a list. Contextual spacing drops a paragraph's space
+// next to one of its own style (Word's list paragraphs).
 RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &para)
 {
     constexpr int kAutoSpaceTwips = 280; // 14 pt
@@ -585,7 +601,13 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
         layout.spaceBefore = listItem && previous && isListItem(*previous) ? 0 : kAutoSpaceTwips;
     if (layout.autoSpaceAfter)
         layout.spaceAfter = listItem ? 0 : kAutoSpaceTwips;
-    if (previous && !layout.autoSpaceBefore && !previous->autoSpaceAfter)
+    const bool sameStyle = previous && previous->style == para.style;
+    if (sameStyle && layout.contextualSpace) {
+        layout.spaceBefore = 0;
+        layout.autoSpaceBefore = false;
+    }
+    if (previous && !layout.autoSpaceBefore && !previous->autoSpaceAfter
+        && !(sameStyle && previous->contextualSpace))
         layout.spaceBefore += previous->spaceAfter;
     return {layout, LineShare(m_runFormat)};
 }

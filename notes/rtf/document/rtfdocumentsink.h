@@ -87,6 +87,7 @@ private:
     int LineShare(const RtfCharFormat &chr);
     void ShapeEmptyParagraph(const RtfCharFormat &mark);
     void PlaceEmptyLine(bool beforeTable);
+    void DropSpaceAfterBefore(const RtfParaFormat &next);
 
     QTextDocument *m_document;
     const RtfTables &m_tables;

@@ -32,8 +32,8 @@ size_t Combined(size_t seed, const T &value)
 auto Fields(const RtfParaFormat &f)
 {
     return std::tie(f.leftIndent, f.rightIndent, f.firstIndent, f.spaceBefore, f.spaceAfter, f.lineSpacing,
-                    f.lineMultiple, f.autoSpaceBefore, f.autoSpaceAfter, f.tabs, f.bars, f.inTable,
-                    f.nestLevel, f.align, f.shading);
+                    f.lineMultiple, f.autoSpaceBefore, f.autoSpaceAfter, f.contextualSpace, f.tabs, f.bars,
+                    f.inTable, f.nestLevel, f.align, f.shading);
 }
 
 } // namespace

@@ -110,6 +110,9 @@ struct RtfParaFormat
     // web pages (14 pt), in place of \sb and \sa.
     bool autoSpaceBefore = false;
     bool autoSpaceAfter = false;
+    // \contextualspace: no space between this paragraph and one of its own
+    // style before or after it.
+    bool contextualSpace = false;
     QList<RtfTabStop> tabs; // in the order given
     QList<int> bars; // \tb: vertical bars through the paragraph, in twips from its edge
     bool inTable = false;

@@ -201,6 +201,7 @@ constexpr Entry kWords[] = {
     {"sl", V(G::ParaLength, RtfParaLength::LineSpacing)},
     {"sbauto", V(G::ParaLength, RtfParaLength::AutoSpaceBefore)},
     {"saauto", V(G::ParaLength, RtfParaLength::AutoSpaceAfter)},
+    {"contextualspace", V(G::ParaLength, RtfParaLength::ContextualSpace)},
     {"tx", V(G::TabStop, RtfTabWord::Position)},
     {"tb", V(G::TabStop, RtfTabWord::Bar)},
     {"tqc", V(G::TabStop, RtfTabWord::Center)},

@@ -100,7 +100,8 @@ enum class RtfParaLength : quint8 {
     SpaceAfter,
     LineSpacing,
     AutoSpaceBefore, // \sbauto: a toggle
-    AutoSpaceAfter // \saauto
+    AutoSpaceAfter, // \saauto
+    ContextualSpace // \contextualspace: a toggle
 };
 enum class RtfTabWord : quint8 {
     Position, // \tx

@@ -507,6 +507,9 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
         case RtfParaLength::AutoSpaceAfter:
             para.autoSpaceAfter = ToggleValue(value, hasValue);
             break;
+        case RtfParaLength::ContextualSpace:
+            para.contextualSpace = ToggleValue(value, hasValue);
+            break;
         }
         break;
     }
