@@ -321,8 +321,9 @@ void tst_RtfLayout::lineSpacing()
 }
 
 // The line height word processors give a font: its hhea table's ascender,
-// descender and line gap, in pixels at `pixelSize`.
-qreal TypographicLineHeight(const QFont &font)
+// descender and line gap, in pixels at `pixelSize`; read here on its own,
+// apart from the reader's.
+static qreal HheaLineHeight(const QFont &font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray head = raw.fontTable("head");
@@ -369,7 +370,7 @@ void tst_RtfLayout::fontLinePitch()
     document->setTextWidth(kWidth);
     document->documentLayout()->documentSize();
     const qreal pitch = TopOf(*document, QStringLiteral("two")) - TopOf(*document, QStringLiteral("one"));
-    const qreal expected = lines * TypographicLineHeight(font);
+    const qreal expected = lines * HheaLineHeight(font);
     QVERIFY2(qAbs(pitch - expected) <= 1.0 * lines,
              qPrintable(QStringLiteral("pitch %1, the font's line %2").arg(pitch).arg(expected)));
 }

@@ -1,8 +1,11 @@
 #include "notes/rtf/document/fontmetrics.h"
 
 #include <QByteArray>
+#include <QFontMetricsF>
 #include <QRawFont>
 #include <QtEndian>
+
+#include <cmath>
 
 namespace {
 
@@ -31,4 +34,10 @@ qreal TypographicLineHeight(const QFont &font)
     const int units = qint16(U16(hhea, kHheaAscender)) - qint16(U16(hhea, kHheaDescender))
         + qint16(U16(hhea, kHheaLineGap));
     return units > 0 ? units * em : 0;
+}
+
+qreal QtLineHeight(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
 }

@@ -9,3 +9,7 @@
 // hhea table's ascender, descender and line gap, in pixels at the font's
 // size. 0 where the font has no such tables.
 qreal TypographicLineHeight(const QFont &font);
+
+// The height Qt gives a single-spaced line of `font`: its ascent, descent
+// and leading, rounded up to a pixel.
+qreal QtLineHeight(const QFont &font);

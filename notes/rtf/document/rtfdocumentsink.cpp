@@ -5,7 +5,6 @@
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/rtftabstops.h"
 
-#include <QFontMetricsF>
 #include <QImage>
 #include <QSizeF>
 #include <QTextBlock>
@@ -409,8 +408,7 @@ void RtfDocumentSink::ShapeEmptyParagraph(const RtfCharFormat &mark)
     m_cursor.setBlockCharFormat(format);
     if (!m_afterTable)
         return;
-    const QFontMetricsF metrics(format.font().resolve(m_document->defaultFont()));
-    const qreal natural = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+    const qreal natural = QtLineHeight(format.font().resolve(m_document->defaultFont()));
     QTextBlockFormat block = m_cursor.blockFormat();
     qreal line = natural;
     if (block.lineHeightType() == QTextBlockFormat::ProportionalHeight)
@@ -626,8 +624,7 @@ int RtfDocumentSink::LineShare(const RtfCharFormat &chr)
     const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
     int share = 1000;
     const qreal own = TypographicLineHeight(font);
-    const QFontMetricsF metrics(font);
-    const qreal qt = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+    const qreal qt = QtLineHeight(font);
     if (own > 0 && qt > 0 && own < qt - 1)
         share = int(std::lround(1000 * own / qt));
     if (m_lineShares.size() >= kMaxCachedFormats)

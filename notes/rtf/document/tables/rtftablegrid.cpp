@@ -1,5 +1,6 @@
 #include "notes/rtf/document/tables/rtftablegrid.h"
 
+#include "notes/rtf/document/fontmetrics.h"
 #include "notes/rtf/document/rtflimits.h"
 
 #include <QFontMetricsF>
@@ -63,13 +64,6 @@ struct GridCell
     const RtfCellContent *content = nullptr; // null: nothing to fill in
     int more = -1; // content merged into this cell: an index into the builder's list
 };
-
-// The height Qt gives a line of `font`.
-qreal LineHeightOf(const QFont &font)
-{
-    const QFontMetricsF metrics(font);
-    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
-}
 
 // The edges of one row's cells, in twips, left to right.
 std::vector<int> RowEdges(const RtfRowDefinition &definition, size_t cells)
@@ -411,7 +405,7 @@ qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) co
     std::vector<qreal> pictures;
     const auto endParagraph = [&] {
         if (line == 0) {
-            line = LineHeightOf(QFont());
+            line = QtLineHeight(QFont());
             descent = QFontMetricsF(QFont()).descent();
         }
         height += (1 + breaks + (width > 0 ? std::floor(advance / width) : 0)) * line;
@@ -433,7 +427,7 @@ qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) co
             const QFont font = m_table.formats[size_t(op.index)].toCharFormat().font();
             const QString text = m_table.text.mid(op.start, op.length);
             const QFontMetricsF metrics(font);
-            line = std::max(line, LineHeightOf(font));
+            line = std::max(line, QtLineHeight(font));
             descent = std::max(descent, metrics.descent());
             breaks += int(text.count(QChar::LineSeparator));
             advance += metrics.horizontalAdvance(text);
