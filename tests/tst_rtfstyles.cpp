@@ -98,6 +98,11 @@ void TestRtfStyles::CharacterFormatsComeFromStyles_data()
     QTest::newRow("style entries one after another in one group")
         << QByteArray("{\\rtf1{\\stylesheet \\fs18 Normal;\\s1\\fs36 Big;}\\pard\\s1 big}") << "big" << 18.0
         << "";
+    // Word writes every style whole (\\spriority, \\sqformat... are its own).
+    QTest::newRow("Word's style takes nothing from the style it is based on")
+        << QByteArray("{\\rtf1{\\stylesheet{\\fs22\\i\\sqformat Normal;}"
+                      "{\\s1\\b\\sbasedon0\\snext0\\spriority9 heading 1;}}\\pard\\plain\\s1 Head}")
+        << "Head" << 12.0 << "b";
 }
 
 void TestRtfStyles::CharacterFormatsComeFromStyles()
@@ -141,6 +146,11 @@ void TestRtfStyles::ParagraphFormatsComeFromStyles_data()
     QTest::newRow("a style's shading (\\cbpat)")
         << "{\\rtf1" + sheet + "\\pard\\s3 shaded}"
         << "shaded" << int(Qt::AlignLeft) << 0.0 << 10.0 << QColor(255, 255, 0);
+    QTest::newRow("Word's heading has no space after, as it says")
+        << QByteArray("{\\rtf1{\\stylesheet{\\ql\\sa200\\sqformat Normal;}"
+                      "{\\s1\\ql\\sb480\\sbasedon0\\snext0\\slink15\\spriority9 heading 1;}}"
+                      "\\pard\\plain\\s1\\ql\\sb480 Head\\par}")
+        << "Head" << int(Qt::AlignLeft) << 0.0 << 0.0 << none;
 }
 
 void TestRtfStyles::ParagraphFormatsComeFromStyles()

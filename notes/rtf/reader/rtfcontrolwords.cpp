@@ -343,6 +343,13 @@ constexpr Entry kWords[] = {
     {"ds", {G::OtherStyle}},
     {"ts", {G::OtherStyle}},
     {"sbasedon", {G::StyleBasedOn}},
+    {"spriority", {G::WordStyleInfo}},
+    {"sqformat", {G::WordStyleInfo}},
+    {"slink", {G::WordStyleInfo}},
+    {"slocked", {G::WordStyleInfo}},
+    {"ssemihidden", {G::WordStyleInfo}},
+    {"sunhideused", {G::WordStyleInfo}},
+    {"styrsid", {G::WordStyleInfo}},
     {"ls", V(G::ListParagraph, RtfListParagraphWord::Override)},
     {"ilvl", V(G::ListParagraph, RtfListParagraphWord::Level)},
     {"listtable", D(RtfDestination::Lists)},
@@ -513,6 +520,7 @@ RtfFormatRole FormatRoleOf(RtfWordGroup group)
     case G::PictureSize:
     case G::OtherStyle:
     case G::StyleBasedOn:
+    case G::WordStyleInfo:
     case G::ListTable:
     case G::ListTablePart:
     case G::ParaNumbering:

@@ -68,6 +68,7 @@ enum class RtfWordGroup : quint8 {
     CharacterStyle, // \cs
     OtherStyle, // \ds, \ts: section and table styles
     StyleBasedOn, // \sbasedon
+    WordStyleInfo, // \spriority, \sqformat, \slink...: what Word alone keeps of a style
     // lists
     ListParagraph, // value: RtfListParagraphWord
     ListTable, // value: RtfListWord, a word inside the list tables

@@ -85,6 +85,9 @@ bool RtfStyleSheetReader::Word(const RtfWordInfo &word, int value, bool hasValue
     case RtfWordGroup::StyleBasedOn:
         m_entry.basedOn = value;
         return true;
+    case RtfWordGroup::WordStyleInfo:
+        m_writtenWhole = true;
+        return true;
     case RtfWordGroup::ParaReset:
     case RtfWordGroup::Table:
         return true; // nothing a style keeps, nor a table row
@@ -160,14 +163,24 @@ void RtfStyleSheetReader::Resolve()
     ResolveKind(Kind::Character, m_sheet.characterStyles);
     m_entries.clear();
     m_words = 0;
+    m_writtenWhole = false;
 }
 
 // Each style is its parent's formats with its own words applied on top;
 // parents are resolved first, without recursion. A parent that is missing,
 // or that leads back to the style, is left out: the style then starts from
-// the reader's defaults.
+// the reader's defaults. Word writes each style whole, with \sbasedon only
+// saying where it came from: its heading based on Normal's 10 pt after has
+// none of its own because it says none, so its styles are their own words.
 void RtfStyleSheetReader::ResolveKind(Kind kind, QHash<int, RtfStyle> &styles)
 {
+    if (m_writtenWhole) {
+        for (const Entry &entry : m_entries) {
+            if (entry.kind == kind)
+                styles.insert(entry.number, StyleOf(entry, RtfStyle()));
+        }
+        return;
+    }
     QHash<int, size_t> byNumber; // a later entry of the same number replaces an earlier
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].kind == kind)
@@ -191,15 +204,20 @@ void RtfStyleSheetReader::ResolveKind(Kind kind, QHash<int, RtfStyle> &styles)
         }
         for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
             const Entry &entry = m_entries[*link];
-            RtfStyle style;
+            RtfStyle base;
             const auto parent = byNumber.constFind(entry.basedOn);
             if (parent != byNumber.cend() && state[parent.value()] == Done)
-                style = styles.value(entry.basedOn);
-            for (const RtfStyleWord &word : entry.words)
-                m_apply(style.chr, style.para, word);
-            style.para.style = entry.number;
-            styles.insert(entry.number, style);
+                base = styles.value(entry.basedOn);
+            styles.insert(entry.number, StyleOf(entry, base));
             state[*link] = Done;
         }
     }
+}
+
+RtfStyle RtfStyleSheetReader::StyleOf(const Entry &entry, RtfStyle base) const
+{
+    for (const RtfStyleWord &word : entry.words)
+        m_apply(base.chr, base.para, word);
+    base.para.style = entry.number;
+    return base;
 }

@@ -19,7 +19,8 @@ struct RtfStyleWord
     bool hasValue = false;
 };
 
-// A style with its \sbasedon parents' formatting under its own.
+// A style with its \sbasedon parents' formatting under its own, where the
+// writer leaves it to them.
 struct RtfStyle
 {
     RtfCharFormat chr;
@@ -76,6 +77,7 @@ private:
     void Commit();
     void Resolve();
     void ResolveKind(Kind kind, QHash<int, RtfStyle> &styles);
+    RtfStyle StyleOf(const Entry &entry, RtfStyle base) const;
 
     RtfStyleSheet &m_sheet;
     RtfGroupStack &m_groups;
@@ -85,4 +87,5 @@ private:
     Entry m_entry;
     std::vector<Entry> m_entries;
     qsizetype m_words = 0;
+    bool m_writtenWhole = false; // by Word: see ResolveKind
 };
