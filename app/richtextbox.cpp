@@ -1,12 +1,14 @@
 #include "app/richtextbox.h"
 
 #include "app/backgroundwork.h"
+#include "app/borderpainter.h"
 #include "app/smoothpictures.h"
 #include "app/tabmarkpainter.h"
 #include "app/underlinepainter.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
 #include "notes/rtf/document/doubleunderline.h"
+#include "notes/rtf/document/paragraphborders.h"
 #include "notes/rtf/document/rtflimits.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -249,6 +251,7 @@ void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
     }
     m_tabMarks = HasTabMarks(*fresh);
     m_doubleUnderlines = HasDoubleUnderlines(*fresh);
+    m_paragraphBorders = HasParagraphBorders(*fresh);
     watch(fresh);
     delete between;
     if (ours)
@@ -339,12 +342,13 @@ void RichTextBox::paintEvent(QPaintEvent *event)
     paintMarks(event->rect());
 }
 
-// Qt leaves the space of a tab empty, draws no bar tabs and underlines
-// once: the leaders a paragraph's stops have, its bars and the second line
-// of a double underline are drawn over the text, for the blocks in sight.
+// Qt leaves the space of a tab empty, draws no bar tabs nor paragraph
+// borders, and underlines once: the leaders a paragraph's stops have, its
+// bars, its borders and the second line of a double underline are drawn
+// over the text, for the blocks in sight.
 void RichTextBox::paintMarks(const QRect &area)
 {
-    if (!m_tabMarks && !m_doubleUnderlines)
+    if (!m_tabMarks && !m_doubleUnderlines && !m_paragraphBorders)
         return;
     // Cells side by side come one after another: this many blocks around the
     // area are looked at, at most, however the tables in sight are laid out.
@@ -375,6 +379,10 @@ void RichTextBox::paintMarks(const QRect &area)
         if (m_doubleUnderlines) {
             for (const SecondUnderline &underline : SecondUnderlines(block, topLeft))
                 DrawSecondUnderline(painter, underline, text);
+        }
+        if (m_paragraphBorders) {
+            for (const BorderStroke &stroke : ParagraphBorderStrokes(block, topLeft))
+                DrawBorderStroke(painter, stroke, text);
         }
     }
 }

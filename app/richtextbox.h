@@ -54,6 +54,7 @@ private:
     // user's edits add none.
     bool m_tabMarks = false;
     bool m_doubleUnderlines = false;
+    bool m_paragraphBorders = false;
     // Whether the notes have the tall page (see NeedsNotesPage).
     bool m_tallPage = false;
     // While a file is read: what stops the reading.

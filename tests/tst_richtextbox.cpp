@@ -40,6 +40,7 @@ private slots:
     void rightStopsPastTheBoxStopAtItsEdge();
     void tabBarsAreDrawn();
     void doubleUnderlinesAreDrawnTwice();
+    void paragraphBordersAreDrawnInTheBox();
     void picturesShownSmallKeepTheirThinLines();
     void loadsText_data();
     void loadsText();
@@ -231,6 +232,47 @@ void tst_RichTextBox::doubleUnderlinesAreDrawnTwice()
     };
     QCOMPARE(linesBelow(0), 2);
     QCOMPARE(linesBelow(5), 1);
+}
+
+// A boxed paragraph at the box's edge: its frame shows whole, round its
+// text, inside the box, in the border's colour.
+void tst_RichTextBox::paragraphBordersAreDrawnInTheBox()
+{
+    RichTextBox box;
+    box.resize(400, 160);
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
+                                   "\\box\\brdrs\\brdrw30\\brdrcf1\\brsp80 framed\\par\\pard after\\par}"))
+                .ok);
+    const QImage shot = box.viewport()->grab().toImage();
+    const auto red = [&](int x, int y) {
+        const QColor colour = shot.pixelColor(x, y);
+        return colour.red() > 200 && colour.green() < 80 && colour.blue() < 80;
+    };
+    const QRect frame = [&] {
+        QRect found;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (red(x, y))
+                    found |= QRect(x, y, 1, 1);
+            }
+        }
+        return found;
+    }();
+    QVERIFY2(frame.left() >= 0 && frame.top() >= 0 && frame.width() > 300,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(frame.left())
+                            .arg(frame.top())
+                            .arg(frame.width())
+                            .arg(frame.height())));
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        QVERIFY2(red(frame.left(), y) && red(frame.right(), y), "a side with a gap");
+    for (int x = frame.left(); x <= frame.right(); ++x)
+        QVERIFY2(red(x, frame.top()) && red(x, frame.bottom()), "a top or bottom with a gap");
+    const QTextDocument *notes = box.document();
+    const QRectF text = notes->documentLayout()->blockBoundingRect(notes->firstBlock());
+    QVERIFY(frame.left() < text.left() && frame.top() < text.top());
+    QVERIFY(frame.bottom() > text.bottom()
+            && frame.bottom() < notes->documentLayout()->blockBoundingRect(notes->lastBlock()).top());
 }
 
 // A scan 400 pixels square with a line one pixel thick, shown 50 pixels

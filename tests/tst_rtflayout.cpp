@@ -1,6 +1,7 @@
 // Where the text of an RTF file lands once laid out: tab stops and their
 // leaders, table geometry, line and paragraph spacing, picture sizes. Each
 // row is the smallest file that shows one behaviour, and asserts pixels.
+#include "app/borderpainter.h"
 #include "app/tabmarkpainter.h"
 #include "notes/rtf/rtfreader.h"
 #include "tests/testimages.h"
@@ -79,6 +80,9 @@ private slots:
     void leaders_data();
     void leaders();
     void barTabs();
+    void paragraphBorders_data();
+    void paragraphBorders();
+    void paragraphBorderGeometry();
     void paragraphSpacing_data();
     void paragraphSpacing();
     void emptyParagraphs_data();
@@ -217,6 +221,100 @@ void tst_RtfLayout::barTabs()
     QVERIFY(TabBarLines(block.next(), rect.topLeft()).empty());
 }
 
+// Rows: paragraphs with borders, the one looked at, and the lines drawn for
+// it: above, below, left or right of its text. Paragraphs with the same
+// borders share one frame, as word processors draw it.
+void tst_RtfLayout::paragraphBorders_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("top") << QByteArray("\\brdrt\\brdrs\\brdrw30\\brsp90 one\\par\\pard two\\par") << "one"
+                         << "above";
+    QTest::newRow("box") << QByteArray("\\box\\brdrs one\\par\\pard two\\par") << "one"
+                         << "above below left right";
+    QTest::newRow("\\pard ends the border") << QByteArray("\\box\\brdrs one\\par\\pard two\\par") << "two"
+                                            << "";
+    QTest::newRow("one frame round two: the first")
+        << QByteArray("\\box\\brdrs one\\par two\\par\\pard three\\par") << "one"
+        << "above left right";
+    QTest::newRow("one frame round two: the second")
+        << QByteArray("\\box\\brdrs one\\par two\\par\\pard three\\par") << "two"
+        << "below left right";
+    QTest::newRow("another indent, another frame")
+        << QByteArray("\\box\\brdrs one\\par\\li720 two\\par") << "two"
+        << "above below left right";
+    QTest::newRow("a line between paragraphs of one frame")
+        << QByteArray("\\brdrt\\brdrs\\brdrb\\brdrs\\brdrbtw\\brdrs one\\par two\\par") << "two"
+        << "above below";
+    QTest::newRow("double: two lines") << QByteArray("\\brdrb\\brdrdb\\brdrw15 one\\par") << "one"
+                                       << "below below";
+    QTest::newRow("a border with no line") << QByteArray("\\brdrb\\brdrnone one\\par") << "one"
+                                           << "";
+    QTest::newRow("a cell's borders are not its paragraph's")
+        << QByteArray("\\trowd\\clbrdrb\\brdrs\\brdrw30\\cellx2000\\intbl one\\cell\\row") << "one"
+        << "";
+    QTest::newRow("in a cell") << QByteArray("\\trowd\\cellx3000\\intbl\\brdrb\\brdrs one\\cell\\row")
+                               << "one"
+                               << "below";
+}
+
+void tst_RtfLayout::paragraphBorders()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, needle);
+    QFETCH(QString, lines);
+    const auto document = Laid(rtf);
+    const QTextBlock block = document->find(needle).block();
+    QVERIFY(block.isValid());
+    const QRectF rect = document->documentLayout()->blockBoundingRect(block);
+    const qreal top = TopOf(*document, needle);
+    const QTextLine last = block.layout()->lineAt(block.layout()->lineCount() - 1);
+    const qreal bottom = rect.top() + last.y() + last.height();
+    QStringList drawn;
+    for (const BorderStroke &stroke : ParagraphBorderStrokes(block, rect.topLeft())) {
+        const QLineF &line = stroke.line;
+        if (line.dy() == 0)
+            drawn << (line.y1() < top ? "above" : line.y1() > bottom ? "below" : "across");
+        else
+            drawn << (line.x1() < rect.center().x() ? "left" : "right");
+    }
+    std::sort(drawn.begin(), drawn.end(), [](const QString &a, const QString &b) {
+        const QStringList order {"above", "across", "below", "left", "right"};
+        return order.indexOf(a) < order.indexOf(b);
+    });
+    QCOMPARE(drawn.join(' '), lines);
+}
+
+// A box's lines lie their space (\brsp) from the text, as thick as \brdrw,
+// round the paragraph's indents; above and below they make room for
+// themselves.
+void tst_RtfLayout::paragraphBorderGeometry()
+{
+    const auto plain = Laid("\\li720\\ri720 one\\par");
+    const auto document = Laid("\\li720\\ri720\\box\\brdrs\\brdrw30\\brsp60 one\\par");
+    const qreal margin = document->documentMargin();
+    const qreal top = TopOf(*document, "one");
+    QCOMPARE(top, TopOf(*plain, "one") + 6); // 4 px of space and 2 of line
+    const QTextBlock block = document->firstBlock();
+    const QRectF rect = document->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineAt(0);
+    const qreal bottom = rect.top() + line.y() + line.height();
+    const qreal left = margin + 48;
+    const qreal right = kWidth - margin - 48;
+    QMap<QString, QLineF> sides;
+    for (const BorderStroke &stroke : ParagraphBorderStrokes(block, rect.topLeft())) {
+        QCOMPARE(stroke.width, 2.0);
+        const QLineF &l = stroke.line;
+        sides.insert(l.dy() == 0 ? (l.y1() < top ? "top" : "bottom") : (l.x1() < left ? "left" : "right"), l);
+    }
+    QCOMPARE(sides.size(), 4);
+    QCOMPARE(sides["top"], QLineF(left - 6, top - 5, right + 6, top - 5));
+    QCOMPARE(sides["bottom"], QLineF(left - 6, bottom + 5, right + 6, bottom + 5));
+    QCOMPARE(sides["left"], QLineF(left - 5, top - 6, left - 5, bottom + 6));
+    QCOMPARE(sides["right"], QLineF(right + 5, top - 6, right + 5, bottom + 6));
+}
+
 // Rows: two paragraphs "one" and "two" with spacing words, and the space the
 // file puts between them beyond the lines' own height, in twips.
 void tst_RtfLayout::paragraphSpacing_data()
@@ -236,6 +334,11 @@ void tst_RtfLayout::paragraphSpacing_data()
         << QByteArray("\\s1\\contextualspace\\sa200 one\\par two\\par") << 0;
     QTest::newRow("contextual spacing: the space to another style stays")
         << QByteArray("\\s1\\contextualspace\\sa200 one\\par\\pard\\s2\\sb100 two\\par") << 300;
+    QTest::newRow("a bottom border: its space and line")
+        << QByteArray("\\brdrb\\brdrs\\brdrw15\\brsp60 one\\par\\pard two\\par") << 75;
+    QTest::newRow("borders of two frames: both")
+        << QByteArray("\\brdrb\\brdrs one\\par\\pard\\brdrt\\brdrs\\brdrw30 two\\par") << 45;
+    QTest::newRow("one frame: nothing between") << QByteArray("\\box\\brdrs\\brsp100 one\\par two\\par") << 0;
     QTest::newRow("automatic spacing: none between list items")
         << QByteArray("\\ls1\\sbauto1\\saauto1 one\\par two\\par") << 0;
 }

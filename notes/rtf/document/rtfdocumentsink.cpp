@@ -2,6 +2,7 @@
 
 #include "notes/rtf/document/doubleunderline.h"
 #include "notes/rtf/document/fontmetrics.h"
+#include "notes/rtf/document/paragraphborders.h"
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/rtftabstops.h"
 
@@ -42,6 +43,13 @@ int TabsKey(const RtfQtTabs &tabs)
     for (const qreal bar : tabs.bars)
         seed = qHashMulti(seed, bar);
     return int(seed ^ (seed >> 32));
+}
+
+// Paragraphs framed together: the same borders, drawn, at the same indents.
+bool SharesBorders(const RtfParaFormat &a, const RtfParaFormat &b)
+{
+    return HasDrawnBorder(a.borders) && a.borders == b.borders && a.leftIndent == b.leftIndent
+        && a.rightIndent == b.rightIndent;
 }
 
 RtfParaFormat LayoutOnly(RtfParaFormat format)
@@ -351,6 +359,22 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
     }
     PlaceEmptyLine(false);
     m_breakPending = false;
+    MakeRoomForTopBorder();
+}
+
+// Qt lays the first block out at the document's margin, whatever its own top
+// margin: a top border there takes its room from the document's.
+void RtfDocumentSink::MakeRoomForTopBorder()
+{
+    const QTextBlock first = m_document->firstBlock();
+    if (m_document->frameAt(first.position()) != m_document->rootFrame())
+        return;
+    const qreal reach = ParagraphBordersOf(first.blockFormat())[size_t(RtfParaBorder::Top)].Reach();
+    if (reach == 0)
+        return;
+    QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    root.setTopMargin(m_document->documentMargin() + reach);
+    m_document->rootFrame()->setFrameFormat(root);
 }
 
 // See RtfLimit::kMostTabsWithStops. Looked at once a paragraph, when it ends.
@@ -391,6 +415,7 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
     FlushRun();
     PlaceEmptyLine(false);
     DropSpaceAfterBefore(para);
+    JoinBorders(para);
     const LaidOutParagraph spaced = Spaced(para);
     InsertBlock(BlockFormatFor(spaced));
     m_blockFormat = spaced;
@@ -445,6 +470,20 @@ void RtfDocumentSink::DropSpaceAfterBefore(const RtfParaFormat &next)
     if (format.bottomMargin() == 0)
         return;
     format.setBottomMargin(0);
+    m_cursor.setBlockFormat(format);
+}
+
+// Paragraphs with the same borders and indents share one frame: the one
+// just ended leaves its bottom border to the one that follows.
+void RtfDocumentSink::JoinBorders(const RtfParaFormat &next)
+{
+    if (m_table.IsOpen() || !m_previous || !SharesBorders(m_previous->para, next))
+        return;
+    const qreal reach = TwipsToDocumentPixels(BorderReachTwips(next.borders[size_t(RtfSide::Bottom)]));
+    if (reach == 0)
+        return;
+    QTextBlockFormat format = m_cursor.blockFormat();
+    format.setBottomMargin(std::max<qreal>(0, format.bottomMargin() - reach));
     m_cursor.setBlockFormat(format);
 }
 
@@ -604,9 +643,22 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
         layout.spaceBefore = 0;
         layout.autoSpaceBefore = false;
     }
+    // A border's line and its space from the text come inside the
+    // paragraph's spacing; between paragraphs of one frame only the line
+    // between them (\brdrbtw) does.
+    const bool framedWithPrevious = previous && SharesBorders(*previous, para);
+    if (HasDrawnBorder(para.borders)) {
+        const auto reach
+            = [&para](RtfParaBorder side) { return BorderReachTwips(para.borders[size_t(side)]); };
+        layout.spaceBefore += reach(framedWithPrevious ? RtfParaBorder::Between : RtfParaBorder::Top);
+        layout.spaceAfter += reach(RtfParaBorder::Bottom);
+    }
     if (previous && !layout.autoSpaceBefore && !previous->autoSpaceAfter
-        && !(sameStyle && previous->contextualSpace))
+        && !(sameStyle && previous->contextualSpace)) {
         layout.spaceBefore += previous->spaceAfter;
+        if (framedWithPrevious)
+            layout.spaceBefore -= BorderReachTwips(previous->borders[size_t(RtfSide::Bottom)]);
+    }
     return {layout, LineShare(m_runFormat)};
 }
 
@@ -631,6 +683,25 @@ int RtfDocumentSink::LineShare(const RtfCharFormat &chr)
         m_lineShares.clear();
     m_lineShares.insert(chr, share);
     return share;
+}
+
+// Word draws a paragraph's side borders out in the page's margin; the box
+// has none to speak of, so a paragraph whose border would pass the box's
+// edge moves in far enough to show it.
+void RtfDocumentSink::SetBorders(QTextBlockFormat &format, const RtfParaBorders &borders) const
+{
+    ParagraphBorders lines;
+    for (size_t side = 0; side < lines.size(); ++side)
+        lines[side] = BorderLineFor(borders[side], m_tables);
+    SetParagraphBorders(format, lines);
+    const qreal margin = m_document->documentMargin();
+    const qreal left = lines[size_t(RtfSide::Left)].Reach() - margin;
+    const qreal edge = format.leftMargin() + std::min<qreal>(0, format.textIndent());
+    if (left > edge)
+        format.setLeftMargin(format.leftMargin() + left - edge);
+    const qreal right = lines[size_t(RtfSide::Right)].Reach() - margin;
+    if (right > format.rightMargin())
+        format.setRightMargin(right);
 }
 
 QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragraph) const
@@ -678,5 +749,7 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragra
         format.setLineHeight(TwipsToDocumentPixels(-rtf.lineSpacing), QTextBlockFormat::FixedHeight);
     if (const QColor shade = rtf.shading.Colour(m_tables); shade.isValid())
         format.setBackground(shade);
+    if (HasDrawnBorder(rtf.borders))
+        SetBorders(format, rtf.borders);
     return format;
 }

@@ -88,6 +88,9 @@ private:
     void ShapeEmptyParagraph(const RtfCharFormat &mark);
     void PlaceEmptyLine(bool beforeTable);
     void DropSpaceAfterBefore(const RtfParaFormat &next);
+    void JoinBorders(const RtfParaFormat &next);
+    void MakeRoomForTopBorder();
+    void SetBorders(QTextBlockFormat &format, const RtfParaBorders &borders) const;
 
     QTextDocument *m_document;
     const RtfTables &m_tables;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 // The character attributes, one line each: its type, name and value where
@@ -78,6 +79,32 @@ struct RtfShading
     }
 };
 
+// One side of a cell's or a paragraph's frame as the file draws it; lengths
+// in twips.
+struct RtfBorder
+{
+    enum class Style : quint8 { None, Single, Thick, Double, Dotted, Dashed };
+    Style style = Style::None;
+    int width = 0; // 0: the thinnest line a writer draws
+    int colour = -1; // colour table index; -1 is the automatic colour
+    int space = 0; // \brsp: between a paragraph's border and its text
+    bool given = false; // the file names this border, if only to say it has none
+
+    bool operator==(const RtfBorder &other) const
+    {
+        return style == other.style && width == other.width && colour == other.colour && space == other.space
+            && given == other.given;
+    }
+    bool operator!=(const RtfBorder &other) const { return !(*this == other); }
+};
+
+enum class RtfSide : quint8 { Top, Left, Bottom, Right };
+
+// A paragraph's borders: its four sides (in RtfSide's order), and the line
+// between paragraphs that share them (\brdrbtw). \box picks all four sides.
+enum class RtfParaBorder : quint8 { Top, Left, Bottom, Right, Between, Box };
+using RtfParaBorders = std::array<RtfBorder, 5>;
+
 // A tab stop: where text after a tab goes, measured (as in the file) from the
 // paragraph's left edge before its indents, and what fills the space the
 // tab takes.
@@ -119,6 +146,7 @@ struct RtfParaFormat
     int nestLevel = 1; // \itap: of tables nested in cells, the one the paragraph is in
     Align align = Align::Left;
     RtfShading shading;
+    RtfParaBorders borders {}; // by RtfParaBorder
     // What the paragraph belongs to rather than how it is laid out; equality
     // leaves these out, since they never change the block's format.
     int style = 0; // \s: the paragraph style

@@ -245,13 +245,13 @@ constexpr Entry kWords[] = {
     {"clbrdrl", V(G::Table, RtfTableWord::CellBorderLeft)},
     {"clbrdrb", V(G::Table, RtfTableWord::CellBorderBottom)},
     {"clbrdrr", V(G::Table, RtfTableWord::CellBorderRight)},
-    {"brdrt", V(G::Table, RtfTableWord::OtherBorder)},
-    {"brdrl", V(G::Table, RtfTableWord::OtherBorder)},
-    {"brdrb", V(G::Table, RtfTableWord::OtherBorder)},
-    {"brdrr", V(G::Table, RtfTableWord::OtherBorder)},
-    {"brdrbtw", V(G::Table, RtfTableWord::OtherBorder)},
+    {"brdrt", V(G::ParaBorder, RtfParaBorder::Top)},
+    {"brdrl", V(G::ParaBorder, RtfParaBorder::Left)},
+    {"brdrb", V(G::ParaBorder, RtfParaBorder::Bottom)},
+    {"brdrr", V(G::ParaBorder, RtfParaBorder::Right)},
+    {"brdrbtw", V(G::ParaBorder, RtfParaBorder::Between)},
     {"brdrbar", V(G::Table, RtfTableWord::OtherBorder)},
-    {"box", V(G::Table, RtfTableWord::OtherBorder)},
+    {"box", V(G::ParaBorder, RtfParaBorder::Box)},
     {"chbrdr", V(G::Table, RtfTableWord::OtherBorder)},
     {"pgbrdrt", V(G::Table, RtfTableWord::OtherBorder)},
     {"pgbrdrl", V(G::Table, RtfTableWord::OtherBorder)},
@@ -273,6 +273,7 @@ constexpr Entry kWords[] = {
     {"brdrtbl", V(G::Table, RtfTableWord::BorderNone)},
     {"brdrw", V(G::Table, RtfTableWord::BorderWidth)},
     {"brdrcf", V(G::Table, RtfTableWord::BorderColour)},
+    {"brsp", V(G::Table, RtfTableWord::BorderSpace)},
     {"clmgf", V(G::Table, RtfTableWord::CellMergeFirst)},
     {"clmrg", V(G::Table, RtfTableWord::CellMerge)},
     {"clvmgf", V(G::Table, RtfTableWord::CellVerticalMergeFirst)},
@@ -484,6 +485,7 @@ RtfFormatRole FormatRoleOf(RtfWordGroup group)
     case G::ParaLength:
     case G::LineMultiple:
     case G::ParaShading:
+    case G::ParaBorder:
     case G::TabStop:
         return R::ParaAttribute;
     case G::ParaReset:

@@ -49,6 +49,7 @@ enum class RtfWordGroup : quint8 {
     ParaLength, // value: RtfParaLength
     LineMultiple, // \slmult
     ParaShading, // value: RtfShadingWord
+    ParaBorder, // value: RtfParaBorder; the border's style and width follow as table words
     TabStop, // value: RtfTabWord; a stop's kind and leader come before its \tx
     // text
     ParagraphEnd, // \par, \sect, \page, \column

@@ -459,6 +459,10 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
     case RtfWordGroup::ParaReset:
         para = m_styles.ResetFormat();
         m_nextTab = RtfTabStop();
+        m_paraBorder = -1;
+        break;
+    case RtfWordGroup::ParaBorder:
+        PickParaBorder(word.As<RtfParaBorder>());
         break;
     case RtfWordGroup::Align:
         para.align = word.As<RtfParaFormat::Align>();
@@ -635,9 +639,41 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         m_sink.DefineRow(level, word, value, hasValue);
         break;
     default:
+        if (ApplyParaBorderWord(word, value))
+            break;
+        m_paraBorder = -1;
         m_sink.DefineRow(level, word, value, hasValue);
         break;
     }
+}
+
+// \brdrt, \brdrb... start a border of the paragraph, given, with no line
+// until a style word draws one.
+void RtfInterpreter::PickParaBorder(RtfParaBorder border)
+{
+    m_paraBorder = int(border);
+    RtfBorder given;
+    given.given = true;
+    RtfParaBorders &borders = m_groups.Para().borders;
+    if (border == RtfParaBorder::Box)
+        std::fill_n(borders.begin(), 4, given);
+    else
+        borders[size_t(border)] = given;
+}
+
+// A border's style, width, colour or space, for the paragraph border just
+// picked; a row's and a cell's borders take them otherwise.
+bool RtfInterpreter::ApplyParaBorderWord(RtfTableWord word, int value)
+{
+    if (m_paraBorder < 0)
+        return false;
+    RtfParaBorders &borders = m_groups.Para().borders;
+    if (m_paraBorder != int(RtfParaBorder::Box))
+        return ApplyBorderWord(borders[size_t(m_paraBorder)], word, value);
+    bool applied = false;
+    for (size_t side = 0; side < 4; ++side)
+        applied = ApplyBorderWord(borders[side], word, value);
+    return applied;
 }
 
 void RtfInterpreter::HandleSymbol(char symbol)
@@ -873,6 +909,7 @@ void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
     chr = m_groups.State().chr;
     para = m_groups.State().para;
     m_groups.Close();
+    m_paraBorder = -1;
 }
 
 // The first content of a list paragraph brings its label from the list

@@ -73,6 +73,8 @@ private:
     void HandleStyleWord(const RtfWordInfo &word, int value);
     void HandleListWord(RtfListParagraphWord word, int value);
     void ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word);
+    void PickParaBorder(RtfParaBorder border);
+    bool ApplyParaBorderWord(RtfTableWord word, int value);
 
     QByteArrayView m_input;
     RtfTokenizer m_tokens;
@@ -82,6 +84,8 @@ private:
     int m_fallbackToSkip = 0;
     // The kind and leader read for the \tx to come.
     RtfTabStop m_nextTab;
+    // The paragraph border (RtfParaBorder) that border style words change; -1: none.
+    int m_paraBorder = -1;
     bool m_starPending = false;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
     bool m_rowOpen = false; // between \trowd and \row

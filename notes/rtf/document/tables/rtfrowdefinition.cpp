@@ -9,7 +9,49 @@ namespace {
 using Word = RtfTableWord;
 using Merge = RtfCellDefinition::Merge;
 
+bool IsBorderDetail(RtfTableWord word)
+{
+    RtfBorder scratch;
+    return ApplyBorderWord(scratch, word, 0);
+}
+
 } // namespace
+
+bool ApplyBorderWord(RtfBorder &border, RtfTableWord word, int value)
+{
+    switch (word) {
+    case Word::BorderSingle:
+        border.style = RtfBorder::Style::Single;
+        break;
+    case Word::BorderThick:
+        border.style = RtfBorder::Style::Thick;
+        break;
+    case Word::BorderDouble:
+        border.style = RtfBorder::Style::Double;
+        break;
+    case Word::BorderDotted:
+        border.style = RtfBorder::Style::Dotted;
+        break;
+    case Word::BorderDashed:
+        border.style = RtfBorder::Style::Dashed;
+        break;
+    case Word::BorderNone:
+        border.style = RtfBorder::Style::None;
+        break;
+    case Word::BorderWidth:
+        border.width = std::clamp(value, 0, RtfLimit::kMaxBorderTwips);
+        break;
+    case Word::BorderColour:
+        border.colour = std::clamp(value, -1, RtfLimit::kMaxColours);
+        break;
+    case Word::BorderSpace:
+        border.space = std::clamp(value, 0, RtfLimit::kMaxBorderTwips);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
 
 RtfBorder *RtfRowDefinition::Border()
 {
@@ -81,10 +123,6 @@ bool RtfRowDefinition::BorderWord(RtfTableWord word, int value)
         Border()->given = true;
     };
     const auto pickSide = [&pick](RtfSide side) { pick(int(RowBorder::Count) + int(side)); };
-    const auto style = [this](RtfBorder::Style chosen) {
-        if (RtfBorder *border = Border())
-            border->style = chosen;
-    };
     switch (word) {
     case Word::RowBorderTop:
     case Word::RowBorderLeft:
@@ -109,34 +147,10 @@ bool RtfRowDefinition::BorderWord(RtfTableWord word, int value)
     case Word::OtherBorder:
         m_border = -1;
         break;
-    case Word::BorderSingle:
-        style(RtfBorder::Style::Single);
-        break;
-    case Word::BorderThick:
-        style(RtfBorder::Style::Thick);
-        break;
-    case Word::BorderDouble:
-        style(RtfBorder::Style::Double);
-        break;
-    case Word::BorderDotted:
-        style(RtfBorder::Style::Dotted);
-        break;
-    case Word::BorderDashed:
-        style(RtfBorder::Style::Dashed);
-        break;
-    case Word::BorderNone:
-        style(RtfBorder::Style::None);
-        break;
-    case Word::BorderWidth:
-        if (RtfBorder *border = Border())
-            border->width = std::clamp(value, 0, RtfLimit::kMaxBorderTwips);
-        break;
-    case Word::BorderColour:
-        if (RtfBorder *border = Border())
-            border->colour = std::clamp(value, -1, RtfLimit::kMaxColours);
-        break;
     default:
-        return false;
+        if (RtfBorder *border = Border())
+            return ApplyBorderWord(*border, word, value);
+        return IsBorderDetail(word);
     }
     return true;
 }

@@ -6,22 +6,9 @@
 #include <array>
 #include <vector>
 
-// One side of a cell's frame as the file draws it; widths in twips.
-struct RtfBorder
-{
-    enum class Style : quint8 { None, Single, Thick, Double, Dotted, Dashed };
-    Style style = Style::None;
-    int width = 0; // 0: the thinnest line a writer draws
-    int colour = -1; // colour table index; -1 is the automatic colour
-    bool given = false; // the file names this border, if only to say it has none
-
-    bool operator==(const RtfBorder &other) const
-    {
-        return style == other.style && width == other.width && colour == other.colour && given == other.given;
-    }
-};
-
-enum class RtfSide : quint8 { Top, Left, Bottom, Right };
+// A border's style, width, colour or space word, after the word that picked
+// the border; false for other words.
+bool ApplyBorderWord(RtfBorder &border, RtfTableWord word, int value);
 
 struct RtfCellDefinition
 {

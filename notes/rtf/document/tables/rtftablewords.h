@@ -31,7 +31,7 @@ enum class RtfTableWord : quint8 {
     CellBorderLeft,
     CellBorderBottom,
     CellBorderRight,
-    OtherBorder, // a paragraph's, a character's or the page's: not drawn
+    OtherBorder, // a character's or the page's, or a bar beside a paragraph: not drawn
     BorderSingle,
     BorderThick,
     BorderDouble,
@@ -40,6 +40,7 @@ enum class RtfTableWord : quint8 {
     BorderNone,
     BorderWidth,
     BorderColour,
+    BorderSpace, // \brsp: a paragraph border's distance from the text
     CellMergeFirst,
     CellMerge,
     CellVerticalMergeFirst,

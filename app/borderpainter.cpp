@@ -1,0 +1,115 @@
+#include "app/borderpainter.h"
+
+#include "notes/rtf/document/paragraphborders.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+
+namespace {
+
+enum Side : size_t { Top, Left, Bottom, Right, Between };
+
+// A block's text area in the document: from its first line's top to its last
+// line's bottom, and across the width its lines may take, hanging first
+// line included.
+QRectF TextArea(const QTextBlock &block, QPointF topLeft)
+{
+    const QTextLayout *layout = block.layout();
+    const QPointF origin = topLeft; // where the layout's lines are placed from
+    const QTextLine first = layout->lineAt(0);
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    const QTextBlockFormat format = block.blockFormat();
+    const qreal left = origin.x() + format.leftMargin() + std::min<qreal>(0, format.textIndent());
+    const qreal right = origin.x() + last.x() + last.width();
+    return QRectF(QPointF(left, origin.y() + first.y()),
+                  QPointF(right, origin.y() + last.y() + last.height()));
+}
+
+bool SameCell(const QTextBlock &a, const QTextBlock &b)
+{
+    const QTextDocument *document = a.document();
+    QTextFrame *frame = document->frameAt(a.position());
+    if (frame != document->frameAt(b.position()))
+        return false;
+    const auto *table = qobject_cast<QTextTable *>(frame);
+    return !table || table->cellAt(a.position()) == table->cellAt(b.position());
+}
+
+// Whether `neighbour` is framed with `block`: the same borders and indents,
+// in the same cell.
+bool FramedTogether(const QTextBlock &block, const QTextBlock &neighbour, const ParagraphBorders &borders)
+{
+    if (!neighbour.isValid() || !neighbour.layout() || neighbour.layout()->lineCount() == 0)
+        return false;
+    const QTextBlockFormat mine = block.blockFormat();
+    const QTextBlockFormat theirs = neighbour.blockFormat();
+    return ParagraphBordersOf(theirs) == borders && mine.leftMargin() == theirs.leftMargin()
+        && mine.rightMargin() == theirs.rightMargin() && SameCell(block, neighbour);
+}
+
+// A line of `border` a stroke's middle at `offset` from an edge, outwards.
+void AddLine(std::vector<BorderStroke> &strokes, const ParagraphBorderLine &border, QLineF along,
+             QPointF outwards)
+{
+    Qt::PenStyle style = Qt::SolidLine;
+    if (border.style == ParagraphBorderLine::Style::Dotted)
+        style = Qt::DotLine;
+    else if (border.style == ParagraphBorderLine::Style::Dashed)
+        style = Qt::DashLine;
+    const auto at = [&](qreal distance) { return along.translated(outwards * distance); };
+    const qreal middle = border.space + border.width / 2;
+    strokes.push_back({at(middle), border.width, border.colour, style});
+    if (border.style == ParagraphBorderLine::Style::Double)
+        strokes.push_back({at(middle + 2 * border.width), border.width, border.colour, style});
+}
+
+} // namespace
+
+std::vector<BorderStroke> ParagraphBorderStrokes(const QTextBlock &block, QPointF topLeft)
+{
+    std::vector<BorderStroke> strokes;
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return strokes;
+    const ParagraphBorders borders = ParagraphBordersOf(block.blockFormat());
+    if (std::none_of(borders.begin(), borders.end(),
+                     [](const ParagraphBorderLine &line) { return line.Drawn(); }))
+        return strokes;
+    const QRectF text = TextArea(block, topLeft);
+    const QAbstractTextDocumentLayout *documentLayout = block.document()->documentLayout();
+    const QTextBlock previous = block.previous();
+    const bool withPrevious = FramedTogether(block, previous, borders);
+    const bool withNext = FramedTogether(block, block.next(), borders);
+    // The frame runs on through the paragraphs it holds, from one's text to
+    // the next one's.
+    const qreal top = withPrevious
+        ? TextArea(previous, documentLayout->blockBoundingRect(previous).topLeft()).bottom()
+        : text.top() - borders[Top].Reach();
+    const qreal bottom = withNext ? text.bottom() : text.bottom() + borders[Bottom].Reach();
+    const qreal left = text.left() - borders[Left].Reach();
+    const qreal right = text.right() + borders[Right].Reach();
+    if (borders[Left].Drawn())
+        AddLine(strokes, borders[Left], QLineF(text.left(), top, text.left(), bottom), QPointF(-1, 0));
+    if (borders[Right].Drawn())
+        AddLine(strokes, borders[Right], QLineF(text.right(), top, text.right(), bottom), QPointF(1, 0));
+    if (!withPrevious && borders[Top].Drawn())
+        AddLine(strokes, borders[Top], QLineF(left, text.top(), right, text.top()), QPointF(0, -1));
+    if (withPrevious && borders[Between].Drawn())
+        AddLine(strokes, borders[Between], QLineF(left, text.top(), right, text.top()), QPointF(0, -1));
+    if (!withNext && borders[Bottom].Drawn())
+        AddLine(strokes, borders[Bottom], QLineF(left, text.bottom(), right, text.bottom()), QPointF(0, 1));
+    return strokes;
+}
+
+void DrawBorderStroke(QPainter &painter, const BorderStroke &stroke, const QColor &textColour)
+{
+    QPen pen(stroke.colour.isValid() ? stroke.colour : textColour, stroke.width, stroke.style, Qt::FlatCap);
+    painter.setPen(pen);
+    painter.drawLine(stroke.line);
+}

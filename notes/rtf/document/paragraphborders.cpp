@@ -1,0 +1,96 @@
+#include "notes/rtf/document/paragraphborders.h"
+
+#include <QTextBlockFormat>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBordersProperty = QTextFormat::UserProperty + 0x4B4;
+constexpr int kThinnestTwips = 15; // a pixel: writers' width 0 and hairlines
+
+int LineTwips(const RtfBorder &border)
+{
+    const int width = std::max(border.width, kThinnestTwips);
+    return border.style == RtfBorder::Style::Thick ? 2 * width : width; // "double thickness"
+}
+
+ParagraphBorderLine::Style LineStyle(RtfBorder::Style style)
+{
+    using Line = ParagraphBorderLine::Style;
+    switch (style) {
+    case RtfBorder::Style::None:
+        return Line::None;
+    case RtfBorder::Style::Single:
+    case RtfBorder::Style::Thick:
+        return Line::Single;
+    case RtfBorder::Style::Double:
+        return Line::Double;
+    case RtfBorder::Style::Dotted:
+        return Line::Dotted;
+    case RtfBorder::Style::Dashed:
+        return Line::Dashed;
+    }
+    return Line::None;
+}
+
+} // namespace
+
+ParagraphBorderLine BorderLineFor(const RtfBorder &border, const RtfTables &tables)
+{
+    ParagraphBorderLine line;
+    line.style = LineStyle(border.style);
+    if (!line.Drawn())
+        return line;
+    line.width = TwipsToDocumentPixels(LineTwips(border));
+    line.space = TwipsToDocumentPixels(border.space);
+    line.colour = tables.Colour(border.colour);
+    return line;
+}
+
+int BorderReachTwips(const RtfBorder &border)
+{
+    if (border.style == RtfBorder::Style::None)
+        return 0;
+    const int line = LineTwips(border);
+    return border.space + (border.style == RtfBorder::Style::Double ? 3 * line : line);
+}
+
+bool HasDrawnBorder(const RtfParaBorders &borders)
+{
+    return std::any_of(borders.begin(), borders.end(),
+                       [](const RtfBorder &border) { return border.style != RtfBorder::Style::None; });
+}
+
+void SetParagraphBorders(QTextBlockFormat &format, const ParagraphBorders &borders)
+{
+    QVariantList sides;
+    for (const ParagraphBorderLine &line : borders)
+        sides << QVariant(QVariantList {int(line.style), line.width, line.space, line.colour});
+    format.setProperty(kBordersProperty, sides);
+}
+
+ParagraphBorders ParagraphBordersOf(const QTextBlockFormat &format)
+{
+    ParagraphBorders borders;
+    const QVariantList sides = format.property(kBordersProperty).toList();
+    for (size_t i = 0; i < borders.size() && i < size_t(sides.size()); ++i) {
+        const QVariantList values = sides[qsizetype(i)].toList();
+        if (values.size() != 4)
+            continue;
+        const int style = values[0].toInt();
+        if (style < 0 || style > int(ParagraphBorderLine::Style::Dashed))
+            continue;
+        borders[i] = {ParagraphBorderLine::Style(style), values[1].toReal(), values[2].toReal(),
+                      values[3].value<QColor>()};
+    }
+    return borders;
+}
+
+bool HasParagraphBorders(const QTextDocument &document)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.begin(), formats.end(),
+                       [](const QTextFormat &format) { return format.hasProperty(kBordersProperty); });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "notes/rtf/document/rtfformat.h"
+
+#include <QColor>
+
+#include <array>
+
+class QTextBlockFormat;
+class QTextDocument;
+
+// A paragraph's border as its block format carries it for the notes box to
+// draw (app/borderpainter.h), in the document's pixels.
+struct ParagraphBorderLine
+{
+    enum class Style : quint8 { None, Single, Double, Dotted, Dashed };
+    Style style = Style::None;
+    qreal width = 0; // of one line
+    qreal space = 0; // between the border and the text
+    QColor colour; // invalid: the text's
+
+    bool Drawn() const { return style != Style::None; }
+    // Across the border: its line, or a double's two lines and the gap.
+    qreal Thickness() const { return style == Style::Double ? 3 * width : width; }
+    // From the text to the border's far edge.
+    qreal Reach() const { return Drawn() ? space + Thickness() : 0; }
+    bool operator==(const ParagraphBorderLine &other) const
+    {
+        return style == other.style && width == other.width && space == other.space && colour == other.colour;
+    }
+};
+
+// By RtfParaBorder: top, left, bottom, right, between.
+using ParagraphBorders = std::array<ParagraphBorderLine, 5>;
+
+ParagraphBorderLine BorderLineFor(const RtfBorder &border, const RtfTables &tables);
+// What a border adds to its paragraph's height, in twips.
+int BorderReachTwips(const RtfBorder &border);
+bool HasDrawnBorder(const RtfParaBorders &borders);
+
+void SetParagraphBorders(QTextBlockFormat &format, const ParagraphBorders &borders);
+ParagraphBorders ParagraphBordersOf(const QTextBlockFormat &format);
+// Whether any paragraph of `document` has a border: looked up in its
+// formats, which Qt keeps once each.
+bool HasParagraphBorders(const QTextDocument &document);
