@@ -336,6 +336,28 @@ void RichTextBox::resizeEvent(QResizeEvent *event)
     QTextEdit::resizeEvent(event);
 }
 
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::MoveToEndOfDocument)
+        || event->matches(QKeySequence::SelectEndOfDocument))
+        layOutToTheEnd();
+    QTextEdit::keyPressEvent(event);
+}
+
+// Qt lays the notes out to where a cursor goes in steps that start at a
+// thousand characters again whenever the notes change, and every step walks
+// all the notes' tables: Ctrl+End right after opening long notes with
+// tables took time growing with the square of their length. Asked for a
+// point below the notes instead, Qt doubles its step each time, up to
+// 200,000 characters.
+void RichTextBox::layOutToTheEnd()
+{
+    if (IsLaidOut())
+        return;
+    constexpr qreal kBelowAnyNotes = 33'000'000; // under Qt's fixed-point limit of 2^25 px
+    document()->documentLayout()->hitTest(QPointF(0, kBelowAnyNotes), Qt::FuzzyHit);
+}
+
 void RichTextBox::paintEvent(QPaintEvent *event)
 {
     QTextEdit::paintEvent(event);

@@ -37,6 +37,7 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData *source) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -49,6 +50,7 @@ private:
     void checkRuns(int position, int added);
     void wrapAnywhere();
     void paintMarks(const QRect &area);
+    void layOutToTheEnd();
 
     // Loaded notes with leaders or bar tabs, or with double underlines; the
     // user's edits add none.

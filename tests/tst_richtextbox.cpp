@@ -59,6 +59,7 @@ private slots:
     void everyScriptShows();
     void openedNotesShowTheirBeginning_data();
     void openedNotesShowTheirBeginning();
+    void ctrlEndRightAfterOpeningShowsTheEnd();
     void longOpenCanBeCancelled_data();
     void longOpenCanBeCancelled();
     void unreadableFileKeepsTheNotes_data();
@@ -642,6 +643,24 @@ void tst_RichTextBox::openedNotesShowTheirBeginning()
     QCOMPARE(box.verticalScrollBar()->value(), 0);
     QCOMPARE(box.horizontalScrollBar()->value(), 0);
     QCOMPARE(box.textCursor().position(), 0);
+}
+
+// Ctrl+End while Qt is still laying the notes out in the background: the
+// box lays them out to their end first, and shows it.
+void tst_RichTextBox::ctrlEndRightAfterOpeningShowsTheEnd()
+{
+    const QByteArray piece
+        = "\\pard Rain again.\\par\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row\n";
+    RichTextBox box;
+    box.resize(400, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1 " + piece.repeated(3000) + "\\pard The end.\\par}")).ok);
+    QVERIFY2(!box.IsLaidOut(), "the notes are long enough to be laid out in the background");
+    QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(box.IsLaidOut());
+    QCOMPARE(box.textCursor().position(), box.document()->characterCount() - 1);
+    QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
 }
 
 // A file that takes long to read shows a progress window while the box
