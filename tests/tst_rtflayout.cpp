@@ -3,6 +3,7 @@
 // row is the smallest file that shows one behaviour, and asserts pixels.
 #include "app/borderpainter.h"
 #include "app/tabmarkpainter.h"
+#include "documentquery.h"
 #include "notes/rtf/rtfreader.h"
 #include "tests/testimages.h"
 
@@ -92,6 +93,7 @@ private slots:
     void fontLinePitch_data();
     void fontLinePitch();
     void narrowCellsBreakAtWords();
+    void verticalCellsKeepTheirWordsWhole();
     void tableGeometry_data();
     void tableGeometry();
 };
@@ -494,6 +496,29 @@ void tst_RtfLayout::narrowCellsBreakAtWords()
     const QTextBlock longWord = document->find(QStringLiteral("Constitution")).block();
     QVERIFY(longWord.layout()->lineCount() >= 2);
     QVERIFY(longWord.layout()->lineAt(0).naturalTextWidth() <= 40.5);
+}
+
+// Word turns a column heading set vertically; set across here, it is set
+// smaller until its longest word fits, rather than broken.
+void tst_RtfLayout::verticalCellsKeepTheirWordsWhole()
+{
+    const auto document
+        = Laid("\\trowd\\trgaph0\\cltxbtlr\\cellx600\\cltxtbrl\\cellx1200\\cellx1800\\pard\\intbl "
+               "Constitution\\cell Str Wis\\cell Charisma\\cell\\row\\pard after\\par");
+    const auto linesOf = [&](const QString &needle) {
+        const QTextBlock block = document->find(needle).block();
+        QStringList lines;
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            lines << block.text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        return lines;
+    };
+    QCOMPARE(linesOf("Constitution"), QStringList {"Constitution"});
+    const qreal points = FormatAt(*document, "Constitution").fontPointSize();
+    QVERIFY2(points >= 4 && points < 12, qPrintable(QString::number(points)));
+    QCOMPARE(FormatAt(*document, "Str").fontPointSize(), 12.0); // its words fit as they are
+    QVERIFY(linesOf("Charisma").size() >= 2); // set across in the file: broken as ever
 }
 
 // Rows: a table, a cell's text, and where the file puts that text: its left

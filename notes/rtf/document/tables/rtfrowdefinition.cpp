@@ -189,6 +189,10 @@ bool RtfRowDefinition::CellWord(RtfTableWord word, int value)
     case Word::CellAlignBottom:
         m_pending.verticalAlign = Qt::AlignBottom;
         break;
+    case Word::CellTextAcross:
+    case Word::CellTextVertical:
+        m_pending.verticalText = word == Word::CellTextVertical;
+        break;
     case Word::CellPadTop:
     case Word::CellPadLeft:
     case Word::CellPadBottom:

@@ -21,12 +21,14 @@ struct RtfCellDefinition
     Merge vertical = Merge::None; // \clvmgf, \clvmrg
     Qt::Alignment verticalAlign = Qt::AlignTop;
     std::array<int, 4> padding {-1, -1, -1, -1}; // by RtfSide, twips; -1: the row's
+    bool verticalText = false; // \cltxbtlr, \cltxtbrl...: Word turns the text
 
     bool operator==(const RtfCellDefinition &other) const
     {
         return right == other.right && borders == other.borders && shading == other.shading
             && horizontal == other.horizontal && vertical == other.vertical
-            && verticalAlign == other.verticalAlign && padding == other.padding;
+            && verticalAlign == other.verticalAlign && padding == other.padding
+            && verticalText == other.verticalText;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "notes/rtf/document/fontmetrics.h"
 #include "notes/rtf/document/rtflimits.h"
+#include "notes/rtf/document/tables/rtfverticaltext.h"
 
 #include <QFontMetricsF>
 #include <QTextCursor>
@@ -63,6 +64,7 @@ struct GridCell
     const RtfCellDefinition *definition = nullptr; // null: no cell of the file, the row leaves a gap
     const RtfCellContent *content = nullptr; // null: nothing to fill in
     int more = -1; // content merged into this cell: an index into the builder's list
+    qreal textScale = 1; // what the text's size is scaled by (VerticalTextScale)
 };
 
 // The edges of one row's cells, in twips, left to right.
@@ -127,12 +129,15 @@ private:
     QTextTableFormat TableFormat() const;
     bool HasBorders() const;
     qreal LeftEdge() const;
+    int PaddingTwips(const GridCell &cell, RtfSide side, int fallback) const;
+    qreal TextWidth(const GridCell &cell) const;
+    qreal TextScale(const GridCell &cell) const;
     QTextTableCellFormat CellFormat(const GridCell &cell) const;
     qreal EstimatedContentHeight(const GridCell &cell, qreal width) const;
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
     void Merge(GridCell &into, const RtfCellContent *content);
     void Fill(QTextCursor &cursor, const GridCell &cell);
-    void Replay(QTextCursor &cursor, const RtfCellContent &content);
+    void Replay(QTextCursor &cursor, const RtfCellContent &content, qreal textScale);
     void SetBorders(QTextTableCellFormat &format, const RtfBorder &top, const RtfBorder &left,
                     const RtfBorder &bottom, const RtfBorder &right) const;
 
@@ -331,6 +336,32 @@ RtfBorder TableBuilder::BorderOf(const GridCell &cell, RtfSide side) const
     return cell.rowDefinition->rowBorders[size_t(row)];
 }
 
+// A side's padding: the cell's own, else the row's, else `fallback`.
+int TableBuilder::PaddingTwips(const GridCell &cell, RtfSide side, int fallback) const
+{
+    const auto index = size_t(side);
+    if (cell.definition && cell.definition->padding[index] >= 0)
+        return cell.definition->padding[index];
+    const RtfRowDefinition &row = *cell.rowDefinition;
+    return row.padding[index] >= 0 ? row.padding[index] : fallback;
+}
+
+// The width a cell's text has, between its padding.
+qreal TableBuilder::TextWidth(const GridCell &cell) const
+{
+    const int gap = qMax(cell.rowDefinition->gap, 0);
+    const int columns = m_edges[size_t(cell.column) + size_t(cell.columnSpan)] - m_edges[size_t(cell.column)];
+    return TwipsToDocumentPixels(columns - PaddingTwips(cell, RtfSide::Left, gap)
+                                 - PaddingTwips(cell, RtfSide::Right, gap));
+}
+
+qreal TableBuilder::TextScale(const GridCell &cell) const
+{
+    if (!cell.definition || !cell.definition->verticalText || !cell.content)
+        return 1;
+    return VerticalTextScale(m_table, *cell.content, TextWidth(cell));
+}
+
 QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
 {
     // What the table gives every cell (no padding) is left unset, so that a
@@ -338,30 +369,21 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
     // with.
     QTextTableCellFormat format;
     const RtfRowDefinition &row = *cell.rowDefinition;
-    const auto padding = [&](RtfSide side, int fallback) {
-        const auto index = size_t(side);
-        if (cell.definition && cell.definition->padding[index] >= 0)
-            return cell.definition->padding[index];
-        return row.padding[index] >= 0 ? row.padding[index] : fallback;
-    };
     const int gap = qMax(row.gap, 0);
-    if (const int twips = padding(RtfSide::Left, gap))
+    if (const int twips = PaddingTwips(cell, RtfSide::Left, gap))
         format.setLeftPadding(TwipsToDocumentPixels(twips));
-    if (const int twips = padding(RtfSide::Right, gap))
+    if (const int twips = PaddingTwips(cell, RtfSide::Right, gap))
         format.setRightPadding(TwipsToDocumentPixels(twips));
-    qreal topPadding = TwipsToDocumentPixels(padding(RtfSide::Top, 0));
-    qreal bottomPadding = TwipsToDocumentPixels(padding(RtfSide::Bottom, 0));
+    qreal topPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Top, 0));
+    qreal bottomPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Bottom, 0));
     const RtfBorder top = cell.definition ? BorderOf(cell, RtfSide::Top) : RtfBorder();
     const RtfBorder bottom = cell.definition ? BorderOf(cell, RtfSide::Bottom) : RtfBorder();
     if (row.height != 0 && cell.rowSpan == 1) {
         // Qt knows no row heights: the cell's padding makes up the rest of
         // the row's, below the text or around it as the cell aligns it. An
         // exact height shows as at least that: a cell's text is never cut.
-        const int columns
-            = m_edges[size_t(cell.column) + size_t(cell.columnSpan)] - m_edges[size_t(cell.column)];
-        const qreal width = TwipsToDocumentPixels(columns) - format.leftPadding() - format.rightPadding();
         const qreal room = TwipsToDocumentPixels(std::abs(row.height)) - topPadding - bottomPadding
-            - BorderPixels(top) - BorderPixels(bottom) - EstimatedContentHeight(cell, width);
+            - BorderPixels(top) - BorderPixels(bottom) - EstimatedContentHeight(cell, TextWidth(cell));
         if (room > 0) {
             const Qt::Alignment align = cell.definition ? cell.definition->verticalAlign : Qt::AlignTop;
             const qreal above = align == Qt::AlignBottom ? room : align == Qt::AlignVCenter ? room / 2 : 0;
@@ -424,7 +446,8 @@ qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) co
         if (op.kind == RtfCellOp::Kind::NewBlock) {
             endParagraph();
         } else if (op.kind == RtfCellOp::Kind::Text) {
-            const QFont font = m_table.formats[size_t(op.index)].toCharFormat().font();
+            const QFont font
+                = ScaledText(m_table.formats[size_t(op.index)].toCharFormat(), cell.textScale).font();
             const QString text = m_table.text.mid(op.start, op.length);
             const QFontMetricsF metrics(font);
             line = std::max(line, QtLineHeight(font));
@@ -460,21 +483,21 @@ void TableBuilder::Fill(QTextCursor &cursor, const GridCell &cell)
 {
     if (!cell.content)
         return;
-    Replay(cursor, *cell.content);
+    Replay(cursor, *cell.content, cell.textScale);
     for (int more = cell.more; more >= 0; more = m_more[size_t(more)].second) {
         cursor.insertBlock(QTextBlockFormat());
-        Replay(cursor, *m_more[size_t(more)].first);
+        Replay(cursor, *m_more[size_t(more)].first, cell.textScale);
     }
 }
 
-void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content)
+void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content, qreal textScale)
 {
     for (qsizetype i = content.first; i < content.end; ++i) {
         const RtfCellOp &op = m_table.ops[size_t(i)];
         switch (op.kind) {
         case RtfCellOp::Kind::Text:
             cursor.insertText(m_table.text.mid(op.start, op.length),
-                              m_table.formats[size_t(op.index)].toCharFormat());
+                              ScaledText(m_table.formats[size_t(op.index)].toCharFormat(), textScale));
             break;
         case RtfCellOp::Kind::Image:
             cursor.insertImage(m_table.formats[size_t(op.index)].toImageFormat());
@@ -532,6 +555,7 @@ void TableBuilder::Build(QTextCursor &cursor)
     int position = table->firstPosition();
     for (GridCell &cell : m_cells) {
         cursor.setPosition(position);
+        cell.textScale = TextScale(cell);
         const QTextTableCellFormat format = CellFormat(cell);
         if (format != QTextTableCellFormat())
             table->cellAt(position).setFormat(format);

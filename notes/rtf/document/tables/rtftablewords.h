@@ -51,6 +51,8 @@ enum class RtfTableWord : quint8 {
     CellAlignTop,
     CellAlignCenter,
     CellAlignBottom,
+    CellTextAcross, // \cltxlrtb
+    CellTextVertical, // \cltxtbrl, \cltxbtlr, \cltxlrtbv, \cltxtbrlv
     RowPadTop, // \trpaddt...: by RtfSide order
     RowPadLeft,
     RowPadBottom,
