@@ -8,6 +8,7 @@
 #include "tests/testimages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -92,6 +93,7 @@ private slots:
     void lineSpacing();
     void fontLinePitch_data();
     void fontLinePitch();
+    void eastAsianLinesKeepTheFilesPitch();
     void narrowCellsBreakAtWords();
     void verticalCellsKeepTheirWordsWhole();
     void tableGeometry_data();
@@ -478,6 +480,22 @@ void tst_RtfLayout::fontLinePitch()
     const qreal expected = lines * HheaLineHeight(font);
     QVERIFY2(qAbs(pitch - expected) <= 1.0 * lines,
              qPrintable(QStringLiteral("pitch %1, the font's line %2").arg(pitch).arg(expected)));
+}
+
+// Japanese in a Japanese font the system lacks is drawn in a fallback font
+// with metrics of its own; its lines keep the pitch of the file's font, as
+// the Latin lines around them do.
+void tst_RtfLayout::eastAsianLinesKeepTheFilesPitch()
+{
+    if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        QSKIP("no font here draws Japanese");
+    const auto document
+        = Laid("{\\fonttbl{\\f1\\fnil\\fcharset128 MS Mincho;}}\\fs21 Latin one\\par"
+               "{\\f1 \\u26085?\\u26412?}\\par Mixed {\\f1 \\u26085?}\\line two\\par Latin three\\par");
+    const auto latin = Laid("\\fs21 one\\par two\\par");
+    const qreal pitch = TopOf(*latin, "two") - TopOf(*latin, "one");
+    // Four lines down: the Japanese one, the mixed one and its second.
+    QCOMPARE(TopOf(*document, "Latin three") - TopOf(*document, "Latin one"), 4 * pitch);
 }
 
 // A narrow cell breaks its lines between words, and inside a word only where

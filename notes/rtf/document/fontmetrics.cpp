@@ -38,6 +38,11 @@ qreal TypographicLineHeight(const QFont &font)
 
 qreal QtLineHeight(const QFont &font)
 {
+    return std::ceil(QtUnroundedLineHeight(font));
+}
+
+qreal QtUnroundedLineHeight(const QFont &font)
+{
     const QFontMetricsF metrics(font);
-    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+    return metrics.ascent() + metrics.descent() + metrics.leading();
 }

@@ -11,5 +11,7 @@
 qreal TypographicLineHeight(const QFont &font);
 
 // The height Qt gives a single-spaced line of `font`: its ascent, descent
-// and leading, rounded up to a pixel.
+// and leading, rounded up to a pixel; unrounded, what Qt scales for a
+// proportional line height.
 qreal QtLineHeight(const QFont &font);
+qreal QtUnroundedLineHeight(const QFont &font);

@@ -7,6 +7,7 @@
 #include "notes/rtf/document/rtftabstops.h"
 
 #include <QImage>
+#include <QRawFont>
 #include <QSizeF>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -567,6 +568,7 @@ void RtfDocumentSink::FlushRun()
     if (m_runText.isEmpty())
         return;
     ReplaceLoneSurrogates(m_runText);
+    MeasureRun(m_runText, m_runFormat);
     if (m_table.IsOpen())
         m_table.AppendText(m_runText, CharFormatFor(m_runFormat));
     else
@@ -593,7 +595,11 @@ void RtfDocumentSink::SetDefaultTab(int twips)
 
 void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
 {
-    const LaidOutParagraph layout = Spaced(para);
+    LaidOutParagraph layout = Spaced(para);
+    if (m_paragraphFallsBack && para.lineSpacing == 0)
+        layout.ownLine = m_tallestOwnLine;
+    m_tallestOwnLine = 0;
+    m_paragraphFallsBack = false;
     if (m_blockFormat && *m_blockFormat == layout)
         return;
     if (m_table.IsOpen())
@@ -704,6 +710,56 @@ void RtfDocumentSink::SetBorders(QTextBlockFormat &format, const RtfParaBorders 
         format.setRightMargin(right);
 }
 
+// Qt makes a line as tall as the tallest font drawing it, fallback fonts
+// too: Japanese in a Japanese font the system lacks came out a line and a
+// ninth as tall, in a fallback font of metrics of its own. Word processors
+// space lines by the file's fonts; text in a font that is not here is
+// spaced as the document's font would be.
+void RtfDocumentSink::MeasureRun(QStringView text, const RtfCharFormat &chr)
+{
+    RtfCharFormat measured = chr;
+    if (FallsBack(text, chr)) {
+        measured.font = -1;
+        m_paragraphFallsBack = true;
+    }
+    auto line = m_ownLines.constFind(measured);
+    if (line == m_ownLines.constEnd()) {
+        // As Qt spaces the font's lines: by its whole pixels, or scaled to
+        // the font's own line height (LineShare).
+        const QFont font = CharFormatFor(measured).font().resolve(m_document->defaultFont());
+        const int share = LineShare(measured);
+        if (m_ownLines.size() >= kMaxCachedFormats)
+            m_ownLines.clear();
+        line = m_ownLines.insert(
+            measured, share == 1000 ? QtLineHeight(font) : QtUnroundedLineHeight(font) * share / 1000.0);
+    }
+    m_tallestOwnLine = std::max(m_tallestOwnLine, line.value());
+}
+
+// Whether East Asian characters of `text` are drawn from a fallback font:
+// looked at once for each format.
+bool RtfDocumentSink::FallsBack(QStringView text, const RtfCharFormat &chr)
+{
+    const auto eastAsian = std::find_if(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x2E80
+            && (c.unicode() < 0xD800 || c.unicode() >= 0xF900 || c.isHighSurrogate());
+    });
+    if (eastAsian == text.end())
+        return false;
+    auto known = m_fallsBack.constFind(chr);
+    if (known == m_fallsBack.constEnd()) {
+        const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
+        const qsizetype at = eastAsian - text.begin();
+        const char32_t code = text[at].isHighSurrogate() && at + 1 < text.size()
+            ? QChar::surrogateToUcs4(text[at], text[at + 1])
+            : text[at].unicode();
+        if (m_fallsBack.size() >= kMaxCachedFormats)
+            m_fallsBack.clear();
+        known = m_fallsBack.insert(chr, !QRawFont::fromFont(font).supportsCharacter(code));
+    }
+    return known.value();
+}
+
 QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragraph) const
 {
     const RtfParaFormat &rtf = paragraph.para;
@@ -739,7 +795,9 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragra
     if (rtf.spaceAfter)
         format.setBottomMargin(TwipsToDocumentPixels(rtf.spaceAfter));
     const qreal share = paragraph.lineShare / 1000.0;
-    if (rtf.lineSpacing > 0 && rtf.lineMultiple)
+    if (paragraph.ownLine > 0)
+        format.setLineHeight(paragraph.ownLine, QTextBlockFormat::FixedHeight);
+    else if (rtf.lineSpacing > 0 && rtf.lineMultiple)
         format.setLineHeight(rtf.lineSpacing * 100.0 / 240.0 * share, QTextBlockFormat::ProportionalHeight);
     else if (rtf.lineSpacing == 0 && paragraph.lineShare != 1000)
         format.setLineHeight(100.0 * share, QTextBlockFormat::ProportionalHeight);

@@ -35,10 +35,13 @@ public:
     {
         RtfParaFormat para;
         int lineShare = 1000;
+        // Single-spaced lines of a paragraph some of whose characters come
+        // from a fallback font: as tall as its own fonts' lines (pixels).
+        qreal ownLine = 0;
 
         bool operator==(const LaidOutParagraph &other) const
         {
-            return lineShare == other.lineShare && para == other.para;
+            return lineShare == other.lineShare && ownLine == other.ownLine && para == other.para;
         }
     };
 
@@ -85,6 +88,8 @@ private:
     QTextBlockFormat BlockFormatFor(const LaidOutParagraph &paragraph) const;
     LaidOutParagraph Spaced(const RtfParaFormat &para);
     int LineShare(const RtfCharFormat &chr);
+    void MeasureRun(QStringView text, const RtfCharFormat &chr);
+    bool FallsBack(QStringView text, const RtfCharFormat &chr);
     void ShapeEmptyParagraph(const RtfCharFormat &mark);
     void PlaceEmptyLine(bool beforeTable);
     void DropSpaceAfterBefore(const RtfParaFormat &next);
@@ -103,6 +108,12 @@ private:
     RtfCharFormat m_runFormat;
     QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
     QHash<RtfCharFormat, int> m_lineShares;
+    QHash<RtfCharFormat, qreal> m_ownLines; // a single-spaced line of the format's font, as spaced
+    QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font
+    // The paragraph being built: its fonts' tallest line, and whether any of
+    // its text falls back to another font.
+    qreal m_tallestOwnLine = 0;
+    bool m_paragraphFallsBack = false;
 
     bool m_breakPending = false;
     std::optional<LaidOutParagraph> m_blockFormat; // what the cursor's block has
