@@ -346,13 +346,16 @@ int TableBuilder::PaddingTwips(const GridCell &cell, RtfSide side, int fallback)
     return row.padding[index] >= 0 ? row.padding[index] : fallback;
 }
 
-// The width a cell's text has, between its padding.
+// The width a cell's text has, between its padding and side borders.
 qreal TableBuilder::TextWidth(const GridCell &cell) const
 {
     const int gap = qMax(cell.rowDefinition->gap, 0);
     const int columns = m_edges[size_t(cell.column) + size_t(cell.columnSpan)] - m_edges[size_t(cell.column)];
-    return TwipsToDocumentPixels(columns - PaddingTwips(cell, RtfSide::Left, gap)
-                                 - PaddingTwips(cell, RtfSide::Right, gap));
+    qreal width = TwipsToDocumentPixels(columns - PaddingTwips(cell, RtfSide::Left, gap)
+                                        - PaddingTwips(cell, RtfSide::Right, gap));
+    if (cell.definition)
+        width -= BorderPixels(BorderOf(cell, RtfSide::Left)) + BorderPixels(BorderOf(cell, RtfSide::Right));
+    return width;
 }
 
 qreal TableBuilder::TextScale(const GridCell &cell) const

@@ -45,7 +45,8 @@ qreal VerticalTextScale(const RtfCollectedTable &table, const RtfCellContent &co
     longest = std::max(longest, word);
     if (longest <= width || width <= 0)
         return 1;
-    return std::clamp(width / longest, std::min(smallest, 1.0), 1.0);
+    // A pixel to spare: Qt places glyphs on whole pixels.
+    return std::clamp((width - 1) / longest, std::min(smallest, 1.0), 1.0);
 }
 
 QTextCharFormat ScaledText(QTextCharFormat format, qreal scale)
