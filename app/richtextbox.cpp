@@ -338,24 +338,33 @@ void RichTextBox::resizeEvent(QResizeEvent *event)
 
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
+    const QPointer<RichTextBox> alive(this);
     if (event->matches(QKeySequence::MoveToEndOfDocument)
         || event->matches(QKeySequence::SelectEndOfDocument))
         layOutToTheEnd();
-    QTextEdit::keyPressEvent(event);
+    if (alive)
+        QTextEdit::keyPressEvent(event);
 }
 
 // Qt lays the notes out to where a cursor goes in steps that start at a
 // thousand characters again whenever the notes change, and every step walks
 // all the notes' tables: Ctrl+End right after opening long notes with
 // tables took time growing with the square of their length. Asked for a
-// point below the notes instead, Qt doubles its step each time, up to
-// 200,000 characters.
+// point further down instead, Qt doubles its step each time, up to 200,000
+// characters; asked a slice at a time, the window repaints in between
+// (keys wait their turn).
 void RichTextBox::layOutToTheEnd()
 {
-    if (IsLaidOut())
-        return;
+    constexpr qreal kSlicePixels = 100'000;
     constexpr qreal kBelowAnyNotes = 33'000'000; // under Qt's fixed-point limit of 2^25 px
-    document()->documentLayout()->hitTest(QPointF(0, kBelowAnyNotes), Qt::FuzzyHit);
+    const QPointer<RichTextBox> alive(this);
+    const QPointer<QTextDocument> notes(document());
+    for (qreal y = kSlicePixels; y <= kBelowAnyNotes; y += kSlicePixels) {
+        if (!alive || notes != document() || IsLaidOut())
+            return;
+        notes->documentLayout()->hitTest(QPointF(0, y), Qt::FuzzyHit);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void RichTextBox::paintEvent(QPaintEvent *event)
