@@ -53,7 +53,8 @@ bool FramedTogether(const QTextBlock &block, const QTextBlock &neighbour, const 
         && mine.rightMargin() == theirs.rightMargin() && SameCell(block, neighbour);
 }
 
-// A line of `border` a stroke's middle at `offset` from an edge, outwards.
+// The line or lines of `border` beside the text's edge `along`, its space
+// away from it in the direction `outwards`.
 void AddLine(std::vector<BorderStroke> &strokes, const ParagraphBorderLine &border, QLineF along,
              QPointF outwards)
 {

@@ -95,7 +95,6 @@ struct RtfBorder
         return style == other.style && width == other.width && colour == other.colour && space == other.space
             && given == other.given;
     }
-    bool operator!=(const RtfBorder &other) const { return !(*this == other); }
 };
 
 enum class RtfSide : quint8 { Top, Left, Bottom, Right };
