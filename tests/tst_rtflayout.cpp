@@ -93,6 +93,7 @@ private slots:
     void lineSpacing();
     void fontLinePitch_data();
     void fontLinePitch();
+    void eastAsianLinesKeepTheFilesPitch_data();
     void eastAsianLinesKeepTheFilesPitch();
     void narrowCellsBreakAtWords();
     void verticalCellsKeepTheirWordsWhole();
@@ -485,14 +486,33 @@ void tst_RtfLayout::fontLinePitch()
 // Japanese in a Japanese font the system lacks is drawn in a fallback font
 // with metrics of its own; its lines keep the pitch of the file's font, as
 // the Latin lines around them do.
+void tst_RtfLayout::eastAsianLinesKeepTheFilesPitch_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("a font Qt spaces as its own line height says") << "Liberation Serif";
+    QTest::newRow("a font Qt spaces wider") << "Carlito";
+}
+
 void tst_RtfLayout::eastAsianLinesKeepTheFilesPitch()
 {
+    QFETCH(QString, family);
     if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
         QSKIP("no font here draws Japanese");
+    if (QFontInfo(QFont(family)).family() != family)
+        QSKIP("the font is not installed here");
+    const auto laid = [&](const QByteArray &body) {
+        auto document = std::make_unique<QTextDocument>();
+        ReadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 " + family.toLatin1()
+                    + ";}{\\f1\\fnil\\fcharset128 MS Mincho;}}\\f0\\fs21 " + body + "}",
+                document.get());
+        document->setTextWidth(kWidth);
+        document->documentLayout()->documentSize();
+        return document;
+    };
     const auto document
-        = Laid("{\\fonttbl{\\f1\\fnil\\fcharset128 MS Mincho;}}\\fs21 Latin one\\par"
-               "{\\f1 \\u26085?\\u26412?}\\par Mixed {\\f1 \\u26085?}\\line two\\par Latin three\\par");
-    const auto latin = Laid("\\fs21 one\\par two\\par");
+        = laid("Latin one\\par{\\f1 \\u26085?\\u26412?}\\par Mixed {\\f1 \\u26085?}\\line two\\par "
+               "Latin three\\par");
+    const auto latin = laid("one\\par two\\par");
     const qreal pitch = TopOf(*latin, "two") - TopOf(*latin, "one");
     // Four lines down: the Japanese one, the mixed one and its second.
     QCOMPARE(TopOf(*document, "Latin three") - TopOf(*document, "Latin one"), 4 * pitch);

@@ -38,11 +38,6 @@ qreal TypographicLineHeight(const QFont &font)
 
 qreal QtLineHeight(const QFont &font)
 {
-    return std::ceil(QtUnroundedLineHeight(font));
-}
-
-qreal QtUnroundedLineHeight(const QFont &font)
-{
     const QFontMetricsF metrics(font);
-    return metrics.ascent() + metrics.descent() + metrics.leading();
+    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
 }

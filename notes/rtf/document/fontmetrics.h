@@ -11,7 +11,5 @@
 qreal TypographicLineHeight(const QFont &font);
 
 // The height Qt gives a single-spaced line of `font`: its ascent, descent
-// and leading, rounded up to a pixel; unrounded, what Qt scales for a
-// proportional line height.
+// and leading, rounded up to a pixel.
 qreal QtLineHeight(const QFont &font);
-qreal QtUnroundedLineHeight(const QFont &font);

@@ -724,14 +724,12 @@ void RtfDocumentSink::MeasureRun(QStringView text, const RtfCharFormat &chr)
     }
     auto line = m_ownLines.constFind(measured);
     if (line == m_ownLines.constEnd()) {
-        // As Qt spaces the font's lines: by its whole pixels, or scaled to
-        // the font's own line height (LineShare).
+        // As Qt spaces the font's lines: whole pixels, scaled to the font's
+        // own line height (LineShare).
         const QFont font = CharFormatFor(measured).font().resolve(m_document->defaultFont());
-        const int share = LineShare(measured);
         if (m_ownLines.size() >= kMaxCachedFormats)
             m_ownLines.clear();
-        line = m_ownLines.insert(
-            measured, share == 1000 ? QtLineHeight(font) : QtUnroundedLineHeight(font) * share / 1000.0);
+        line = m_ownLines.insert(measured, QtLineHeight(font) * LineShare(measured) / 1000.0);
     }
     m_tallestOwnLine = std::max(m_tallestOwnLine, line.value());
 }
