@@ -93,6 +93,7 @@ private slots:
     void lineSpacing();
     void fontLinePitch_data();
     void fontLinePitch();
+    void linesWithPicturesHoldThem();
     void eastAsianLinesKeepTheFilesPitch_data();
     void eastAsianLinesKeepTheFilesPitch();
     void narrowCellsBreakAtWords();
@@ -429,8 +430,8 @@ void tst_RtfLayout::lineSpacing()
 }
 
 // The line height word processors give a font: its hhea table's ascender,
-// descender and line gap, in pixels at `pixelSize`; read here on its own,
-// apart from the reader's.
+// descender and line gap, in pixels at its point size exactly (Qt draws it
+// at whole pixels); read here on its own, apart from the reader's.
 static qreal HheaLineHeight(const QFont &font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
@@ -442,22 +443,29 @@ static qreal HheaLineHeight(const QFont &font)
         return qint16(quint16(uchar(table[offset]) << 8 | uchar(table[offset + 1])));
     };
     const qreal unitsPerEm = quint16(at(head, 18));
-    return (at(hhea, 4) - at(hhea, 6) + at(hhea, 8)) * raw.pixelSize() / unitsPerEm;
+    const qreal pixels = font.pointSizeF() * 96 / 72; // the offscreen screen's dpi
+    return (at(hhea, 4) - at(hhea, 6) + at(hhea, 8)) * pixels / unitsPerEm;
 }
 
 // Single-spaced lines are as far apart as word processors put them, also in
 // fonts whose Windows metrics are taller than their line (Carlito, the
-// stand-in for Calibri): 1.22 em, where Qt would space them 1.44 em apart.
+// stand-in for Calibri): 1.22 em, where Qt would space them 1.44 em apart;
+// and at sizes Qt draws at whole pixels (11 pt: 15 px, not 14.67), whose
+// lines it would round up to whole pixels too.
 void tst_RtfLayout::fontLinePitch_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("halfPoints");
     QTest::addColumn<QByteArray>("spacing");
+    QTest::addColumn<QByteArray>("between"); // a line break or a paragraph's end
     QTest::addColumn<qreal>("lines");
     for (const char *family : {"Carlito", "Liberation Serif", "DejaVu Sans"}) {
-        QTest::addRow("%s, single", family) << QString::fromLatin1(family) << 22 << QByteArray() << 1.0;
+        const QString name = QString::fromLatin1(family);
+        QTest::addRow("%s, single", family) << name << 22 << QByteArray() << QByteArray("\\line") << 1.0;
+        QTest::addRow("%s, single, 10 pt paragraphs", family)
+            << name << 20 << QByteArray() << QByteArray("\\par") << 1.0;
         QTest::addRow("%s, double", family)
-            << QString::fromLatin1(family) << 24 << QByteArray("\\sl480\\slmult1") << 2.0;
+            << name << 24 << QByteArray("\\sl480\\slmult1") << QByteArray("\\line") << 2.0;
     }
 }
 
@@ -466,6 +474,7 @@ void tst_RtfLayout::fontLinePitch()
     QFETCH(QString, family);
     QFETCH(int, halfPoints);
     QFETCH(QByteArray, spacing);
+    QFETCH(QByteArray, between);
     QFETCH(qreal, lines);
     QFont font(family);
     font.setPointSizeF(halfPoints / 2.0);
@@ -473,14 +482,34 @@ void tst_RtfLayout::fontLinePitch()
         QSKIP("the font is not installed here");
     auto document = std::make_unique<QTextDocument>();
     ReadRtf("{\\rtf1{\\fonttbl{\\f0 " + family.toLatin1() + ";}}\\f0\\fs" + QByteArray::number(halfPoints)
-                + spacing + " one\\line two\\par}",
+                + spacing + " one" + between + " two\\par}",
             document.get());
     document->setTextWidth(kWidth);
     document->documentLayout()->documentSize();
     const qreal pitch = TopOf(*document, QStringLiteral("two")) - TopOf(*document, QStringLiteral("one"));
     const qreal expected = lines * HheaLineHeight(font);
-    QVERIFY2(qAbs(pitch - expected) <= 1.0 * lines,
+    QVERIFY2(qAbs(pitch - expected) <= 0.5 * lines,
              qPrintable(QStringLiteral("pitch %1, the font's line %2").arg(pitch).arg(expected)));
+}
+
+// Qt scales a line holding a picture as a whole: in a font whose lines are
+// scaled to its own height, the text after the picture would run into it.
+void tst_RtfLayout::linesWithPicturesHoldThem()
+{
+    if (QFontInfo(QFont("Carlito")).family() != "Carlito")
+        QSKIP("the font is not installed here");
+    auto document = std::make_unique<QTextDocument>();
+    ReadRtf("{\\rtf1{\\fonttbl{\\f0 Carlito;}}\\f0\\fs22 {\\pict\\pngblip\\picwgoal1500\\pichgoal1500 "
+                + PngOf(QSize(10, 10), Qt::red).toHex() + "}\\line below\\par}",
+            document.get());
+    document->setTextWidth(kWidth);
+    document->documentLayout()->documentSize();
+    const QTextBlock block = document->firstBlock();
+    const QTextLine picture = block.layout()->lineAt(0);
+    QVERIFY(picture.height() >= 100);
+    QVERIFY2(TopOf(*document, "below") >= document->documentLayout()->blockBoundingRect(block).top()
+                     + picture.y() + picture.height() - 1, // Qt's own rounding
+             "the line below starts under the picture");
 }
 
 // Japanese in a Japanese font the system lacks is drawn in a fallback font

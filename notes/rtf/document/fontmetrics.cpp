@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QRawFont>
+#include <QScreen>
 #include <QtEndian>
 
 #include <cmath>
@@ -22,6 +24,15 @@ quint16 U16(const QByteArray &table, int at)
 
 } // namespace
 
+qreal ExactPixelSize(const QFont &font, qreal drawn)
+{
+    if (font.pointSizeF() <= 0)
+        return drawn;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
+    return font.pointSizeF() * dpi / 72;
+}
+
 qreal TypographicLineHeight(const QFont &font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
@@ -30,7 +41,7 @@ qreal TypographicLineHeight(const QFont &font)
     if (head.size() < kHeadUnitsPerEm + 2 || hhea.size() < kHheaLineGap + 2
         || U16(head, kHeadUnitsPerEm) == 0)
         return 0;
-    const qreal em = raw.pixelSize() / U16(head, kHeadUnitsPerEm);
+    const qreal em = ExactPixelSize(font, raw.pixelSize()) / U16(head, kHeadUnitsPerEm);
     const int units = qint16(U16(hhea, kHheaAscender)) - qint16(U16(hhea, kHheaDescender))
         + qint16(U16(hhea, kHheaLineGap));
     return units > 0 ? units * em : 0;

@@ -10,6 +10,11 @@
 // size. 0 where the font has no such tables.
 qreal TypographicLineHeight(const QFont &font);
 
+// The font's size in pixels as word processors set it. Qt draws a font of a
+// point size at whole pixels (11 pt at 96 dpi: 15 px, not 14.67); `drawn`
+// is what it draws, and stays where the font was asked for in pixels.
+qreal ExactPixelSize(const QFont &font, qreal drawn);
+
 // The height Qt gives a single-spaced line of `font`: its ascent, descent
 // and leading, rounded up to a pixel.
 qreal QtLineHeight(const QFont &font);

@@ -270,6 +270,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
 {
     PrepareContent(para);
     FlushRun();
+    m_paragraphHasPicture = true;
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
     m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
@@ -598,8 +599,13 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     LaidOutParagraph layout = Spaced(para);
     if (m_paragraphFallsBack && para.lineSpacing == 0)
         layout.ownLine = m_tallestOwnLine;
+    // Qt scales a line holding a picture as a whole, and the picture would
+    // run into the line below.
+    if (m_paragraphHasPicture)
+        layout.lineShare = 1000;
     m_tallestOwnLine = 0;
     m_paragraphFallsBack = false;
+    m_paragraphHasPicture = false;
     if (m_blockFormat && *m_blockFormat == layout)
         return;
     if (m_table.IsOpen())
@@ -672,8 +678,10 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
 // hhea table's ascender, descender and line gap). Qt adds the line gap to
 // the Windows ascent and descent instead, which for fonts whose two differ
 // (Carlito, standing in for Calibri, the most written font) makes lines a
-// fifth taller. The share of Qt's line that is the font's own scales the
-// paragraph's lines; fonts Qt spaces right keep 1000.
+// fifth taller; and Qt draws a font at whole pixels and rounds each line up
+// to one (11 pt Liberation Serif: 18 px a line, word processors 16.9). The
+// share of Qt's line that is the font's own scales the paragraph's lines;
+// fonts Qt spaces right keep 1000.
 int RtfDocumentSink::LineShare(const RtfCharFormat &chr)
 {
     const auto known = m_lineShares.constFind(chr);
@@ -683,7 +691,8 @@ int RtfDocumentSink::LineShare(const RtfCharFormat &chr)
     int share = 1000;
     const qreal own = TypographicLineHeight(font);
     const qreal qt = QtLineHeight(font);
-    if (own > 0 && qt > 0 && own < qt - 1)
+    constexpr qreal kCloseEnough = 0.25; // pixels
+    if (own > 0 && qt > 0 && own < qt - kCloseEnough)
         share = int(std::lround(1000 * own / qt));
     if (m_lineShares.size() >= kMaxCachedFormats)
         m_lineShares.clear();

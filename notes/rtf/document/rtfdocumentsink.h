@@ -110,10 +110,11 @@ private:
     QHash<RtfCharFormat, int> m_lineShares;
     QHash<RtfCharFormat, qreal> m_ownLines; // a single-spaced line of the format's font, as spaced
     QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font
-    // The paragraph being built: its fonts' tallest line, and whether any of
-    // its text falls back to another font.
+    // The paragraph being built: its fonts' tallest line, whether any of its
+    // text falls back to another font, and whether it holds a picture.
     qreal m_tallestOwnLine = 0;
     bool m_paragraphFallsBack = false;
+    bool m_paragraphHasPicture = false;
 
     bool m_breakPending = false;
     std::optional<LaidOutParagraph> m_blockFormat; // what the cursor's block has

@@ -419,7 +419,8 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
 // The height of a cell's text before it is laid out, `width` pixels wide:
 // each paragraph's lines (one more for each line break, and as many as its
 // text fills at its fonts' widths), each as tall as its tallest font, and
-// its pictures' heights beyond a line. Line spacing is left out.
+// its pictures' heights beyond a line. Of line spacing only a proportional
+// height counts, which also scales single lines to the font's own height.
 qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) const
 {
     qreal height = 0;
@@ -427,13 +428,18 @@ qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) co
     qreal descent = 0; // and its deepest descent
     qreal advance = 0; // what its text fills
     int breaks = 0;
+    qreal spacing = 1; // a proportional line height's share
     std::vector<qreal> pictures;
+    const auto spacingOf = [](const QTextBlockFormat &format) {
+        return format.lineHeightType() == QTextBlockFormat::ProportionalHeight ? format.lineHeight() / 100
+                                                                               : 1.0;
+    };
     const auto endParagraph = [&] {
         if (line == 0) {
             line = QtLineHeight(QFont());
             descent = QFontMetricsF(QFont()).descent();
         }
-        height += (1 + breaks + (width > 0 ? std::floor(advance / width) : 0)) * line;
+        height += (1 + breaks + (width > 0 ? std::floor(advance / width) : 0)) * line * spacing;
         // A picture stands on the baseline: its line is as tall as it and
         // the text's descent.
         for (const qreal picture : pictures)
@@ -448,6 +454,9 @@ qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) co
         const RtfCellOp &op = m_table.ops[size_t(i)];
         if (op.kind == RtfCellOp::Kind::NewBlock) {
             endParagraph();
+            spacing = spacingOf(m_table.formats[size_t(op.index)].toBlockFormat());
+        } else if (op.kind == RtfCellOp::Kind::BlockFormat) {
+            spacing = spacingOf(m_table.formats[size_t(op.index)].toBlockFormat());
         } else if (op.kind == RtfCellOp::Kind::Text) {
             const QFont font
                 = ScaledText(m_table.formats[size_t(op.index)].toCharFormat(), cell.textScale).font();
