@@ -94,6 +94,8 @@ private slots:
     void fontLinePitch_data();
     void fontLinePitch();
     void linesWithPicturesHoldThem();
+    void textRunsAsWideAsItsSize_data();
+    void textRunsAsWideAsItsSize();
     void eastAsianLinesKeepTheFilesPitch_data();
     void eastAsianLinesKeepTheFilesPitch();
     void narrowCellsBreakAtWords();
@@ -490,6 +492,31 @@ void tst_RtfLayout::fontLinePitch()
     const qreal expected = lines * HheaLineHeight(font);
     QVERIFY2(qAbs(pitch - expected) <= 0.5 * lines,
              qPrintable(QStringLiteral("pitch %1, the font's line %2").arg(pitch).arg(expected)));
+}
+
+// Text is as wide as at its size exactly, which Qt draws at whole pixels:
+// 11 pt at 15 px ran 2.3 % wider than in word processors, 10 pt 2.5 %
+// narrower. At 12 pt (16 px) Qt's size is exact; the others are measured
+// against it.
+void tst_RtfLayout::textRunsAsWideAsItsSize_data()
+{
+    QTest::addColumn<int>("halfPoints");
+    for (const int halfPoints : {20, 21, 22, 18})
+        QTest::addRow("%g pt", halfPoints / 2.0) << halfPoints;
+}
+
+void tst_RtfLayout::textRunsAsWideAsItsSize()
+{
+    QFETCH(int, halfPoints);
+    const QByteArray text = "The quick brown fox jumps over the lazy dog while the party rests.";
+    const auto width = [&](int size) {
+        const auto document = Laid("\\fs" + QByteArray::number(size) + " " + text + "\\par");
+        return document->firstBlock().layout()->lineAt(0).naturalTextWidth();
+    };
+    const qreal expected = width(24) * halfPoints / 24;
+    const qreal actual = width(halfPoints);
+    QVERIFY2(qAbs(actual - expected) <= 0.008 * expected,
+             qPrintable(QStringLiteral("%1 px wide, at its size %2").arg(actual).arg(expected)));
 }
 
 // Qt scales a line holding a picture as a whole: in a font whose lines are

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QRawFont>
 #include <QScreen>
+#include <QTextCharFormat>
 #include <QtEndian>
 
 #include <cmath>
@@ -24,13 +25,32 @@ quint16 U16(const QByteArray &table, int at)
 
 } // namespace
 
-qreal ExactPixelSize(const QFont &font, qreal drawn)
+namespace {
+
+qreal PixelsOfPoints(qreal points)
 {
-    if (font.pointSizeF() <= 0)
-        return drawn;
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
-    return font.pointSizeF() * dpi / 72;
+    return points * dpi / 72;
+}
+
+} // namespace
+
+qreal ExactPixelSize(const QFont &font, qreal drawn)
+{
+    return font.pointSizeF() > 0 ? PixelsOfPoints(font.pointSizeF()) : drawn;
+}
+
+void SetPointSize(QTextCharFormat &format, qreal points)
+{
+    format.setFontPointSize(points);
+    // Qt's own rounding of the size: to hundredths of a pixel, then whole.
+    const qreal exact = PixelsOfPoints(points);
+    const qreal drawn = std::round(std::floor(exact * 100 + 0.5) / 100);
+    if (drawn > 0 && std::abs(exact - drawn) > 0.01) {
+        format.setFontLetterSpacingType(QFont::PercentageSpacing);
+        format.setFontLetterSpacing(100 * exact / drawn);
+    }
 }
 
 qreal TypographicLineHeight(const QFont &font)

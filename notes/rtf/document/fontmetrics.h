@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+class QTextCharFormat;
+
 // A font's metrics as its own OpenType tables give them, where Qt gives
 // others.
 
@@ -14,6 +16,11 @@ qreal TypographicLineHeight(const QFont &font);
 // point size at whole pixels (11 pt at 96 dpi: 15 px, not 14.67); `drawn`
 // is what it draws, and stays where the font was asked for in pixels.
 qreal ExactPixelSize(const QFont &font, qreal drawn);
+
+// Gives `format` the size `points`, its characters as far apart as at that
+// size exactly: Qt draws them at whole pixels (11 pt 2.3 % wider than word
+// processors, 10 pt 2.5 % narrower), so their advances are scaled back.
+void SetPointSize(QTextCharFormat &format, qreal points);
 
 // The height Qt gives a single-spaced line of `font`: its ascent, descent
 // and leading, rounded up to a pixel.

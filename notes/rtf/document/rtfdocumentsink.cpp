@@ -127,7 +127,7 @@ void ApplyFont(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTable
 
 void ApplySize(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
 {
-    format.setFontPointSize(rtf.halfPoints / 2.0);
+    SetPointSize(format, rtf.halfPoints / 2.0);
 }
 
 void ApplyForeground(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &tables)

@@ -1,5 +1,7 @@
 #include "notes/rtf/document/tables/rtfverticaltext.h"
 
+#include "notes/rtf/document/fontmetrics.h"
+
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -52,6 +54,6 @@ qreal VerticalTextScale(const RtfCollectedTable &table, const RtfCellContent &co
 QTextCharFormat ScaledText(QTextCharFormat format, qreal scale)
 {
     if (scale < 1)
-        format.setFontPointSize(PointSize(format) * scale);
+        SetPointSize(format, PointSize(format) * scale);
     return format;
 }
