@@ -114,6 +114,10 @@ void tst_RtfLayout::tabStops_data()
     QTest::addColumn<int>("twips");
 
     QTest::newRow("left stop") << QByteArray("\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
+    QTest::newRow("left stop, at a size Qt draws at whole pixels")
+        << QByteArray("\\fs22\\tx1440 abc\\tab X\\par") << "X" << 0 << 1440;
+    QTest::newRow("right stop, at a size Qt draws at whole pixels")
+        << QByteArray("\\fs22\\tqr\\tx2880 a\\tab XYZ\\par") << "XYZ" << 3 << 2880;
     QTest::newRow("measured from the paragraph's edge, not its indent")
         << QByteArray("\\li720\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
     QTest::newRow("first-line indent") << QByteArray("\\fi720\\tx2160 a\\tab X\\par") << "X" << 0 << 2160;
