@@ -52,8 +52,8 @@ private:
     void paintMarks(const QRect &area);
     void layOutToTheEnd();
 
-    // Loaded notes with leaders or bar tabs, or with double underlines; the
-    // user's edits add none.
+    // Loaded notes with leaders or bar tabs, double underlines or paragraph
+    // borders, which the box draws (paintMarks); the user's edits add none.
     bool m_tabMarks = false;
     bool m_doubleUnderlines = false;
     bool m_paragraphBorders = false;

@@ -29,10 +29,10 @@ inline constexpr qreal kTallestNotesPixels = 25'000'000;
 // as wide as high, widened by its letter and word spacing. A tab takes a
 // line where its paragraph has stops of its own (one may lie past the
 // line's end), else the distance between default stops; a line break ends
-// a line; a picture takes a line of its own height. Each line is one and a half times its font's
-// height or as its paragraph's line spacing says; a paragraph takes at
-// least one, and its space before and after. Cells side by side count as
-// if stacked.
+// a line; a picture takes a line of its own height. Each line is one and a
+// half times its font's height or as its paragraph's line spacing says; a
+// paragraph takes at least one, and its space before and after. Cells side
+// by side count as if stacked.
 // Beside it, the most the notes could take however their words wrap and
 // whatever their fonts: a line per word and per line break, beside what the
 // characters fill at 1.2 em each.

@@ -23,10 +23,6 @@ quint16 U16(const QByteArray &table, int at)
     return qFromBigEndian<quint16>(table.constData() + at);
 }
 
-} // namespace
-
-namespace {
-
 qreal PixelsOfPoints(qreal points)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -34,12 +30,15 @@ qreal PixelsOfPoints(qreal points)
     return points * dpi / 72;
 }
 
-} // namespace
-
+// The font's size in pixels as word processors set it, where Qt draws a
+// point size at whole pixels; `drawn`, what Qt draws, stands for a font
+// asked for in pixels.
 qreal ExactPixelSize(const QFont &font, qreal drawn)
 {
     return font.pointSizeF() > 0 ? PixelsOfPoints(font.pointSizeF()) : drawn;
 }
+
+} // namespace
 
 void SetPointSize(QTextCharFormat &format, qreal points)
 {

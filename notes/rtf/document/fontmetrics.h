@@ -9,13 +9,9 @@ class QTextCharFormat;
 
 // The distance between single-spaced lines that word processors use: the
 // hhea table's ascender, descender and line gap, in pixels at the font's
-// size. 0 where the font has no such tables.
+// size exactly (Qt draws a point size at whole pixels: 11 pt at 96 dpi at
+// 15 px, not 14.67). 0 where the font has no such tables.
 qreal TypographicLineHeight(const QFont &font);
-
-// The font's size in pixels as word processors set it. Qt draws a font of a
-// point size at whole pixels (11 pt at 96 dpi: 15 px, not 14.67); `drawn`
-// is what it draws, and stays where the font was asked for in pixels.
-qreal ExactPixelSize(const QFont &font, qreal drawn);
 
 // Gives `format` the size `points`, its characters as far apart as at that
 // size exactly: Qt draws them at whole pixels (11 pt 2.3 % wider than word

@@ -671,7 +671,7 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
         if (framedWithPrevious)
             layout.spaceBefore -= BorderReachTwips(previous->borders[size_t(RtfSide::Bottom)]);
     }
-    return {layout, LineShare(m_runFormat)};
+    return {layout, LinesOf(m_runFormat).share};
 }
 
 // Word processors space a font's lines by its typographic line height (the
@@ -682,22 +682,24 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
 // to one (11 pt Liberation Serif: 18 px a line, word processors 16.9). The
 // share of Qt's line that is the font's own scales the paragraph's lines;
 // fonts Qt spaces right keep 1000.
-int RtfDocumentSink::LineShare(const RtfCharFormat &chr)
+RtfDocumentSink::FontLines RtfDocumentSink::LinesOf(const RtfCharFormat &chr)
 {
-    const auto known = m_lineShares.constFind(chr);
-    if (known != m_lineShares.constEnd())
+    const auto known = m_fontLines.constFind(chr);
+    if (known != m_fontLines.constEnd())
         return known.value();
     const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
-    int share = 1000;
     const qreal own = TypographicLineHeight(font);
     const qreal qt = QtLineHeight(font);
     constexpr qreal kCloseEnough = 0.25; // pixels
-    if (own > 0 && qt > 0 && own < qt - kCloseEnough)
-        share = int(std::lround(1000 * own / qt));
-    if (m_lineShares.size() >= kMaxCachedFormats)
-        m_lineShares.clear();
-    m_lineShares.insert(chr, share);
-    return share;
+    FontLines lines {1000, qt};
+    if (own > 0 && qt > 0 && own < qt - kCloseEnough) {
+        lines.share = int(std::lround(1000 * own / qt));
+        lines.single = qt * lines.share / 1000.0; // as Qt scales the line
+    }
+    if (m_fontLines.size() >= kMaxCachedFormats)
+        m_fontLines.clear();
+    m_fontLines.insert(chr, lines);
+    return lines;
 }
 
 // Word draws a paragraph's side borders out in the page's margin; the box
@@ -731,16 +733,7 @@ void RtfDocumentSink::MeasureRun(QStringView text, const RtfCharFormat &chr)
         measured.font = -1;
         m_paragraphFallsBack = true;
     }
-    auto line = m_ownLines.constFind(measured);
-    if (line == m_ownLines.constEnd()) {
-        // As Qt spaces the font's lines: whole pixels, scaled to the font's
-        // own line height (LineShare).
-        const QFont font = CharFormatFor(measured).font().resolve(m_document->defaultFont());
-        if (m_ownLines.size() >= kMaxCachedFormats)
-            m_ownLines.clear();
-        line = m_ownLines.insert(measured, QtLineHeight(font) * LineShare(measured) / 1000.0);
-    }
-    m_tallestOwnLine = std::max(m_tallestOwnLine, line.value());
+    m_tallestOwnLine = std::max(m_tallestOwnLine, LinesOf(measured).single);
 }
 
 // Whether East Asian characters of `text` are drawn from a fallback font:

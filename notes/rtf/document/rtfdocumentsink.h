@@ -30,7 +30,7 @@ class RtfDocumentSink
 public:
     // A paragraph as the sink lays it out: its format spaced as word
     // processors space paragraphs (see Spaced), and the share of Qt's line
-    // height that is its font's own (see LineShare), in thousandths.
+    // height that is its font's own (see LinesOf), in thousandths.
     struct LaidOutParagraph
     {
         RtfParaFormat para;
@@ -87,7 +87,14 @@ private:
     QTextCharFormat CharFormatFor(const RtfCharFormat &format);
     QTextBlockFormat BlockFormatFor(const LaidOutParagraph &paragraph) const;
     LaidOutParagraph Spaced(const RtfParaFormat &para);
-    int LineShare(const RtfCharFormat &chr);
+    // A format's single lines: the share of Qt's line that is its font's own
+    // (in thousandths), and how tall Qt then makes them, in pixels.
+    struct FontLines
+    {
+        int share = 1000;
+        qreal single = 0;
+    };
+    FontLines LinesOf(const RtfCharFormat &chr);
     void MeasureRun(QStringView text, const RtfCharFormat &chr);
     bool FallsBack(QStringView text, const RtfCharFormat &chr);
     void ShapeEmptyParagraph(const RtfCharFormat &mark);
@@ -107,8 +114,7 @@ private:
     int m_runCodePage = 0;
     RtfCharFormat m_runFormat;
     QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
-    QHash<RtfCharFormat, int> m_lineShares;
-    QHash<RtfCharFormat, qreal> m_ownLines; // a single-spaced line of the format's font, as spaced
+    QHash<RtfCharFormat, FontLines> m_fontLines;
     QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font
     // The paragraph being built: its fonts' tallest line, whether any of its
     // text falls back to another font, and whether it holds a picture.
