@@ -97,8 +97,8 @@ void tst_Wayland::runsNativelyWithItsWindow()
 
     kestrum.terminate();
     QVERIFY2(kestrum.waitForFinished(20000), "the program to end once asked");
-    QCOMPARE(kestrum.exitStatus(), QProcess::NormalExit);
     traffic += QString::fromUtf8(kestrum.readAllStandardError());
+    QVERIFY2(kestrum.exitStatus() == QProcess::NormalExit, qPrintable(traffic.right(3000)));
     QVERIFY2(kestrum.exitCode() == 0, qPrintable(traffic.right(3000)));
 
     weston.terminate();
