@@ -4,6 +4,7 @@
 // program) asks with SIGTERM, and gives no leave to ask questions. From the
 // call on, SIGTERM closes every window as if its close box were pressed: the
 // main window without the close question, even one that is open at the time,
-// and without marking its notes saved. The program then ends as it does
-// when its last window closes.
+// and without marking its notes saved (on Wayland, once each window's last
+// frame is back from the compositor). The program then ends as it does when
+// its last window closes.
 void EndOnTerminate();

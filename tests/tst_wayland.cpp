@@ -2,7 +2,8 @@
 // with its headless back end. The program's own protocol traffic
 // (WAYLAND_DEBUG) shows that it runs natively, creates one top-level window
 // titled "Kestrum" under its application id and puts it on screen; asked to
-// end as a session does, it closes and exits with status 0.
+// end as a session does, it closes and exits with status 0, also when asked
+// while Qt's frame thread is handling its window's last frame.
 
 #include <QDir>
 #include <QProcess>
@@ -32,20 +33,54 @@ qsizetype Count(const QString &text, const QRegularExpression &pattern)
     return n;
 }
 
+// The end of what the program printed, a line at a time: Qt Test cuts a
+// failure's message short, from its start.
+void ShowLastWords(const QString &traffic)
+{
+    const QStringList lines = traffic.split(QLatin1Char('\n'));
+    for (qsizetype i = std::max<qsizetype>(0, lines.size() - 40); i < lines.size(); ++i)
+        qInfo().noquote() << lines.at(i).left(500);
+}
+
+// Whether the compositor has answered the frame callback of the last
+// picture committed (callback ids are used again once answered).
+bool FrameCallbackAnswered(const QString &traffic)
+{
+    static const QRegularExpression frame(
+        QStringLiteral(R"(-> wl_surface@\d+\.frame\(new id wl_callback@(\d+)\))"));
+    QRegularExpressionMatch last;
+    for (auto it = frame.globalMatch(traffic); it.hasNext();)
+        last = it.next();
+    return last.hasMatch()
+        && traffic.indexOf(QStringLiteral("wl_callback@%1.done(").arg(last.captured(1)), last.capturedEnd())
+        >= 0;
+}
+
 } // namespace
 
 class tst_Wayland : public QObject
 {
     Q_OBJECT
 private slots:
+    void runsNativelyWithItsWindow_data();
     void runsNativelyWithItsWindow();
 };
 
+void tst_Wayland::runsNativelyWithItsWindow_data()
+{
+    QTest::addColumn<bool>("slowFrames");
+    QTest::newRow("asked to end right after its first frame") << false;
+    QTest::newRow("asked to end while its frame is handled") << true;
+}
+
 void tst_Wayland::runsNativelyWithItsWindow()
 {
+    QFETCH(bool, slowFrames);
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QVERIFY2(!runtime.isEmpty(), "a private XDG_RUNTIME_DIR for the compositor's socket");
-    const QString socket = QStringLiteral("kestrum-test-%1").arg(QCoreApplication::applicationPid());
+    static int run = 0;
+    const QString socket
+        = QStringLiteral("kestrum-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++run);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
@@ -70,12 +105,25 @@ void tst_Wayland::runsNativelyWithItsWindow()
     if (env.contains(QStringLiteral("ASAN_OPTIONS")))
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
+    if (slowFrames) {
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KESTRUM_SLOW_FRAMES));
+        // The sanitizers' runtime then comes second, which is what is meant.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    }
     QProcess kestrum;
     Stopper stopKestrum {kestrum};
     kestrum.setProcessEnvironment(env);
     QString traffic;
-    connect(&kestrum, &QProcess::readyReadStandardError, this,
-            [&] { traffic += QString::fromUtf8(kestrum.readAllStandardError()); });
+    bool askedToEnd = false;
+    connect(&kestrum, &QProcess::readyReadStandardError, this, [&] {
+        traffic += QString::fromUtf8(kestrum.readAllStandardError());
+        // With slow frames, asked the moment the frame thread starts on one.
+        if (slowFrames && !askedToEnd && FrameCallbackAnswered(traffic)) {
+            askedToEnd = true;
+            kestrum.terminate();
+        }
+    });
     kestrum.start(QStringLiteral(KESTRUM_BINARY), {});
     QVERIFY2(kestrum.waitForStarted(10000), "the program to start");
 
@@ -95,11 +143,18 @@ void tst_Wayland::runsNativelyWithItsWindow()
             .hasMatch(),
         "the window carries the program's application id");
 
-    kestrum.terminate();
+    if (slowFrames)
+        QTRY_VERIFY2_WITH_TIMEOUT(askedToEnd, "the compositor's answer to a frame callback", 30000);
+    else
+        kestrum.terminate();
     QVERIFY2(kestrum.waitForFinished(20000), "the program to end once asked");
     traffic += QString::fromUtf8(kestrum.readAllStandardError());
-    QVERIFY2(kestrum.exitStatus() == QProcess::NormalExit, qPrintable(traffic.right(3000)));
-    QVERIFY2(kestrum.exitCode() == 0, qPrintable(traffic.right(3000)));
+    if (kestrum.exitStatus() != QProcess::NormalExit || kestrum.exitCode() != 0)
+        ShowLastWords(traffic);
+    // After a signal, exitCode() is the signal's number.
+    QVERIFY2(kestrum.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("ended by signal %1").arg(kestrum.exitCode())));
+    QCOMPARE(kestrum.exitCode(), 0);
 
     weston.terminate();
     QVERIFY2(weston.waitForFinished(10000), "weston to end");
