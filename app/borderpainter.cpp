@@ -13,22 +13,19 @@
 
 namespace {
 
-enum Side : size_t { Top, Left, Bottom, Right, Between };
-
 // A block's text area in the document: from its first line's top to its last
 // line's bottom, and across the width its lines may take, hanging first
 // line included.
 QRectF TextArea(const QTextBlock &block, QPointF topLeft)
 {
     const QTextLayout *layout = block.layout();
-    const QPointF origin = topLeft; // where the layout's lines are placed from
     const QTextLine first = layout->lineAt(0);
     const QTextLine last = layout->lineAt(layout->lineCount() - 1);
     const QTextBlockFormat format = block.blockFormat();
-    const qreal left = origin.x() + format.leftMargin() + std::min<qreal>(0, format.textIndent());
-    const qreal right = origin.x() + last.x() + last.width();
-    return QRectF(QPointF(left, origin.y() + first.y()),
-                  QPointF(right, origin.y() + last.y() + last.height()));
+    const qreal left = topLeft.x() + format.leftMargin() + std::min<qreal>(0, format.textIndent());
+    const qreal right = topLeft.x() + last.x() + last.width();
+    return QRectF(QPointF(left, topLeft.y() + first.y()),
+                  QPointF(right, topLeft.y() + last.y() + last.height()));
 }
 
 bool SameCell(const QTextBlock &a, const QTextBlock &b)
@@ -82,6 +79,8 @@ std::vector<BorderStroke> ParagraphBorderStrokes(const QTextBlock &block, QPoint
     if (std::none_of(borders.begin(), borders.end(),
                      [](const ParagraphBorderLine &line) { return line.Drawn(); }))
         return strokes;
+    // In RtfParaBorder's order.
+    const auto &[topLine, leftLine, bottomLine, rightLine, betweenLine] = borders;
     const QRectF text = TextArea(block, topLeft);
     const QAbstractTextDocumentLayout *documentLayout = block.document()->documentLayout();
     const QTextBlock previous = block.previous();
@@ -91,20 +90,20 @@ std::vector<BorderStroke> ParagraphBorderStrokes(const QTextBlock &block, QPoint
     // the next one's.
     const qreal top = withPrevious
         ? TextArea(previous, documentLayout->blockBoundingRect(previous).topLeft()).bottom()
-        : text.top() - borders[Top].Reach();
-    const qreal bottom = withNext ? text.bottom() : text.bottom() + borders[Bottom].Reach();
-    const qreal left = text.left() - borders[Left].Reach();
-    const qreal right = text.right() + borders[Right].Reach();
-    if (borders[Left].Drawn())
-        AddLine(strokes, borders[Left], QLineF(text.left(), top, text.left(), bottom), QPointF(-1, 0));
-    if (borders[Right].Drawn())
-        AddLine(strokes, borders[Right], QLineF(text.right(), top, text.right(), bottom), QPointF(1, 0));
-    if (!withPrevious && borders[Top].Drawn())
-        AddLine(strokes, borders[Top], QLineF(left, text.top(), right, text.top()), QPointF(0, -1));
-    if (withPrevious && borders[Between].Drawn())
-        AddLine(strokes, borders[Between], QLineF(left, text.top(), right, text.top()), QPointF(0, -1));
-    if (!withNext && borders[Bottom].Drawn())
-        AddLine(strokes, borders[Bottom], QLineF(left, text.bottom(), right, text.bottom()), QPointF(0, 1));
+        : text.top() - topLine.Reach();
+    const qreal bottom = withNext ? text.bottom() : text.bottom() + bottomLine.Reach();
+    const qreal left = text.left() - leftLine.Reach();
+    const qreal right = text.right() + rightLine.Reach();
+    if (leftLine.Drawn())
+        AddLine(strokes, leftLine, QLineF(text.left(), top, text.left(), bottom), QPointF(-1, 0));
+    if (rightLine.Drawn())
+        AddLine(strokes, rightLine, QLineF(text.right(), top, text.right(), bottom), QPointF(1, 0));
+    if (!withPrevious && topLine.Drawn())
+        AddLine(strokes, topLine, QLineF(left, text.top(), right, text.top()), QPointF(0, -1));
+    if (withPrevious && betweenLine.Drawn())
+        AddLine(strokes, betweenLine, QLineF(left, text.top(), right, text.top()), QPointF(0, -1));
+    if (!withNext && bottomLine.Drawn())
+        AddLine(strokes, bottomLine, QLineF(left, text.bottom(), right, text.bottom()), QPointF(0, 1));
     return strokes;
 }
 

@@ -481,7 +481,7 @@ void RtfDocumentSink::JoinBorders(const RtfParaFormat &next)
 {
     if (m_table.IsOpen() || !m_previous || !SharesBorders(m_previous->para, next))
         return;
-    const qreal reach = TwipsToDocumentPixels(BorderReachTwips(next.borders[size_t(RtfSide::Bottom)]));
+    const qreal reach = TwipsToDocumentPixels(BorderReachTwips(next.borders[size_t(RtfParaBorder::Bottom)]));
     if (reach == 0)
         return;
     QTextBlockFormat format = m_cursor.blockFormat();
@@ -669,7 +669,7 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
         && !(sameStyle && previous->contextualSpace)) {
         layout.spaceBefore += previous->spaceAfter;
         if (framedWithPrevious)
-            layout.spaceBefore -= BorderReachTwips(previous->borders[size_t(RtfSide::Bottom)]);
+            layout.spaceBefore -= BorderReachTwips(previous->borders[size_t(RtfParaBorder::Bottom)]);
     }
     return {layout, LinesOf(m_runFormat).share};
 }
@@ -712,11 +712,11 @@ void RtfDocumentSink::SetBorders(QTextBlockFormat &format, const RtfParaBorders 
         lines[side] = BorderLineFor(borders[side], m_tables);
     SetParagraphBorders(format, lines);
     const qreal margin = m_document->documentMargin();
-    const qreal left = lines[size_t(RtfSide::Left)].Reach() - margin;
+    const qreal left = lines[size_t(RtfParaBorder::Left)].Reach() - margin;
     const qreal edge = format.leftMargin() + std::min<qreal>(0, format.textIndent());
     if (left > edge)
         format.setLeftMargin(format.leftMargin() + left - edge);
-    const qreal right = lines[size_t(RtfSide::Right)].Reach() - margin;
+    const qreal right = lines[size_t(RtfParaBorder::Right)].Reach() - margin;
     if (right > format.rightMargin())
         format.setRightMargin(right);
 }

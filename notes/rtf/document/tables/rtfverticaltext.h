@@ -6,8 +6,8 @@
 
 // Word turns the text of a cell set vertically (\cltxbtlr, \cltxtbrl...),
 // as narrow column headings are; Qt sets every cell's text across. Such a
-// cell's text is set smaller instead, down to kSmallestPoints, until its
-// longest word fits the cell's width, so that no word breaks.
+// cell's text is set smaller instead, down to kSmallestVerticalTextPoints,
+// until its longest word fits the cell's width, so that no word breaks.
 
 inline constexpr qreal kSmallestVerticalTextPoints = 4;
 
