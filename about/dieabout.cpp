@@ -1,6 +1,7 @@
 #include "about/dieabout.h"
 
 #include "about/abouttext.h"
+#include "app/accessibility.h"
 #include "app/fittedfont.h"
 #include "app/twips.h"
 #include "app/windowframe.h"
@@ -34,6 +35,8 @@ qreal WidestLine(const QStringList &lines, const QFontMetricsF &metrics)
 dieabout::dieabout(QWidget *parent)
     : QWidget(parent)
 {
+    // A window that tells the user something, as dialogs do.
+    AnnounceWindow(this, QAccessible::Dialog);
     setObjectName(QStringLiteral("dieabout"));
     // The text is painted, so no control holds it; a screen reader reads it
     // from the window.

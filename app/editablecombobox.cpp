@@ -1,10 +1,13 @@
 #include "app/editablecombobox.h"
 
+#include "app/accessibility.h"
+
 #include <QAbstractItemView>
 
 EditableComboBox::EditableComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+    NameComboBoxesOf(staticMetaObject.className());
     setEditable(true);
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);

@@ -74,9 +74,9 @@ QString Numbered(const char *name, int column)
     return QLatin1String(name) + QString::number(column + 1);
 }
 
-// What a screen reader says of each control of dice column k (from 0). Qt on
-// Linux names an editable combo box after its current text, so the side
-// count's box says what it is in its description.
+// What a screen reader says of each control of dice column k (from 0). The
+// side count's box and its text field share one name; the count is the
+// box's value.
 void NameColumn(int k, QLineEdit *result, QPushButton *roll, QComboBox *die)
 {
     const int column = k + 1;
@@ -84,7 +84,6 @@ void NameColumn(int k, QLineEdit *result, QPushButton *roll, QComboBox *die)
     roll->setAccessibleName(QStringLiteral("Roll die %1").arg(column));
     const QString sides = QStringLiteral("Die %1 sides").arg(column);
     die->setAccessibleName(sides);
-    die->setAccessibleDescription(sides);
     die->lineEdit()->setAccessibleName(sides);
 }
 

@@ -1,5 +1,6 @@
 #include "sheets/sheetwindow.h"
 
+#include "app/accessibility.h"
 #include "app/fittedfont.h"
 #include "app/twips.h"
 #include "sheets/sheetbox.h"
@@ -9,6 +10,7 @@
 
 SheetWindowControls BuildSheetWindow(QWidget *window, const SheetWindowLayout &layout)
 {
+    AnnounceWindow(window, QAccessible::Window);
     QPlainTextEdit *box = SheetBox(window, layout.boxName);
     SetTwipsGeometry(box, QRect(240, 120, 1695, 1815));
     box->setAccessibleName(layout.boxAccessibleName);

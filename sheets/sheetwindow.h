@@ -26,5 +26,6 @@ struct SheetWindowControls
 };
 
 // Makes a sheet window's score box and Roll button ("Command1"), sets the
-// tab order and the focus, and frames the window.
+// tab order and the focus, and frames the window, which a screen reader
+// knows as a window. Called first, before anything else is made in the window.
 SheetWindowControls BuildSheetWindow(QWidget *window, const SheetWindowLayout &layout);

@@ -1,6 +1,7 @@
-// What a screen reader hears of each window: every control has a name (an
-// editable combo box, which Qt on Linux names after its text, a description)
-// and no two controls of a window sound alike.
+// What a screen reader hears of each window: the window is a window named by
+// its title, every control has a name (an editable combo box too, which Qt
+// on Linux would name after its text) and no two controls of a window sound
+// alike.
 
 #include "about/dieabout.h"
 #include "app/kestrum.h"
@@ -9,6 +10,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
@@ -85,6 +87,9 @@ private slots:
     void controlsSayWhatTheyAre_data();
     void controlsSayWhatTheyAre();
     void aboutTextIsReadable();
+    void windowsAndSideCountsAreWhatTheySay_data();
+    void windowsAndSideCountsAreWhatTheySay();
+    void sideCountBoxHoldsItsTextField();
 
 private:
     void addWindows();
@@ -117,10 +122,7 @@ void tst_Accessibility::everyControlIsNamed()
     const std::vector<Spoken> controls = Controls(window.get());
     QVERIFY(!controls.empty());
     for (const Spoken &control : controls) {
-        // A combo box's name is its text; its description must say more.
-        const bool named = control.role == QAccessible::ComboBox ? !control.description.isEmpty()
-                                                                 : !control.name.trimmed().isEmpty();
-        QVERIFY2(named, qPrintable(QStringLiteral("unnamed: ") + control.path));
+        QVERIFY2(!control.name.trimmed().isEmpty(), qPrintable(QStringLiteral("unnamed: ") + control.path));
     }
 }
 
@@ -162,9 +164,8 @@ void tst_Accessibility::controlsSayWhatTheyAre_data()
             << main << QStringLiteral("result") + n << QStringLiteral("Die %1 result").arg(k) << QString();
         QTest::addRow("Roll button %d", k)
             << main << QStringLiteral("roll") + n << QStringLiteral("Roll die %1").arg(k) << QString();
-        // Qt on Linux names an editable combo box after its text.
         QTest::addRow("side-count box %d", k)
-            << main << QStringLiteral("die") + n << QString() << QStringLiteral("Die %1 sides").arg(k);
+            << main << QStringLiteral("die") + n << QStringLiteral("Die %1 sides").arg(k) << QString();
     }
     QTest::newRow("Sum button") << main << QStringLiteral("sumall") << QStringLiteral("Sum") << QString();
     QTest::newRow("sum box") << main << QStringLiteral("resultsum") << QStringLiteral("Total") << QString();
@@ -216,6 +217,86 @@ void tst_Accessibility::aboutTextIsReadable()
                  QLatin1String("I hope to try to revise this program based on user suggestions.")),
              qPrintable(description));
     QVERIFY(description.contains(QLatin1String("currently on the market.")));
+}
+
+void tst_Accessibility::windowsAndSideCountsAreWhatTheySay_data()
+{
+    // A node is a window (no object name), a control, or a control's text
+    // field ("NAME field").
+    QTest::addColumn<WindowFactory>("create");
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+
+    const WindowFactory main([] { return new Kestrum; });
+    QTest::newRow("main window") << main << QString() << int(QAccessible::Window)
+                                 << QStringLiteral("Kestrum");
+    QTest::newRow("D&D sheet") << WindowFactory([] { return new Kestrum2; }) << QString()
+                               << int(QAccessible::Window) << QStringLiteral("D&D Character");
+    QTest::newRow("Zarnith sheet") << WindowFactory([] { return new Kestrum3; }) << QString()
+                                   << int(QAccessible::Window) << QStringLiteral("Zarnith");
+    QTest::newRow("about window") << WindowFactory([] { return new dieabout; }) << QString()
+                                  << int(QAccessible::Dialog) << QStringLiteral("Form1");
+    for (int k = 1; k <= 5; ++k) {
+        const QString box = QStringLiteral("die%1").arg(k);
+        const QString name = QStringLiteral("Die %1 sides").arg(k);
+        QTest::addRow("side-count box %d", k) << main << box << int(QAccessible::ComboBox) << name;
+        QTest::addRow("side-count field %d", k)
+            << main << box + QStringLiteral(" field") << int(QAccessible::EditableText) << name;
+    }
+}
+
+void tst_Accessibility::windowsAndSideCountsAreWhatTheySay()
+{
+    QFETCH(WindowFactory, create);
+    QFETCH(QString, node);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+
+    std::unique_ptr<QWidget> window(create());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QWidget *widget = window.get();
+    if (!node.isEmpty()) {
+        const QStringList parts = node.split(QLatin1Char(' '));
+        widget = window->findChild<QWidget *>(parts.first());
+        QVERIFY2(widget, qPrintable(node));
+        if (parts.size() > 1) {
+            auto *box = qobject_cast<QComboBox *>(widget);
+            QVERIFY(box && box->lineEdit());
+            widget = box->lineEdit();
+        }
+    }
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(iface);
+    QCOMPARE(int(iface->role()), role);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+}
+
+void tst_Accessibility::sideCountBoxHoldsItsTextField()
+{
+    // The box keeps its name while its text changes, and says the text as
+    // its value; its text field is its child, so a screen reader that moves
+    // into the field finds it inside the box.
+    Kestrum window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *die = window.findChild<QComboBox *>(QStringLiteral("die2"));
+    QVERIFY(die && die->lineEdit());
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(die);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(die->lineEdit());
+    QVERIFY(box && field);
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("6"));
+
+    die->lineEdit()->clear();
+    QTest::keyClicks(die->lineEdit(), QStringLiteral("7"));
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Die 2 sides"));
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("7"));
+
+    QCOMPARE(field->parent(), box);
+    const int index = box->indexOfChild(field);
+    QVERIFY(index >= 0);
+    QCOMPARE(box->child(index), field);
 }
 
 QTEST_MAIN(tst_Accessibility)
