@@ -186,20 +186,20 @@ public:
     }
 
     // Gives an unnamed file a name in the folder, so it can be renamed.
-    bool Link(const QByteArray &target)
+    bool Link(const QByteArray &target, const WriteSteps &steps)
     {
         if (!name.isEmpty())
             return true;
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
             const QByteArray candidate = TemporaryName(target);
-            if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (steps.link(fd, candidate.constData()) == 0) {
                 name = candidate;
                 return true;
             }
             if (errno != EEXIST)
-                return false;
+                break;
         }
+        unnameable = true;
         return false;
     }
 
@@ -221,6 +221,7 @@ public:
     int fd = -1;
     QByteArray name;
     bool namedFromStart = false;
+    bool unnameable = false; // an unnamed file that could not be linked
 };
 
 bool WriteAll(int fd, QByteArrayView bytes)
@@ -267,10 +268,34 @@ FileResult SyncFolder(const QByteArray &target, const WriteSteps &steps)
             .arg(SystemReason(error)));
 }
 
+// Writes `bytes` to a temporary file beside the target, with the old file's
+// permissions, syncs it and renames it over the target. `unnameable` tells
+// whether it failed because an unnamed file could not be given a name.
+FileResult Replace(const QByteArray &target, const std::optional<struct stat> &old, QByteArrayView bytes,
+                   const WriteSteps &steps, bool unnamed, bool *unnameable)
+{
+    Temporary temporary;
+    const bool replaced = temporary.Open(target, unnamed) && MatchOldFile(temporary.fd, old)
+        && WriteAll(temporary.fd, bytes) && steps.sync(temporary.fd) == 0 && temporary.Link(target, steps)
+        && temporary.Close() && temporary.RenameOver(target);
+    *unnameable = temporary.unnameable;
+    // The reason is taken before the temporary file is cleaned up.
+    return replaced ? FileResult() : Errno();
+}
+
+// Names an unnamed file through /proc, which links the open file itself.
+// (Linking the descriptor with AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH.)
+int LinkThroughProc(int fd, const char *path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return linkat(AT_FDCWD, self.constData(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+}
+
 } // namespace
 
 WriteSteps::WriteSteps()
     : sync([](int fd) { return fsync(fd); })
+    , link(&LinkThroughProc)
 { }
 
 FileResult WriteFileSafely(const QString &name, QByteArrayView bytes, const WriteSteps &steps)
@@ -299,11 +324,12 @@ FileResult WriteFileSafely(const QString &name, QByteArrayView bytes, const Writ
         return Errno();
     }
 
-    Temporary temporary;
-    if (!temporary.Open(*target, steps.unnamedTemporary) || !MatchOldFile(temporary.fd, old)
-        || !WriteAll(temporary.fd, bytes) || steps.sync(temporary.fd) != 0 || !temporary.Link(*target)
-        || !temporary.Close() || !temporary.RenameOver(*target))
-        return Errno();
+    bool unnameable = false;
+    FileResult replaced = Replace(*target, old, bytes, steps, steps.unnamedTemporary, &unnameable);
+    if (unnameable)
+        replaced = Replace(*target, old, bytes, steps, false, &unnameable);
+    if (!replaced.ok)
+        return replaced;
     RemoveLeftTemporaries(*target);
     return SyncFolder(*target, steps);
 }

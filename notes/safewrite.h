@@ -15,13 +15,19 @@ struct WriteSteps
     // An unnamed temporary file (O_TMPFILE) where the file system has them;
     // false takes the named temporary file other file systems need.
     bool unnamedTemporary = true;
+    // Gives the unnamed file `fd` the name `path` (through /proc/self/fd):
+    // 0, or -1 with errno set. Where it fails (no /proc), the bytes go into a
+    // named temporary file instead.
+    std::function<int(int fd, const char *path)> link;
 
     WriteSteps();
 };
 
 // Replaces the file `name` with `bytes` as a whole or not at all. The bytes
 // go to a temporary file beside it, which is synced and only then renamed
-// over the old file; the folder is synced after. Any failure leaves the old
+// over the old file; the folder is synced after. An unnamed temporary file
+// that cannot be given a name (where /proc is not mounted) is given up for a
+// named one, written and synced alike. Any failure leaves the old
 // file as it was and no temporary file behind, and says why in the system's
 // words. A symbolic link is followed to the file it names; the replaced
 // file's permissions are kept, and its owner and group when run as root. A

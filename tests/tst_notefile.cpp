@@ -16,12 +16,14 @@
 
 #include <cstring>
 
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,6 +83,9 @@ private slots:
     void failedSyncKeepsTheOldFile_data();
     void failedSyncKeepsTheOldFile();
     void failedFolderSyncIsReported();
+    void unnamedFileThatCannotBeLinkedGivesWayToANamedOne_data();
+    void unnamedFileThatCannotBeLinkedGivesWayToANamedOne();
+    void saveNeedsNoProc();
     void onlyRegularFilesAreReplaced_data();
     void onlyRegularFilesAreReplaced();
     void ownerAndGroupAreKeptForRoot();
@@ -413,6 +418,89 @@ void tst_NoteFile::failedFolderSyncIsReported()
     QVERIFY(!saved.ok);
     QVERIFY2(saved.reason.contains(QStringLiteral("Input/output error")), qPrintable(saved.reason));
     QCOMPARE(ReadAll(name), QByteArray("new\r\n"));
+    QCOMPARE(entries(), QStringList {QStringLiteral("note.kst")});
+}
+
+void tst_NoteFile::unnamedFileThatCannotBeLinkedGivesWayToANamedOne_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("namedSyncError"); // 0: the named file syncs
+    QTest::newRow("replacing a note") << true << 0;
+    QTest::newRow("a new note") << false << 0;
+    QTest::newRow("the named file fails to sync") << true << EIO;
+}
+
+void tst_NoteFile::unnamedFileThatCannotBeLinkedGivesWayToANamedOne()
+{
+    // Where /proc is not mounted, the unnamed file cannot be linked into the
+    // folder: the save writes the notes again into a named temporary file.
+    QFETCH(bool, existing);
+    QFETCH(int, namedSyncError);
+    const QString name = path(QStringLiteral("note.kst"));
+    const QByteArray encoded = QFile::encodeName(name);
+    if (existing) {
+        QVERIFY(WriteAll(name, "old\r\n"));
+        QVERIFY(chmod(encoded.constData(), 0640) == 0);
+    }
+    int links = 0;
+    int syncs = 0;
+    WriteSteps steps;
+    steps.link = [&links](int, const char *) {
+        ++links;
+        errno = ENOENT;
+        return -1;
+    };
+    steps.sync = [&syncs, namedSyncError](int fd) {
+        // The unnamed file's sync comes first, then the named file's.
+        if (++syncs == 2 && namedSyncError != 0) {
+            errno = namedSyncError;
+            return -1;
+        }
+        return fsync(fd);
+    };
+    const FileResult saved = SaveNotes(name, QStringLiteral("new\r\nlines"), steps);
+    QVERIFY2(links > 0, "the unnamed temporary file was not tried");
+    QCOMPARE(entries(), QStringList {QStringLiteral("note.kst")});
+    if (namedSyncError != 0) {
+        QVERIFY(!saved.ok);
+        QCOMPARE(saved.reason, SystemReason(namedSyncError));
+        QCOMPARE(ReadAll(name), QByteArray("old\r\n"));
+        return;
+    }
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    QCOMPARE(ReadAll(name), QByteArray("new\r\nlines\r\n"));
+    struct stat info
+    { };
+    QVERIFY(stat(encoded.constData(), &info) == 0);
+    // The old note's permissions, or a new file's.
+    const mode_t mask = umask(0);
+    umask(mask);
+    QCOMPARE(info.st_mode & 07777, existing ? mode_t(0640) : mode_t(0666 & ~mask));
+}
+
+void tst_NoteFile::saveNeedsNoProc()
+{
+    // A chroot or a container may have no /proc: the child hides it under an
+    // empty file system in a mount namespace of its own (made private first,
+    // so nothing reaches the machine's mounts) and saves there.
+    constexpr int kNoNamespace = 2;
+    const QString name = path(QStringLiteral("note.kst"));
+    QVERIFY(WriteAll(name, "old\r\n"));
+    QVERIFY(chmod(QFile::encodeName(name).constData(), 0640) == 0);
+    const int status = InChild([&name] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            return kNoNamespace;
+        return SaveNotes(name, QStringLiteral("new")).ok ? 0 : 1;
+    });
+    if (status == kNoNamespace)
+        QSKIP("no mount namespace may be made here (needs CAP_SYS_ADMIN)");
+    QCOMPARE(status, 0);
+    QCOMPARE(ReadAll(name), QByteArray("new\r\n"));
+    struct stat info
+    { };
+    QVERIFY(stat(QFile::encodeName(name).constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
     QCOMPARE(entries(), QStringList {QStringLiteral("note.kst")});
 }
 
