@@ -176,7 +176,6 @@ public:
             fd = open(candidate.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 name = candidate;
-                namedFromStart = true;
                 return true;
             }
             if (errno != EEXIST)
@@ -220,7 +219,6 @@ public:
 
     int fd = -1;
     QByteArray name;
-    bool namedFromStart = false;
     bool unnameable = false; // an unnamed file that could not be linked
 };
 
