@@ -123,7 +123,7 @@ private:
                 m_progress->cancel();
             return true;
         }
-        QWidget *control = static_cast<QWidget *>(to);
+        auto *control = static_cast<QWidget *>(to);
         if (control->window() != m_window)
             control = m_window->focusWidget() ? m_window->focusWidget() : m_window.data();
         m_typed.Add(control, *event);
@@ -167,8 +167,8 @@ void TypedKeys::Add(QObject *to, const QEvent &key)
 
 void TypedKeys::Replay()
 {
-    const std::vector<Key> keys = std::move(m_keys);
-    m_keys.clear();
+    std::vector<Key> keys;
+    keys.swap(m_keys);
     for (const Key &key : keys) {
         if (key.to)
             QCoreApplication::sendEvent(key.to, key.event.get());

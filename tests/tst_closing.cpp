@@ -339,8 +339,9 @@ void tst_Closing::endingWhileAFileOpens()
     QFETCH(QByteArray, command);
     QFETCH(bool, late);
     EndOnTerminate();
-    QVERIFY(WriteAll(path(QStringLiteral("long.rtf")),
-                     "{\\rtf1 " + QByteArray("\\pard {\\b Brin} keeps watch.\\par\n").repeated(300'000) + "}"));
+    QVERIFY(
+        WriteAll(path(QStringLiteral("long.rtf")),
+                 "{\\rtf1 " + QByteArray("\\pard {\\b Brin} keeps watch.\\par\n").repeated(300'000) + "}"));
     pick(path(QStringLiteral("long.rtf")));
     QObject timers;
     bool opening = false;

@@ -735,7 +735,8 @@ void tst_RichTextBox::keysTypedWhileOpeningAreKept_data()
 {
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<QString>("notesStart");
-    QTest::newRow("opened: at the start of the opened notes") << false << QStringLiteral("TYPED MOREThe party");
+    QTest::newRow("opened: at the start of the opened notes")
+        << false << QStringLiteral("TYPED MOREThe party");
     QTest::newRow("cancelled: where the cursor was in the notes kept")
         << true << QStringLiteral("my notesTYPED MORE");
 }
