@@ -19,6 +19,11 @@
 namespace {
 
 constexpr int kLimitMs = 30000;
+#ifdef KESTRUM_SANITIZED
+constexpr int kShortParagraphs = 60'000;
+#else
+constexpr int kShortParagraphs = 200'000;
+#endif
 
 // Ends a process still running when the test stops early.
 struct Stopper
@@ -60,10 +65,9 @@ void Type(const QString &text)
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text});
 }
 
-QByteArray Rtf(int paragraphs)
+QByteArray Rtf(const QByteArray &paragraph, int paragraphs)
 {
-    return "{\\rtf1 " + QByteArray("\\pard {\\b Brin} keeps watch at the gate.\\par\n").repeated(paragraphs)
-        + "}";
+    return "{\\rtf1 " + paragraph.repeated(paragraphs) + "}";
 }
 
 } // namespace
@@ -84,7 +88,7 @@ private:
 
     QTemporaryDir dir;
     QString longFile; // seconds to read, ASan or not
-    QString shortFile; // over half a second
+    QString shortFile; // over a second
     QProcess kestrum;
 };
 
@@ -97,10 +101,17 @@ void tst_LongOpen::initTestCase()
     longFile = dir.filePath(QStringLiteral("long.rtf"));
     shortFile = dir.filePath(QStringLiteral("short.rtf"));
     QFile file(longFile);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(Rtf(450'000)) > 0);
+    // About 7 s to read on a release build, and 1.3 s (ASan's build reads
+    // four times slower).
+    QVERIFY(file.open(QIODevice::WriteOnly)
+            && file.write(Rtf(
+                   "\\pard {\\b Brin} keeps {\\i watch} at the {\\ul north} gate {\\b\\i tonight}.\\par\n",
+                   450'000))
+                > 0);
     file.close();
     file.setFileName(shortFile);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(Rtf(150'000)) > 0);
+    QVERIFY(file.open(QIODevice::WriteOnly)
+            && file.write(Rtf("\\pard {\\b Brin} keeps watch at the gate.\\par\n", kShortParagraphs)) > 0);
 }
 
 // The program with every heap check its build allows.
@@ -190,6 +201,7 @@ void tst_LongOpen::keysTypedWhileAFileOpensAreInTheNotes()
     QTRY_VERIFY2_WITH_TIMEOUT(ShownWindows(QStringLiteral("Kestrum")) == 2, "the progress window to show",
                               kLimitMs);
     Type(QStringLiteral(" MORE"));
+    QVERIFY2(ShownWindows(QStringLiteral("Kestrum")) == 2, "the file still opening once the keys are typed");
     QTRY_VERIFY2_WITH_TIMEOUT(ShownWindows(QStringLiteral("Kestrum")) == 1, "the file to be open", 60000);
 
     const QString saved = dir.filePath(QStringLiteral("saved.kst"));
