@@ -42,8 +42,10 @@ QByteArray Xdotool(const QStringList &arguments)
 {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
-    if (!xdotool.waitForFinished(kLimitMs))
+    if (!xdotool.waitForFinished(kLimitMs)) {
         xdotool.kill();
+        xdotool.waitForFinished(5000);
+    }
     return xdotool.readAllStandardOutput();
 }
 
