@@ -102,6 +102,28 @@ void Command(QMenu *menu, const char *name, const QString &caption, Kestrum *win
 
 } // namespace
 
+// Counts a command that runs; the window closed while it ran is deleted once
+// the last one has returned, from the event loop that started it.
+class Kestrum::Running
+{
+public:
+    explicit Running(Kestrum *window)
+        : m_window(window)
+    {
+        ++m_window->running;
+    }
+    ~Running()
+    {
+        if (--m_window->running == 0 && m_window->deleteWhenIdle)
+            m_window->deleteLater();
+    }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    Kestrum *m_window;
+};
+
 Kestrum::Kestrum(QWidget *parent)
     : QMainWindow(parent)
 {
@@ -141,10 +163,15 @@ bool Kestrum::event(QEvent *event)
 // here: changed notes are not thrown away without the user's word.
 void Kestrum::closeEvent(QCloseEvent *event)
 {
-    if (settleNotes(0, NotesLeaving::Closing))
-        QMainWindow::closeEvent(event);
-    else
+    if (!settleNotes(0, NotesLeaving::Closing)) {
         event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    if (running > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        deleteWhenIdle = true;
+    }
 }
 
 bool Kestrum::notesAtRisk() const
@@ -177,6 +204,7 @@ bool Kestrum::settleNotes(int limitMs, NotesLeaving why)
 
 bool Kestrum::commitNotes(bool mayAsk)
 {
+    const Running command(this);
     if (mayAsk && !settleNotes(kSessionAnswerMs, NotesLeaving::Closing))
         return false;
     leaveUnasked = true;
@@ -322,19 +350,20 @@ void Kestrum::clearallClick()
 // What the file replaces is not thrown away without the user's word either.
 void Kestrum::loadnoteClick()
 {
+    const Running command(this);
     // The program may have been ended while the question was open.
     if (!settleNotes(0, NotesLeaving::Opening) || !isVisible() || !dialog1->ShowOpen())
         return;
     const QString name = dialog1->FileName();
-    // The program may end while the file is read, and take the window.
-    const QPointer<Kestrum> alive(this);
     const FileResult loaded = notes->LoadFile(name, NoteFileType::RichText);
-    if (alive && !loaded.ok && !loaded.cancelled)
+    // The program may have been ended while the file was read.
+    if (isVisible() && !loaded.ok && !loaded.cancelled)
         showFileError(tr("The notes could not be opened from %1."), name, loaded.reason);
 }
 
 void Kestrum::savenoteClick()
 {
+    const Running command(this);
     saveNotes();
 }
 

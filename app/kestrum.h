@@ -98,4 +98,11 @@ private:
     // notes themselves stay as they are. Void once they change again.
     bool leaveUnasked = false;
     ErrorReport errorReport;
+    // A command that waits in an event loop of its own (a question, a
+    // dialog, a file being read) holds the window's deletion off: closed
+    // meanwhile (the program ended), the window would be deleted inside that
+    // loop, its menu and the menu's action with it, still on the stack.
+    class Running;
+    int running = 0;
+    bool deleteWhenIdle = false;
 };

@@ -131,7 +131,8 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     // stops, and nothing of the box is touched after it.
     const QPointer<RichTextBox> alive(this);
     m_loadCancel = &cancel;
-    RunInBackground(this, tr("Opening %1\u2026").arg(QFileInfo(name).fileName()), cancel, [&] {
+    TypedKeys typed;
+    RunInBackground(this, tr("Opening %1\u2026").arg(QFileInfo(name).fileName()), cancel, typed, [&] {
         auto built = std::make_unique<QTextDocument>();
         built->setDefaultFont(notesFont);
         loaded = LoadNote(name, built.get(), type, width, &height, &cancel);
@@ -146,6 +147,9 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
         replaceDocument(fresh.release(), NeedsNotesPage(height));
         showBeginning();
     }
+    // What was typed meanwhile goes in at the cursor: into the opened notes,
+    // or into the notes kept.
+    typed.Replay();
     return loaded;
 }
 

@@ -123,5 +123,8 @@ void EndOnTerminate()
     action.sa_handler = OnTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
+    // Ctrl+C in the terminal it was started from, and that terminal closing,
+    // end it the same way.
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(number, &action, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +36,8 @@ private slots:
     void openingAsksFirst();
     void openingAsksAfterASessionEndThatDidNotEnd();
     void terminateWithTheQuestionOpen();
+    void endingWhileAFileOpens_data();
+    void endingWhileAFileOpens();
     void realQuestion_data();
     void realQuestion();
     void unansweredQuestionCountsAsCancel();
@@ -310,6 +313,71 @@ void tst_Closing::terminateWithTheQuestionOpen()
     QCOMPARE(asked, 1);
     QVERIFY2(changedAfterQuestion, "the notes are still marked changed");
     QCOMPARE(files(), QStringList());
+}
+
+void tst_Closing::endingWhileAFileOpens_data()
+{
+    QTest::addColumn<int>("signal"); // 0: the window is closed instead
+    QTest::addColumn<QByteArray>("command"); // what closes it: File > exit, or the close box
+    QTest::addColumn<bool>("late"); // once the progress window shows
+
+    QTest::newRow("SIGTERM at once") << SIGTERM << QByteArray() << false;
+    QTest::newRow("SIGTERM with the progress window") << SIGTERM << QByteArray() << true;
+    QTest::newRow("SIGINT") << SIGINT << QByteArray() << true;
+    QTest::newRow("SIGHUP") << SIGHUP << QByteArray() << false;
+    QTest::newRow("the close box") << 0 << QByteArray() << true;
+    QTest::newRow("File > exit") << 0 << QByteArray("exit") << false;
+}
+
+// Ended while File > open reads a long file, the program ends through its
+// own event loop, and the window is deleted only once File > open has
+// returned: deleted under it, the window would take the menu and its
+// action, still on the stack, with it.
+void tst_Closing::endingWhileAFileOpens()
+{
+    QFETCH(int, signal);
+    QFETCH(QByteArray, command);
+    QFETCH(bool, late);
+    EndOnTerminate();
+    QVERIFY(
+        WriteAll(path(QStringLiteral("long.rtf")),
+                 "{\\rtf1 " + QByteArray("\\pard {\\b Brin} keeps watch.\\par\n").repeated(300'000) + "}"));
+    pick(path(QStringLiteral("long.rtf")));
+    QObject timers;
+    bool opening = false;
+    bool openReturned = false;
+    bool deletedWhileOpening = false;
+    connect(window, &QObject::destroyed, &timers, [&] { deletedWhileOpening = opening && !openReturned; });
+    QTimer::singleShot(0, &timers, [&] {
+        opening = true;
+        window->findChild<QAction *>(QStringLiteral("loadnote"))->trigger();
+        openReturned = true;
+    });
+    const auto end = [&] {
+        if (signal)
+            std::raise(signal);
+        else if (command.isEmpty())
+            window->close();
+        else
+            window->findChild<QAction *>(QLatin1String(command))->trigger();
+    };
+    bool ended = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, &timers, [&] {
+        if (!ended && opening && window && (!late || window->findChild<QProgressDialog *>())) {
+            ended = true;
+            end();
+        }
+    });
+    look.start(late ? 20 : 100);
+    // Past the limit the loop is ended, and the checks below say what failed.
+    QTimer::singleShot(60000, &timers, [] { QCoreApplication::exit(1); });
+
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(ended);
+    QVERIFY2(openReturned, "File > open returned");
+    QVERIFY2(!deletedWhileOpening, "the window outlived File > open");
+    QVERIFY2(window.isNull(), "the window was deleted once closed");
 }
 
 void tst_Closing::realQuestion_data()

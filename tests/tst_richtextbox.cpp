@@ -25,6 +25,26 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// The progress window of a file being opened, once it shows.
+QProgressDialog *ShownProgress()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *progress = qobject_cast<QProgressDialog *>(window); progress && progress->isVisible())
+            return progress;
+    }
+    return nullptr;
+}
+
+// Paragraphs enough that reading them takes well over half a second.
+QByteArray LongRtf()
+{
+    return "{\\rtf1 " + QByteArray("\\pard {\\b The party} rests at the inn.\\par\n").repeated(300'000) + "}";
+}
+
+} // namespace
+
 class tst_RichTextBox : public QObject
 {
     Q_OBJECT
@@ -62,6 +82,8 @@ private slots:
     void ctrlEndRightAfterOpeningShowsTheEnd();
     void longOpenCanBeCancelled_data();
     void longOpenCanBeCancelled();
+    void keysTypedWhileOpeningAreKept_data();
+    void keysTypedWhileOpeningAreKept();
     void unreadableFileKeepsTheNotes_data();
     void unreadableFileKeepsTheNotes();
 
@@ -676,8 +698,7 @@ void tst_RichTextBox::longOpenCanBeCancelled_data()
 void tst_RichTextBox::longOpenCanBeCancelled()
 {
     QFETCH(bool, boxGoes);
-    const QString file = writeFile(
-        "{\\rtf1 " + QByteArray("\\pard {\\b The party} rests at the inn.\\par\n").repeated(300'000) + "}");
+    const QString file = writeFile(LongRtf());
     QPointer<RichTextBox> box = new RichTextBox;
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box));
@@ -685,7 +706,7 @@ void tst_RichTextBox::longOpenCanBeCancelled()
     bool progressShown = false;
     QTimer look;
     connect(&look, &QTimer::timeout, this, [&] {
-        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        QProgressDialog *progress = ShownProgress();
         if (!progress || progressShown)
             return;
         progressShown = true;
@@ -705,6 +726,48 @@ void tst_RichTextBox::longOpenCanBeCancelled()
     }
     QCOMPARE(box->toPlainText(), QStringLiteral("my notes"));
     delete box.data();
+}
+
+// Keys typed while a file is read, before its progress window shows and
+// while it does, go in at the cursor once the file is open, or into the
+// notes kept when the open is cancelled (Escape). A space is no Cancel.
+void tst_RichTextBox::keysTypedWhileOpeningAreKept_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("notesStart");
+    QTest::newRow("opened: at the start of the opened notes")
+        << false << QStringLiteral("TYPED MOREThe party");
+    QTest::newRow("cancelled: where the cursor was in the notes kept")
+        << true << QStringLiteral("my notesTYPED MORE");
+}
+
+void tst_RichTextBox::keysTypedWhileOpeningAreKept()
+{
+    QFETCH(bool, cancel);
+    QFETCH(QString, notesStart);
+    const QString file = writeFile(LongRtf());
+    RichTextBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setPlainText(QStringLiteral("my notes"));
+    box.moveCursor(QTextCursor::End);
+    QTimer::singleShot(100, &box, [&box] { QTest::keyClicks(&box, QStringLiteral("TYPED")); });
+    bool progressShown = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (progressShown || !ShownProgress())
+            return;
+        progressShown = true;
+        QTest::keyClicks(&box, QStringLiteral(" MORE"));
+        if (cancel)
+            QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    look.start(20);
+    const FileResult loaded = box.LoadFile(file);
+    QVERIFY2(progressShown, "the progress window showed while the file was read");
+    QCOMPARE(loaded.ok, !cancel);
+    const QString notes = box.toPlainText();
+    QVERIFY2(notes.startsWith(notesStart), qPrintable(notes.left(40)));
 }
 
 void tst_RichTextBox::unreadableFileKeepsTheNotes_data()
