@@ -32,6 +32,14 @@ QByteArray StretchDibParams(quint32 rop, const QRect &dest, QSize source, const 
     return params + dib;
 }
 
+// A red 8 by 8 device bitmap as a metafile stores one: its type, size, bytes
+// a row, planes and bits per pixel, then `gap` bytes, then its rows.
+QByteArray RedDeviceBitmap(int gap = 0)
+{
+    return WmfWriter::Words({0, 8, 8, 24}) + QByteArray("\x01\x18", 2) + QByteArray(gap, '\0')
+        + QByteArray("\0\0\xff", 3).repeated(64);
+}
+
 QImage Render(const QByteArray &wmf, QSize size = QSize(100, 100))
 {
     const std::optional<QImage> image = DecodePicture(wmf, PictureType::Wmf, size);
@@ -192,6 +200,23 @@ void TestRtfPicture::drawsShapes_data()
                .NullPen()
                .Select(1)
                .Rect(WmfRecord::Rectangle, 0, 0, 60, 60)
+               .Bytes()
+        << QPoint(30, 30) << QPoint(80, 80);
+    QTest::newRow("pattern brush of a device bitmap")
+        << WmfWriter()
+               .Window(0, 0, 100, 100)
+               .Record(WmfRecord::DibCreatePatternBrush, WmfWriter::Words({3, 0}) + RedDeviceBitmap(4))
+               .Select(0)
+               .NullPen()
+               .Select(1)
+               .Rect(WmfRecord::Rectangle, 0, 0, 60, 60)
+               .Bytes()
+        << QPoint(30, 30) << QPoint(80, 80);
+    QTest::newRow("device bitmap stretched")
+        << WmfWriter()
+               .Window(0, 0, 100, 100)
+               .Record(WmfRecord::StretchBlt,
+                       WmfWriter::Words({0x20, 0xCC, 8, 8, 0, 0, 60, 60, 0, 0}) + RedDeviceBitmap())
                .Bytes()
         << QPoint(30, 30) << QPoint(80, 80);
     QTest::newRow("line from the current position")
