@@ -191,27 +191,22 @@ void TestRtfPicture::drawsShapes_data()
                          << QPoint(70, 30) << QPoint(30, 70);
     QTest::newRow("chord") << paint().Record(WmfRecord::Chord, {0, 50, 50, 100, 100, 100, 0, 0}).Bytes()
                            << QPoint(80, 20) << QPoint(55, 45);
+    // A square filled with the pattern brush a DibCreatePatternBrush record makes of `params`.
+    const auto patterned = [](const QByteArray &params) {
+        return WmfWriter()
+            .Window(0, 0, 100, 100)
+            .Record(WmfRecord::DibCreatePatternBrush, params)
+            .Select(0)
+            .NullPen()
+            .Select(1)
+            .Rect(WmfRecord::Rectangle, 0, 0, 60, 60)
+            .Bytes();
+    };
     QTest::newRow("DIB pattern brush")
-        << WmfWriter()
-               .Window(0, 0, 100, 100)
-               .Record(WmfRecord::DibCreatePatternBrush,
-                       WmfWriter::Words({5, 0}) + Dib(8, 8, 1, {kRed, kBlue}, QByteArray(32, '\0')))
-               .Select(0)
-               .NullPen()
-               .Select(1)
-               .Rect(WmfRecord::Rectangle, 0, 0, 60, 60)
-               .Bytes()
+        << patterned(WmfWriter::Words({5, 0}) + Dib(8, 8, 1, {kRed, kBlue}, QByteArray(32, '\0')))
         << QPoint(30, 30) << QPoint(80, 80);
     QTest::newRow("pattern brush of a device bitmap")
-        << WmfWriter()
-               .Window(0, 0, 100, 100)
-               .Record(WmfRecord::DibCreatePatternBrush, WmfWriter::Words({3, 0}) + RedDeviceBitmap(4))
-               .Select(0)
-               .NullPen()
-               .Select(1)
-               .Rect(WmfRecord::Rectangle, 0, 0, 60, 60)
-               .Bytes()
-        << QPoint(30, 30) << QPoint(80, 80);
+        << patterned(WmfWriter::Words({3, 0}) + RedDeviceBitmap(4)) << QPoint(30, 30) << QPoint(80, 80);
     QTest::newRow("device bitmap stretched")
         << WmfWriter()
                .Window(0, 0, 100, 100)
