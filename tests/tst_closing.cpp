@@ -1,7 +1,7 @@
 #include "app/closequestion.h"
 #include "app/terminate.h"
-#include "mainwindowfixture.h"
 #include "testfiles.h"
+#include "tests/mainwindowfixture.h"
 
 #include <QAbstractButton>
 #include <QDir>

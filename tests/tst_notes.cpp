@@ -1,5 +1,5 @@
-#include "mainwindowfixture.h"
 #include "testfiles.h"
+#include "tests/mainwindowfixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
