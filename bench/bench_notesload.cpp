@@ -11,6 +11,8 @@
 //   bench_notesload [-j JOBS] [-t SECONDS] [SHAPE...]
 //   bench_notesload --write DIRECTORY [SHAPE...]   (the files alone, to open
 //                                                   elsewhere: rtf2text, Kestrum)
+//   bench_notesload --one open|paste FILE          (one file of your own, the
+//                                                   same figures, in this process)
 #include "app/kestrum.h"
 #include "app/richtextbox.h"
 #include "bench/formattedrtf.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QScrollBar>
@@ -295,9 +298,10 @@ struct Waits
     double longestStall = 0;
 };
 
-// The child: opens or pastes one file into the notes box of a main window,
-// and prints what the player waits for, then the keys' costs and memory.
-int RunOne(const QString &action, const QString &file)
+// Opens or pastes one file into the notes box of a main window: what the
+// player waits for, then the keys' costs and memory, apart by tabs, as the
+// table's columns give them.
+QByteArray RunOne(const QString &action, const QString &file)
 {
     Kestrum window;
     window.show();
@@ -336,11 +340,11 @@ int RunOne(const QString &action, const QString &file)
     const double start = KeyMilliseconds(notes, 0);
     const double middle = KeyMilliseconds(notes, length / 2);
     const double end = KeyMilliseconds(notes, length);
-    std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%.1f\t%.1f\t%.1f\t%lld\t%lld\t%s\n", waits.laidOut,
-                waits.firstScreen, waits.longestStall, waits.toTheEnd, start, middle, end,
-                static_cast<long long>(StatusKilobytes("VmHWM:") >> 10), static_cast<long long>(before >> 10),
-                qPrintable(outcome));
-    return 0;
+    return QString::asprintf("%.2f\t%.2f\t%.2f\t%.2f\t%.1f\t%.1f\t%.1f\t%lld\t%lld\t%s", waits.laidOut,
+                             waits.firstScreen, waits.longestStall, waits.toTheEnd, start, middle, end,
+                             static_cast<long long>(StatusKilobytes("VmHWM:") >> 10),
+                             static_cast<long long>(before >> 10), qPrintable(outcome))
+        .toUtf8();
 }
 
 struct Running
@@ -351,6 +355,15 @@ struct Running
 };
 
 constexpr int kFigures = 9;
+
+// The table's head, whose rows are named by `what` (a shape or a file).
+void PrintHeader(const char *what)
+{
+    std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s  %s\n", "", "laid out", "first", "longest",
+                "Ctrl+End", "key at", "key in", "key at", "peak", "before", "");
+    std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s  %s\n", what, "s", "screen s", "stall s", "s",
+                "start ms", "mid ms", "end ms", "MB", "MB", "outcome");
+}
 
 void PrintRow(const char *shape, const QList<QByteArray> &fields)
 {
@@ -390,10 +403,7 @@ int WriteAll(const QString &directory, const QStringList &wanted)
 int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
 {
     QTemporaryDir dir;
-    std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s  %s\n", "", "laid out", "first", "longest",
-                "Ctrl+End", "key at", "key in", "key at", "peak", "before", "");
-    std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %8s %8s  %s\n", "shape", "s", "screen s", "stall s", "s",
-                "start ms", "mid ms", "end ms", "MB", "MB", "outcome");
+    PrintHeader("shape");
     std::vector<Running> running;
     auto finishOne = [&](bool wait) {
         for (auto it = running.begin(); it != running.end(); ++it) {
@@ -425,7 +435,7 @@ int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
         auto *process = new QProcess;
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--one"),
+                       {QStringLiteral("--child"),
                         shape.action == Action::Paste ? QStringLiteral("paste") : QStringLiteral("open"),
                         file});
         running.push_back({&shape, process, {}});
@@ -441,11 +451,21 @@ int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && std::strcmp(argv[1], "--one") == 0) {
+    // --child is a shape's own process, which hands its figures to the table.
+    const bool child = argc == 4 && std::strcmp(argv[1], "--child") == 0;
+    if (child || (argc == 4 && std::strcmp(argv[1], "--one") == 0)) {
         const rlimit limit {kAddressLimit, kAddressLimit};
         setrlimit(RLIMIT_AS, &limit);
         QApplication app(argc, argv);
-        return RunOne(QString::fromLatin1(argv[2]), QFile::decodeName(argv[3]));
+        const QString file = QFile::decodeName(argv[3]);
+        const QByteArray figures = RunOne(QString::fromLatin1(argv[2]), file);
+        if (child) {
+            std::printf("%s\n", figures.constData());
+        } else {
+            PrintHeader("file");
+            PrintRow(qPrintable(QFileInfo(file).fileName()), figures.split('\t'));
+        }
+        return 0;
     }
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

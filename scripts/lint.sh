@@ -20,10 +20,17 @@ jobs=$(nproc)
 
 # Turns a tool's line per file checked into "TOOL: K of N files" every
 # EVERY-th file and at the last, so a long run shows how far it has gone.
+# Counted in the shell, which reads a pipe a line at a time: awk may read it
+# a buffer at a time (Debian's mawk does), which held the lines back in
+# bursts a minute apart.
 # Usage: progress TOOL TOTAL PATTERN EVERY
 progress() {
-    awk -v tool="$1" -v total="$2" -v pattern="$3" -v every="$4" \
-        '$0 ~ pattern { if (++k % every == 0 || k == total) { printf "%s: %d of %d files\n", tool, k, total; fflush() } }'
+    local tool=$1 total=$2 pattern=$3 every=$4 k=0 line
+    while IFS= read -r line || [ -n "$line" ]; do
+        [[ $line =~ $pattern ]] || continue
+        k=$((k + 1))
+        if ((k % every == 0 || k == total)); then echo "$tool: $k of $total files"; fi
+    done
 }
 
 # Only the files the build compiles: a fuzz target outside the fuzz preset has

@@ -1,9 +1,7 @@
 #include "app/closequestion.h"
-#include "app/commondialog.h"
-#include "app/kestrum.h"
-#include "app/richtextbox.h"
 #include "app/terminate.h"
 #include "testfiles.h"
+#include "tests/mainwindowfixture.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -18,7 +16,7 @@
 #include <optional>
 
 // Closing the main window never loses typed notes without the user's word.
-class tst_Closing : public QObject
+class tst_Closing : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -60,38 +58,22 @@ private:
             return answer;
         });
     }
-    QString path(const QString &name) const { return dir->filePath(name); }
     QStringList files() const { return QDir(dir->path()).entryList(QDir::Files); }
 
-    QPointer<Kestrum> window;
-    RichTextBox *notes = nullptr;
-    CommonDialog *dialog = nullptr;
     int asked = 0;
     int lastLimitMs = -1;
-    QStringList errors;
-    std::unique_ptr<QTemporaryDir> dir;
 };
 
 void tst_Closing::init()
 {
-    window = new Kestrum;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    notes = window->findChild<RichTextBox *>(QStringLiteral("notes"));
-    dialog = window->findChild<CommonDialog *>(QStringLiteral("dialog1"));
-    QVERIFY(notes && dialog);
+    QVERIFY(openWindow());
     asked = 0;
     lastLimitMs = -1;
-    errors.clear();
-    window->setErrorReport(
-        [this](const QString &text, const QString &reason) { errors << text + u' ' + reason; });
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
 }
 
 void tst_Closing::cleanup()
 {
-    delete window;
+    closeWindow();
 }
 
 void tst_Closing::asksOnlyWhenTheNotesChanged_data()

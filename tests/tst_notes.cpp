@@ -1,7 +1,5 @@
-#include "app/commondialog.h"
-#include "app/kestrum.h"
-#include "app/richtextbox.h"
 #include "testfiles.h"
+#include "tests/mainwindowfixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -83,7 +81,7 @@ QStringList Contents(const QString &folder)
 
 } // namespace
 
-class tst_Notes : public QObject
+class tst_Notes : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -110,37 +108,20 @@ private:
     void trigger(const char *action) { window->findChild<QAction *>(QLatin1String(action))->trigger(); }
     // The dialog answers with `answers` in turn, recording how it was asked.
     void answerWith(const QList<std::optional<QString>> &answers);
-    QString path(const QString &name) const { return dir->filePath(name); }
-
-    QPointer<Kestrum> window;
-    RichTextBox *notes = nullptr;
-    CommonDialog *dialog = nullptr;
     QList<std::pair<CommonDialog::Mode, QString>> asked;
-    QStringList errors; // what the window reported, text and reason
-    std::unique_ptr<QTemporaryDir> dir;
 };
 
 void tst_Notes::init()
 {
-    window = new Kestrum;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    notes = window->findChild<RichTextBox *>(QStringLiteral("notes"));
-    dialog = window->findChild<CommonDialog *>(QStringLiteral("dialog1"));
-    QVERIFY(notes && dialog);
+    QVERIFY(openWindow());
     asked.clear();
-    errors.clear();
-    window->setErrorReport(
-        [this](const QString &text, const QString &reason) { errors << text + u'\n' + reason; });
     // Opening over typed notes asks first; these tests let them go.
     window->setCloseQuestion([](int) { return QMessageBox::Discard; });
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
 }
 
 void tst_Notes::cleanup()
 {
-    delete window;
+    closeWindow();
 }
 
 void tst_Notes::answerWith(const QList<std::optional<QString>> &answers)

@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,7 @@ private slots:
     void failsWithItsReason();
     void tallNotesAreRefusedAtOnce_data();
     void tallNotesAreRefusedAtOnce();
+    void profileTellsEachPhaseAfterTheSameText();
 
 private:
     QTemporaryDir dir;
@@ -132,6 +134,48 @@ void tst_Rtf2Text::tallNotesAreRefusedAtOnce()
         QCOMPARE(tool.readAllStandardOutput(), outcome);
     else
         QVERIFY2(tool.readAllStandardError().contains(outcome), outcome.constData());
+}
+
+// --profile prints the same text, then a line a phase on the error stream,
+// in the order a player meets them, with what the document holds.
+void tst_Rtf2Text::profileTellsEachPhaseAfterTheSameText()
+{
+    const QString name = dir.filePath(QStringLiteral("profiled.rtf"));
+    QFile input(name);
+    QVERIFY(input.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}"
+                           "\\f0 Orcs\\par\\f1 Gold {\\pict\\wmetafile8\\picwgoal300\\pichgoal300 0100}\\par"
+                           "\\trowd\\cellx2000\\cellx4000\\clmgf\\cellx6000\\clmrg\\cellx8000"
+                           "\\intbl a\\cell b\\cell merged\\cell\\cell\\row}";
+    QCOMPARE(input.write(rtf), rtf.size());
+    input.close();
+    const auto run = [&](const QStringList &arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral(RTF2TEXT_BINARY), arguments);
+        if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return std::pair<QByteArray, QByteArray>("rtf2text failed", tool.readAllStandardError());
+        return std::pair(tool.readAllStandardOutput(), tool.readAllStandardError());
+    };
+    const auto [plain, quiet] = run({name});
+    const auto [text, told] = run({QStringLiteral("--profile"), name});
+    QCOMPARE(text, plain);
+    QVERIFY(!quiet.contains("rtf2text:"));
+
+    QByteArrayList phases;
+    for (const QByteArray &line : told.split('\n')) {
+        if (line.startsWith("rtf2text: "))
+            phases << line;
+    }
+    const QStringList expected = {
+        QStringLiteral("^rtf2text: open \\d+ ms: %1 bytes, \\d+ paragraphs, 3 cells, 2 fonts, 1 pictures$")
+            .arg(rtf.size()),
+        QStringLiteral("^rtf2text: first paint \\d+ ms$"),
+        QStringLiteral("^rtf2text: layout \\d+ ms: \\d+ paragraphs, [1-9]\\d* px tall$"),
+    };
+    QCOMPARE(phases.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(QRegularExpression(expected[i]).match(QString::fromUtf8(phases[i])).hasMatch(),
+                 phases[i].constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Rtf2Text)

@@ -17,8 +17,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QtEndian>
 #include <QtTest>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -435,22 +437,42 @@ void tst_RtfLayout::lineSpacing()
              qPrintable(QStringLiteral("pitch %1, the file asks for %2").arg(pitch).arg(expected)));
 }
 
-// The line height word processors give a font: its hhea table's ascender,
-// descender and line gap, in pixels at its point size exactly (Qt draws it
-// at whole pixels); read here on its own, apart from the reader's.
-static qreal HheaLineHeight(const QFont &font)
+// A font's single line as word processors space it: its hhea table's
+// ascender, descender and line gap, over its head table's units per em, as
+// Debian 12's font files give them. The other lines a font's tables give
+// differ: Liberation Serif's OS/2 typographic line is 1.059 em and its
+// Windows line 1.107 em, against 1.150; DejaVu Sans's typographic line is
+// 1.200 em, against 1.164; Qt spaces Carlito's lines 1.44 em apart (its
+// Windows line and the line gap), against 1.221. So a line taken from
+// anywhere else fails a row.
+struct FontLine
+{
+    const char *family;
+    int ascender;
+    int descender;
+    int lineGap;
+    int unitsPerEm;
+};
+constexpr FontLine kFontLines[] = {
+    {"Carlito", 1536, -512, 452, 2048},
+    {"Liberation Serif", 1825, -443, 87, 2048},
+    {"DejaVu Sans", 1901, -483, 0, 2048},
+};
+
+// Whether the font installed here is the one the figures above were read
+// from: its tables hold the same values.
+static bool HasTheseTables(const QFont &font, const FontLine &line)
 {
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray head = raw.fontTable("head");
     const QByteArray hhea = raw.fontTable("hhea");
     if (head.size() < 20 || hhea.size() < 10)
-        return -1;
+        return false;
     const auto at = [](const QByteArray &table, int offset) {
-        return qint16(quint16(uchar(table[offset]) << 8 | uchar(table[offset + 1])));
+        return int(qFromBigEndian<qint16>(table.constData() + offset));
     };
-    const qreal unitsPerEm = quint16(at(head, 18));
-    const qreal pixels = font.pointSizeF() * 96 / 72; // the offscreen screen's dpi
-    return (at(hhea, 4) - at(hhea, 6) + at(hhea, 8)) * pixels / unitsPerEm;
+    return at(hhea, 4) == line.ascender && at(hhea, 6) == line.descender && at(hhea, 8) == line.lineGap
+        && quint16(at(head, 18)) == line.unitsPerEm;
 }
 
 // Single-spaced lines are as far apart as word processors put them, also in
@@ -460,32 +482,36 @@ static qreal HheaLineHeight(const QFont &font)
 // lines it would round up to whole pixels too.
 void tst_RtfLayout::fontLinePitch_data()
 {
-    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("font"); // in kFontLines
     QTest::addColumn<int>("halfPoints");
     QTest::addColumn<QByteArray>("spacing");
     QTest::addColumn<QByteArray>("between"); // a line break or a paragraph's end
     QTest::addColumn<qreal>("lines");
-    for (const char *family : {"Carlito", "Liberation Serif", "DejaVu Sans"}) {
-        const QString name = QString::fromLatin1(family);
-        QTest::addRow("%s, single", family) << name << 22 << QByteArray() << QByteArray("\\line") << 1.0;
+    for (int font = 0; font < int(std::size(kFontLines)); ++font) {
+        const char *family = kFontLines[font].family;
+        QTest::addRow("%s, single", family) << font << 22 << QByteArray() << QByteArray("\\line") << 1.0;
         QTest::addRow("%s, single, 10 pt paragraphs", family)
-            << name << 20 << QByteArray() << QByteArray("\\par") << 1.0;
+            << font << 20 << QByteArray() << QByteArray("\\par") << 1.0;
         QTest::addRow("%s, double", family)
-            << name << 24 << QByteArray("\\sl480\\slmult1") << QByteArray("\\line") << 2.0;
+            << font << 24 << QByteArray("\\sl480\\slmult1") << QByteArray("\\line") << 2.0;
     }
 }
 
 void tst_RtfLayout::fontLinePitch()
 {
-    QFETCH(QString, family);
+    QFETCH(int, font);
     QFETCH(int, halfPoints);
     QFETCH(QByteArray, spacing);
     QFETCH(QByteArray, between);
     QFETCH(qreal, lines);
-    QFont font(family);
-    font.setPointSizeF(halfPoints / 2.0);
-    if (QFontInfo(font).family() != family)
+    const FontLine &line = kFontLines[font];
+    const QString family = QString::fromLatin1(line.family);
+    QFont qfont(family);
+    qfont.setPointSizeF(halfPoints / 2.0);
+    if (QFontInfo(qfont).family() != family)
         QSKIP("the font is not installed here");
+    if (!HasTheseTables(qfont, line))
+        QSKIP("another version of the font is installed here");
     auto document = std::make_unique<QTextDocument>();
     ReadRtf("{\\rtf1{\\fonttbl{\\f0 " + family.toLatin1() + ";}}\\f0\\fs" + QByteArray::number(halfPoints)
                 + spacing + " one" + between + " two\\par}",
@@ -493,7 +519,9 @@ void tst_RtfLayout::fontLinePitch()
     document->setTextWidth(kWidth);
     document->documentLayout()->documentSize();
     const qreal pitch = TopOf(*document, QStringLiteral("two")) - TopOf(*document, QStringLiteral("one"));
-    const qreal expected = lines * HheaLineHeight(font);
+    const qreal pixels = halfPoints / 2.0 * 96 / 72; // the offscreen screen's dpi
+    const qreal em = qreal(line.ascender - line.descender + line.lineGap) / line.unitsPerEm;
+    const qreal expected = lines * em * pixels;
     QVERIFY2(qAbs(pitch - expected) <= 0.5 * lines,
              qPrintable(QStringLiteral("pitch %1, the font's line %2").arg(pitch).arg(expected)));
 }

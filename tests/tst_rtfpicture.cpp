@@ -32,6 +32,14 @@ QByteArray StretchDibParams(quint32 rop, const QRect &dest, QSize source, const 
     return params + dib;
 }
 
+// A red 8 by 8 device bitmap as a metafile stores one: its type, size, bytes
+// a row, planes and bits per pixel, then `gap` bytes, then its rows.
+QByteArray RedDeviceBitmap(int gap = 0)
+{
+    return WmfWriter::Words({0, 8, 8, 24}) + QByteArray("\x01\x18", 2) + QByteArray(gap, '\0')
+        + QByteArray("\0\0\xff", 3).repeated(64);
+}
+
 QImage Render(const QByteArray &wmf, QSize size = QSize(100, 100))
 {
     const std::optional<QImage> image = DecodePicture(wmf, PictureType::Wmf, size);
@@ -183,15 +191,27 @@ void TestRtfPicture::drawsShapes_data()
                          << QPoint(70, 30) << QPoint(30, 70);
     QTest::newRow("chord") << paint().Record(WmfRecord::Chord, {0, 50, 50, 100, 100, 100, 0, 0}).Bytes()
                            << QPoint(80, 20) << QPoint(55, 45);
+    // A square filled with the pattern brush a DibCreatePatternBrush record makes of `params`.
+    const auto patterned = [](const QByteArray &params) {
+        return WmfWriter()
+            .Window(0, 0, 100, 100)
+            .Record(WmfRecord::DibCreatePatternBrush, params)
+            .Select(0)
+            .NullPen()
+            .Select(1)
+            .Rect(WmfRecord::Rectangle, 0, 0, 60, 60)
+            .Bytes();
+    };
     QTest::newRow("DIB pattern brush")
+        << patterned(WmfWriter::Words({5, 0}) + Dib(8, 8, 1, {kRed, kBlue}, QByteArray(32, '\0')))
+        << QPoint(30, 30) << QPoint(80, 80);
+    QTest::newRow("pattern brush of a device bitmap")
+        << patterned(WmfWriter::Words({3, 0}) + RedDeviceBitmap(4)) << QPoint(30, 30) << QPoint(80, 80);
+    QTest::newRow("device bitmap stretched")
         << WmfWriter()
                .Window(0, 0, 100, 100)
-               .Record(WmfRecord::DibCreatePatternBrush,
-                       WmfWriter::Words({5, 0}) + Dib(8, 8, 1, {kRed, kBlue}, QByteArray(32, '\0')))
-               .Select(0)
-               .NullPen()
-               .Select(1)
-               .Rect(WmfRecord::Rectangle, 0, 0, 60, 60)
+               .Record(WmfRecord::StretchBlt,
+                       WmfWriter::Words({0x20, 0xCC, 8, 8, 0, 0, 60, 60, 0, 0}) + RedDeviceBitmap())
                .Bytes()
         << QPoint(30, 30) << QPoint(80, 80);
     QTest::newRow("line from the current position")

@@ -2,6 +2,8 @@
 
 #include "notes/pictures/picturelimits.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -13,16 +15,14 @@ quint32 U32(QByteArrayView bytes, qsizetype at)
 {
     if (at < 0 || at + 4 > bytes.size())
         return 0;
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data() + at);
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    return qFromLittleEndian<quint32>(bytes.data() + at);
 }
 
 quint16 U16(QByteArrayView bytes, qsizetype at)
 {
     if (at < 0 || at + 2 > bytes.size())
         return 0;
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data() + at);
-    return quint16(p[0] | p[1] << 8);
+    return qFromLittleEndian<quint16>(bytes.data() + at);
 }
 
 // The colours of a 16-colour VGA display, which device bitmaps and palette
@@ -167,13 +167,12 @@ void DecodeRow(const DibHeader &header, const uchar *row, QRgb *out)
             const int shift = 8 - bpp - int(bit % 8);
             out[x] = PaletteColour(header, row[bit / 8] >> shift & ((1 << bpp) - 1));
         } else if (bpp == 16) {
-            out[x] = DirectColour(header, quint32(row[2 * x] | row[2 * x + 1] << 8));
+            out[x] = DirectColour(header, qFromLittleEndian<quint16>(row + 2 * x));
         } else if (bpp == 24) {
             const uchar *p = row + 3 * x;
             out[x] = qRgb(p[2], p[1], p[0]);
         } else {
-            const uchar *p = row + 4 * x;
-            out[x] = DirectColour(header, quint32(p[0] | p[1] << 8 | p[2] << 16) | quint32(p[3]) << 24);
+            out[x] = DirectColour(header, qFromLittleEndian<quint32>(row + 4 * x));
         }
     }
 }
@@ -299,6 +298,19 @@ std::optional<QImage> Bitmap::DecodeDib(QByteArrayView bytes, bool paletteIndexe
     default:
         return std::nullopt;
     }
+}
+
+Bitmap::DeviceBitmap Bitmap::DeviceBitmapLayout(QByteArrayView header)
+{
+    DeviceBitmap format;
+    if (header.size() < kDeviceBitmapHeaderSize)
+        return format;
+    format.width = qint16(U16(header, 2));
+    format.height = qint16(U16(header, 4));
+    format.widthBytes = qint16(U16(header, 6));
+    format.planes = quint8(header[8]);
+    format.bitsPerPixel = quint8(header[9]);
+    return format;
 }
 
 std::optional<QImage> Bitmap::DecodeDeviceBitmap(QByteArrayView bits, const DeviceBitmap &format)

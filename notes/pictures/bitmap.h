@@ -32,6 +32,13 @@ struct DeviceBitmap
     int widthBytes = 0; // 0: rows padded to 16 bits, as device bitmaps are
 };
 
+// The bytes a metafile gives a device bitmap's layout in (a BITMAP16 up to its
+// bits): its type, width, height, bytes a row, planes and bits per pixel.
+inline constexpr qsizetype kDeviceBitmapHeaderSize = 10;
+
+// The layout those bytes state; nothing to decode when they are fewer.
+DeviceBitmap DeviceBitmapLayout(QByteArrayView header);
+
 // A device-dependent bitmap: rows top-down, no colour table (monochrome is
 // black and white, 4 and 8 bits use the standard VGA colours).
 std::optional<QImage> DecodeDeviceBitmap(QByteArrayView bits, const DeviceBitmap &format);

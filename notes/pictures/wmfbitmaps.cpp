@@ -6,6 +6,8 @@
 #include "notes/pictures/wmfplayer.h"
 #include "notes/pictures/wmfrecords.h"
 
+#include <QtEndian>
+
 namespace {
 
 constexpr quint32 kSrcCopy = 0x00CC0020;
@@ -38,22 +40,14 @@ bool DibIsBottomUp(QByteArrayView dib)
 {
     if (dib.size() < 12)
         return true;
-    const auto *p = reinterpret_cast<const uchar *>(dib.data());
-    const quint32 headerSize = quint32(p[0] | p[1] << 8 | p[2] << 16) | quint32(p[3]) << 24;
-    if (headerSize < 40)
-        return true;
-    return (p[11] & 0x80) == 0;
+    if (qFromLittleEndian<quint32>(dib.data()) < 40)
+        return true; // the core header's height has no sign
+    return qFromLittleEndian<qint32>(dib.data() + 8) >= 0;
 }
 
 std::optional<QImage> ReadDeviceBitmap(WmfParams &params)
 {
-    Bitmap::DeviceBitmap format;
-    params.Skip(2);
-    format.width = params.S16();
-    format.height = params.S16();
-    format.widthBytes = params.S16();
-    format.planes = params.U8();
-    format.bitsPerPixel = params.U8();
+    const auto format = Bitmap::DeviceBitmapLayout(params.Bytes(Bitmap::kDeviceBitmapHeaderSize));
     if (params.Short())
         return std::nullopt;
     return Bitmap::DecodeDeviceBitmap(params.Rest(), format);

@@ -75,14 +75,8 @@ QBrush WmfPlayer::ReadPatternBrush(WmfParams &params)
     const int colourUsage = params.U16();
     std::optional<QImage> image;
     if (style == 3) {
-        Bitmap::DeviceBitmap format;
-        params.Skip(2);
-        format.width = params.S16();
-        format.height = params.S16();
-        format.widthBytes = params.S16();
-        format.planes = params.U8();
-        format.bitsPerPixel = params.U8();
-        params.Skip(4);
+        const auto format = Bitmap::DeviceBitmapLayout(params.Bytes(Bitmap::kDeviceBitmapHeaderSize));
+        params.Skip(4); // where the bits were in memory
         image = Bitmap::DecodeDeviceBitmap(params.Rest(), format);
     } else if (m_surface.SpendDecoding(Bitmap::DibSize(params.Rest(), colourUsage == 1))) {
         image = Bitmap::DecodeDib(params.Rest(), colourUsage == 1);

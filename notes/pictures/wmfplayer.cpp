@@ -4,6 +4,7 @@
 #include "notes/pictures/wmfrecords.h"
 
 #include <QPainterPath>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -19,13 +20,12 @@ constexpr int kDotsPerMeter96 = 3780; // 96 dpi, the resolution font sizes assum
 
 quint16 U16At(QByteArrayView bytes, qsizetype at)
 {
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data() + at);
-    return quint16(p[0] | p[1] << 8);
+    return qFromLittleEndian<quint16>(bytes.data() + at);
 }
 
 quint32 U32At(QByteArrayView bytes, qsizetype at)
 {
-    return U16At(bytes, at) | quint32(U16At(bytes, at + 2)) << 16;
+    return qFromLittleEndian<quint32>(bytes.data() + at);
 }
 
 // Calls `visit(function, params)` for each whole record until it returns

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QPointF>
 #include <QRectF>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -97,9 +98,9 @@ public:
     {
         if (!Has(2))
             return 0;
-        const auto *p = reinterpret_cast<const uchar *>(m_bytes.data() + m_at);
+        const auto value = qFromLittleEndian<quint16>(m_bytes.data() + m_at);
         m_at += 2;
-        return quint16(p[0] | p[1] << 8);
+        return value;
     }
     qint16 S16() { return qint16(U16()); }
     quint32 U32()

@@ -4,7 +4,7 @@ class QTextCharFormat;
 class QTextDocument;
 
 // A double underline (\uldb) as a character format carries it: Qt draws one
-// line of it, the notes box the second (app/tabmarkpainter.h).
+// line of it, the notes box the second (app/underlinepainter.h).
 void SetDoubleUnderline(QTextCharFormat &format);
 bool HasDoubleUnderline(const QTextCharFormat &format);
 

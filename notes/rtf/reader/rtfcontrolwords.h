@@ -199,7 +199,7 @@ RtfBreak BreakOf(const RtfWordInfo &word);
 // this one answer, so they cannot disagree about a word (such as \cbpat,
 // paragraph shading, which a style sheet once dropped). It is a switch
 // over every group, without `default:`, so a new group must be sorted here
-// for the build (-Wswitch, an error in the warnings build) to pass.
+// for the build (-Wswitch, an error in the dev and CI builds) to pass.
 enum class RtfFormatRole : quint8 {
     None,
     CharAttribute, // \b, \ul, \fs, \cf ...

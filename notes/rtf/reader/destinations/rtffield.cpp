@@ -92,11 +92,12 @@ std::optional<RtfSymbolField> RtfFieldReader::GroupEnded(qsizetype depth, quint6
 {
     if (m_fields.empty() || m_fields.back().depth != depth)
         return std::nullopt;
-    Field field = m_fields.back();
+    const bool showedNothing = shown == m_fields.back().shownAtStart;
+    std::optional<RtfSymbolField> symbol = std::move(m_fields.back().symbol);
     m_fields.pop_back();
-    if (shown != field.shownAtStart)
+    if (!showedNothing)
         return std::nullopt;
-    return field.symbol;
+    return symbol;
 }
 
 void RtfFieldReader::Open()
