@@ -98,12 +98,14 @@ int PlainNotesLayout::estimatedUnits(const QTextBlock &block) const
 {
     if (!block.isVisible())
         return 0;
-    const QFontMetricsF metrics(document()->defaultFont());
-    if (m_lineHeight <= 0)
-        m_lineHeight = std::ceil(metrics.lineSpacing());
-    if (m_charactersPerLine <= 0)
-        m_charactersPerLine
-            = std::max<qreal>(1, textWidth() / std::max<qreal>(1, metrics.averageCharWidth()));
+    if (m_lineHeight <= 0 || m_charactersPerLine <= 0) {
+        const QFontMetricsF metrics(document()->defaultFont());
+        if (m_lineHeight <= 0)
+            m_lineHeight = std::ceil(metrics.lineSpacing());
+        if (m_charactersPerLine <= 0)
+            m_charactersPerLine
+                = std::max<qreal>(1, textWidth() / std::max<qreal>(1, metrics.averageCharWidth()));
+    }
     const qreal lines = std::max<qreal>(1, std::ceil((block.length() - 1) / m_charactersPerLine));
     return ToUnits(lines * m_lineHeight);
 }
@@ -212,6 +214,13 @@ void PlainNotesLayout::documentChanged(int from, int removed, int added)
 bool PlainNotesLayout::IsLaidOut() const
 {
     return m_laidOutBefore >= document()->blockCount();
+}
+
+qreal PlainNotesLayout::MostHeight() const
+{
+    constexpr qreal kEstimateShortBy = 1.5;
+    const qreal now = documentSize().height();
+    return IsLaidOut() ? now : kEstimateShortBy * now;
 }
 
 // A slice at a time, from the first block not laid out: the notes' height

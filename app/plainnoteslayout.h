@@ -38,6 +38,11 @@ public:
     // exact.
     bool IsLaidOut() const;
 
+    // The most the notes can be tall, in pixels: their height once laid
+    // out, half as much again over it while some blocks count at their
+    // estimate.
+    qreal MostHeight() const;
+
 signals:
     // Blocks above `top` (in pixels) changed height by `change` in total:
     // whatever was shown below them moved by that much.

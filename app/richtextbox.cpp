@@ -205,15 +205,16 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
     // Formatted text shows with its formatting: notes laid out as plain
     // text switch to Qt's own layout first, unless they are too tall for
     // it, where the text comes in without its formatting.
-    if (isPlain() && acceptRichText()
+    const PlainNotesLayout *plain = plainLayout();
+    if (plain && acceptRichText()
         && (source->hasHtml() || source->hasFormat(QStringLiteral("application/x-qrichtext")))) {
-        if (document()->documentLayout()->documentSize().height() > kTallestNotesPixels) {
-            QMimeData plain;
-            plain.setText(source->text());
-            insertFromMimeData(&plain);
+        if (plain->MostHeight() > kTallestNotesPixels) {
+            QMimeData text;
+            text.setText(source->text());
+            insertFromMimeData(&text);
             return;
         }
-        useRichLayout();
+        useRichLayout(*plain);
     }
     // Plain text of many line breaks comes in as paragraphs, which Qt lays
     // out one by one: the notes' text is the same.
@@ -261,9 +262,14 @@ QMimeData *RichTextBox::createMimeDataFromSelection() const
     return data;
 }
 
+const PlainNotesLayout *RichTextBox::plainLayout() const
+{
+    return qobject_cast<const PlainNotesLayout *>(document()->documentLayout());
+}
+
 bool RichTextBox::isPlain() const
 {
-    return qobject_cast<const PlainNotesLayout *>(document()->documentLayout()) != nullptr;
+    return plainLayout() != nullptr;
 }
 
 void RichTextBox::usePlainLayout(QTextDocument *notes)
@@ -276,11 +282,11 @@ void RichTextBox::usePlainLayout(QTextDocument *notes)
 // Keeps the text, the cursor and the undo stack: the document stays, only
 // its layout changes. Qt's layout then needs the tall page where the notes
 // are that tall, before it lays out anything (see HiddenWhileLaidOut).
-void RichTextBox::useRichLayout()
+void RichTextBox::useRichLayout(const PlainNotesLayout &plain)
 {
     QTextDocument *notes = document();
     NotesHeight height;
-    height.total = notes->documentLayout()->documentSize().height();
+    height.total = plain.MostHeight();
     height.most = height.total;
     m_tallPage = NeedsNotesPage(height);
     {
@@ -407,7 +413,8 @@ void RichTextBox::makeRoomFor(const QMimeData &source)
 void RichTextBox::contentsChange(int position, int added)
 {
     checkRuns(position, added);
-    if (!isPlain())
+    const PlainNotesLayout *plain = plainLayout();
+    if (!plain)
         return;
     const int formats = int(document()->allFormats().size());
     if (formats == m_plainFormats)
@@ -415,7 +422,7 @@ void RichTextBox::contentsChange(int position, int added)
     if (HoldsNoFormatting(*document(), formats < m_plainFormats ? 0 : m_plainFormats))
         m_plainFormats = formats;
     else
-        useRichLayout();
+        useRichLayout(*plain);
 }
 
 void RichTextBox::checkRuns(int position, int added)

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+class PlainNotesLayout;
+
 // The notes box: the user edits formatted text; the program reads its plain
 // text and loads files into it.
 class RichTextBox : public QTextEdit
@@ -50,9 +52,10 @@ private:
     void watch(QTextDocument *notes);
     void watchLayout(QTextDocument *notes);
     void contentsChange(int position, int added);
+    const PlainNotesLayout *plainLayout() const;
     bool isPlain() const;
     void usePlainLayout(QTextDocument *notes);
-    void useRichLayout();
+    void useRichLayout(const PlainNotesLayout &plain);
     void keepInView(qreal top, qreal change);
     void checkRuns(int position, int added);
     void wrapAnywhere();

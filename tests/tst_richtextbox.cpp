@@ -52,6 +52,7 @@ private slots:
     void oversizedNoteIsRefused_data();
     void oversizedNoteIsRefused();
     void tallNotesAreLaidOutToTheirEnd();
+    void tallPlainNotesNeedNoPage();
     void tallParagraphSurvivesANewWidth();
     void typedNotesGrowPastQtsOwnPage();
     void loadReplacesFormattingAndUndo();
@@ -493,6 +494,31 @@ void tst_RichTextBox::tallNotesAreLaidOutToTheirEnd()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QVERIFY(box.LoadFile(writeFile("{\\rtf1\\fs3000 " + QByteArray("x\\par ").repeated(5000) + "end}")).ok);
+    const qreal height = box.document()->documentLayout()->documentSize().height();
+    QVERIFY2(height > 8.4e6, qPrintable(QStringLiteral("%1 pixels").arg(height)));
+    box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+    QCOMPARE(box.cursorForPosition(QPoint(10, box.viewport()->height() / 2)).block().text(),
+             QStringLiteral("end"));
+}
+
+// Plain notes are laid out block by block, never in Qt's pages: taller than
+// 2^23 pixels (here lines of a huge font), they lay out to their end and
+// scroll there without a page.
+void tst_RichTextBox::tallPlainNotesNeedNoPage()
+{
+    RichTextBox box;
+    box.resize(281, 273);
+    QFont huge = box.font();
+    huge.setPointSize(150);
+    box.setFont(huge);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile(QByteArray("x\n").repeated(40000) + "end")).ok);
+    {
+        const Watchdog watchdog("laying out plain notes past 2^23 pixels", std::chrono::seconds(120));
+        QVERIFY2(WaitUntilLaidOut(box, 120000), "the notes laid out to their end within two minutes");
+    }
+    QCOMPARE(box.document()->pageSize().height(), qreal(-1));
     const qreal height = box.document()->documentLayout()->documentSize().height();
     QVERIFY2(height > 8.4e6, qPrintable(QStringLiteral("%1 pixels").arg(height)));
     box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
