@@ -53,6 +53,7 @@ private slots:
     void oversizedNoteIsRefused();
     void tallNotesAreLaidOutToTheirEnd();
     void tallPlainNotesNeedNoPage();
+    void selectionShowsInPlainNotes();
     void tallParagraphSurvivesANewWidth();
     void typedNotesGrowPastQtsOwnPage();
     void loadReplacesFormattingAndUndo();
@@ -524,6 +525,39 @@ void tst_RichTextBox::tallPlainNotesNeedNoPage()
     box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
     QCOMPARE(box.cursorForPosition(QPoint(10, box.viewport()->height() / 2)).block().text(),
              QStringLiteral("end"));
+}
+
+// Plain notes draw the selection as Qt's layout does: behind the selected
+// characters, in the palette's highlight.
+void tst_RichTextBox::selectionShowsInPlainNotes()
+{
+    RichTextBox box;
+    box.resize(281, 273);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile("Brin rolls 17\r\nOrc 9\r\n")).ok);
+    QCOMPARE(box.document()->documentLayout()->metaObject()->className(), "PlainNotesLayout");
+    QTextCursor selection(box.document());
+    selection.setPosition(5);
+    selection.setPosition(10, QTextCursor::KeepAnchor); // "rolls"
+    box.setTextCursor(selection);
+    const QImage shown = box.viewport()->grab().toImage();
+    // Just inside each character's top left corner, where most letters
+    // leave the background (an l does not).
+    const auto highlighted = [&](int from, int to) {
+        QTextCursor at(box.document());
+        int found = 0;
+        for (int position = from; position < to; ++position) {
+            at.setPosition(position);
+            const QRect rect = box.cursorRect(at);
+            const QColor pixel = shown.pixelColor(rect.x() + 2, rect.top() + 1);
+            found += pixel == box.palette().color(QPalette::Active, QPalette::Highlight)
+                || pixel == box.palette().color(QPalette::Inactive, QPalette::Highlight);
+        }
+        return found;
+    };
+    QVERIFY(highlighted(5, 10) >= 3);
+    QCOMPARE(highlighted(0, 4), 0);
 }
 
 // Notes without a page of their own are laid out in Qt's pages of 2^23
