@@ -2,6 +2,7 @@
 
 #include "app/backgroundwork.h"
 #include "app/borderpainter.h"
+#include "app/plainnoteslayout.h"
 #include "app/smoothpictures.h"
 #include "app/tabmarkpainter.h"
 #include "app/underlinepainter.h"
@@ -23,9 +24,11 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QThread>
@@ -105,6 +108,7 @@ RichTextBox::RichTextBox(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setAccessibleName(tr("Notes scroll bar"));
     horizontalScrollBar()->setAccessibleName(tr("Notes side scroll bar"));
+    usePlainLayout(document());
     watch(document());
 }
 
@@ -176,6 +180,8 @@ void RichTextBox::MarkUnchanged()
 // always the root frame's.
 bool RichTextBox::IsLaidOut() const
 {
+    if (const auto *plain = qobject_cast<const PlainNotesLayout *>(document()->documentLayout()))
+        return plain->IsLaidOut();
     const QTextLayout *last = document()->lastBlock().layout();
     return last != nullptr && last->lineCount() > 0;
 }
@@ -200,6 +206,20 @@ bool WaitUntilLaidOut(const RichTextBox &box, int milliseconds)
 // boundaries switches the wrap mode before Qt lays it out.
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
+    // Formatted text shows with its formatting: notes laid out as plain
+    // text switch to Qt's own layout first, unless they are too tall for
+    // it, where the text comes in without its formatting.
+    const PlainNotesLayout *plain = plainLayout();
+    if (plain && acceptRichText()
+        && (source->hasHtml() || source->hasFormat(QStringLiteral("application/x-qrichtext")))) {
+        if (plain->MostHeight() > kTallestNotesPixels) {
+            QMimeData text;
+            text.setText(source->text());
+            insertFromMimeData(&text);
+            return;
+        }
+        useRichLayout(*plain);
+    }
     // Plain text of many line breaks comes in as paragraphs, which Qt lays
     // out one by one: the notes' text is the same.
     if (source->hasText() && !(acceptRichText() && source->hasHtml())) {
@@ -233,6 +253,74 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
     QTextEdit::insertFromMimeData(source);
 }
 
+// Notes laid out as plain text hold no formatting to copy or drag: their
+// text is all there is, and pasted back it keeps them plain.
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    if (!isPlain())
+        return QTextEdit::createMimeDataFromSelection();
+    QString text = textCursor().selection().toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+const PlainNotesLayout *RichTextBox::plainLayout() const
+{
+    return qobject_cast<const PlainNotesLayout *>(document()->documentLayout());
+}
+
+bool RichTextBox::isPlain() const
+{
+    return plainLayout() != nullptr;
+}
+
+void RichTextBox::usePlainLayout(QTextDocument *notes)
+{
+    notes->setDocumentLayout(new PlainNotesLayout(notes));
+    m_plainFormats = int(notes->allFormats().size());
+    m_scrollCarry = 0;
+}
+
+// Keeps the text, the cursor and the undo stack: the document stays, only
+// its layout changes. Qt's layout then needs the tall page where the notes
+// are that tall, before it lays out anything (see HiddenWhileLaidOut).
+void RichTextBox::useRichLayout(const PlainNotesLayout &plain)
+{
+    QTextDocument *notes = document();
+    NotesHeight height;
+    height.total = plain.MostHeight();
+    height.most = height.total;
+    m_tallPage = NeedsNotesPage(height);
+    {
+        const HiddenWhileLaidOut hidden(notes, m_tallPage);
+        {
+            // Qt makes its own layout when the document has none; the box's
+            // control is told once it is there, or it would listen twice.
+            const QSignalBlocker quiet(notes);
+            notes->setDocumentLayout(nullptr);
+            notes->documentLayout();
+        }
+        emit notes->documentLayoutChanged();
+    }
+    watchLayout(notes);
+    viewport()->update();
+}
+
+// Plain notes laid out in the background grow or shrink above what is
+// shown: the view moves with the text, so that it stays still.
+void RichTextBox::keepInView(qreal top, qreal change)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->value() < top)
+        return;
+    m_scrollCarry += change;
+    const int whole = int(m_scrollCarry);
+    m_scrollCarry -= whole;
+    bar->setValue(bar->value() + whole);
+}
+
 // Hands the box a new document and frees the old one, rather than copying a
 // possibly huge document's content over.
 void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
@@ -248,8 +336,14 @@ void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
     setDocument(between);
     setWordWrapMode(fresh->defaultTextOption().wrapMode());
     fresh->setParent(this);
-    m_tallPage = tallPage;
-    {
+    // Notes without formatting are laid out as plain text, which needs no
+    // page.
+    const bool plain = HoldsNoFormatting(*fresh);
+    m_tallPage = tallPage && !plain;
+    if (plain) {
+        usePlainLayout(fresh);
+        setDocument(fresh);
+    } else {
         const HiddenWhileLaidOut hidden(fresh, m_tallPage);
         setDocument(fresh);
     }
@@ -266,9 +360,18 @@ void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
 // the wrap mode once it is there.
 void RichTextBox::watch(QTextDocument *notes)
 {
-    SmoothPictures::Install(notes);
     connect(notes, &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { checkRuns(position, added); });
+            [this](int position, int, int added) { contentsChange(position, added); });
+    watchLayout(notes);
+}
+
+void RichTextBox::watchLayout(QTextDocument *notes)
+{
+    if (auto *plain = qobject_cast<PlainNotesLayout *>(notes->documentLayout())) {
+        connect(plain, &PlainNotesLayout::heightChangedAbove, this, &RichTextBox::keepInView);
+        return;
+    }
+    SmoothPictures::Install(notes);
     // Typed notes that grow tall get the page, once Qt is done laying out.
     connect(notes->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this](const QSizeF &size) {
@@ -290,7 +393,7 @@ void RichTextBox::giveTallPage()
 // the page-less height with it get the page first.
 void RichTextBox::makeRoomFor(const QMimeData &source)
 {
-    if (m_tallPage)
+    if (m_tallPage || isPlain())
         return;
     // Plain text takes the formats where it goes.
     QTextDocument coming;
@@ -307,6 +410,23 @@ void RichTextBox::makeRoomFor(const QMimeData &source)
     after.most += now;
     if (NeedsNotesPage(after))
         giveTallPage();
+}
+
+// Notes laid out as plain text that gain formatting by any way (a paste,
+// an undo, the program's own setHtml) switch to Qt's own layout.
+void RichTextBox::contentsChange(int position, int added)
+{
+    checkRuns(position, added);
+    const PlainNotesLayout *plain = plainLayout();
+    if (!plain)
+        return;
+    const int formats = int(document()->allFormats().size());
+    if (formats == m_plainFormats)
+        return;
+    if (HoldsNoFormatting(*document(), formats < m_plainFormats ? 0 : m_plainFormats))
+        m_plainFormats = formats;
+    else
+        useRichLayout(*plain);
 }
 
 void RichTextBox::checkRuns(int position, int added)
@@ -330,6 +450,10 @@ void RichTextBox::checkRuns(int position, int added)
 
 void RichTextBox::resizeEvent(QResizeEvent *event)
 {
+    if (isPlain()) {
+        QTextEdit::resizeEvent(event);
+        return;
+    }
     if (event->size().width() == event->oldSize().width()) {
         QTextEdit::resizeEvent(event);
         if (m_tallPage)
@@ -343,8 +467,10 @@ void RichTextBox::resizeEvent(QResizeEvent *event)
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
     const QPointer<RichTextBox> alive(this);
-    if (event->matches(QKeySequence::MoveToEndOfDocument)
-        || event->matches(QKeySequence::SelectEndOfDocument))
+    // Plain notes find their end at once.
+    if (!isPlain()
+        && (event->matches(QKeySequence::MoveToEndOfDocument)
+            || event->matches(QKeySequence::SelectEndOfDocument)))
         layOutToTheEnd();
     if (alive)
         QTextEdit::keyPressEvent(event);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+class PlainNotesLayout;
+
 // The notes box: the user edits formatted text; the program reads its plain
 // text and loads files into it.
 class RichTextBox : public QTextEdit
@@ -36,6 +38,7 @@ public:
     bool IsLaidOut() const;
 
 protected:
+    QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -47,6 +50,13 @@ private:
     void makeRoomFor(const QMimeData &source);
     void showBeginning();
     void watch(QTextDocument *notes);
+    void watchLayout(QTextDocument *notes);
+    void contentsChange(int position, int added);
+    const PlainNotesLayout *plainLayout() const;
+    bool isPlain() const;
+    void usePlainLayout(QTextDocument *notes);
+    void useRichLayout(const PlainNotesLayout &plain);
+    void keepInView(qreal top, qreal change);
     void checkRuns(int position, int added);
     void wrapAnywhere();
     void paintMarks(const QRect &area);
@@ -59,6 +69,11 @@ private:
     bool m_paragraphBorders = false;
     // Whether the notes have the tall page (see NeedsNotesPage).
     bool m_tallPage = false;
+    // Of the notes' formats, those seen to hold no formatting: notes laid
+    // out as plain text switch to Qt's own layout once one that does comes.
+    int m_plainFormats = 0;
+    // What keeping the view still has not scrolled yet, below a pixel.
+    qreal m_scrollCarry = 0;
     // While a file is read: what stops the reading.
     std::atomic_bool *m_loadCancel = nullptr;
 };

@@ -75,6 +75,10 @@ NotesHeight Build(const QByteArray &bytes, bool rtf, QTextDocument *document, co
     return whole ? EstimatedNotesHeight(*document) : tally.Height();
 }
 
+// The notes box adds up a plain note's height in eighths of a pixel, in an
+// int; the estimate is never less than nine tenths of the real height.
+constexpr qreal kTallestPlainNotesPixels = 200'000'000;
+
 } // namespace
 
 FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type, qreal textWidth,
@@ -101,7 +105,10 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
                "or pictures are too large for its length).")
                 .arg(FileSizeText(bytes->size())));
     }
-    if (height.total > kTallestNotesPixels) {
+    // Plain text is laid out as plain text, block by block (the notes box's
+    // plain layout), which knows no page to pass: only what its heights are
+    // counted in bounds it.
+    if (height.total > (rtf ? kTallestNotesPixels : kTallestPlainNotesPixels)) {
         document->clear();
         return FileResult::Failed(Tr("The file holds %1, too long for the notes box to show: its text would "
                                      "be taller than the box can scroll.")

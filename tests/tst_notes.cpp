@@ -2,7 +2,9 @@
 #include "tests/mainwindowfixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
@@ -11,10 +13,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -103,8 +109,20 @@ private slots:
     void realDialogShowsTheNoteFilterAndKeepsNoHistory();
     void typedPatternListsOtherFiles_data();
     void typedPatternListsOtherFiles();
+    void notesWithoutFormattingAreLaidOutAsPlainText_data();
+    void notesWithoutFormattingAreLaidOutAsPlainText();
+    void formattingPastedOrDroppedIntoPlainNotesShows_data();
+    void formattingPastedOrDroppedIntoPlainNotesShows();
+    void longPlainNotesStayWhereTheyAreSeen();
 
 private:
+    QByteArray layoutName() const { return notes->document()->documentLayout()->metaObject()->className(); }
+    void open(const QByteArray &bytes)
+    {
+        QVERIFY(WriteAll(path(QStringLiteral("opened")), bytes));
+        answerWith({path(QStringLiteral("opened"))});
+        trigger("loadnote");
+    }
     void trigger(const char *action) { window->findChild<QAction *>(QLatin1String(action))->trigger(); }
     // The dialog answers with `answers` in turn, recording how it was asked.
     void answerWith(const QList<std::optional<QString>> &answers);
@@ -422,6 +440,122 @@ void tst_Notes::typedPatternListsOtherFiles()
     QCOMPARE(shown, listed);
     QVERIFY2(listedInTime, "the dialog to list what the pattern matches");
     QCOMPARE(shownType, pattern.isEmpty() ? QStringLiteral("Note File(*.kst)") : pattern.section(u'/', -1));
+}
+
+// Notes that hold no formatting are laid out block by block, only what an
+// edit touches (Qt's own layout places every later block again after each
+// key); RTF keeps Qt's layout, which shows its formatting.
+void tst_Notes::notesWithoutFormattingAreLaidOutAsPlainText_data()
+{
+    QTest::addColumn<QByteArray>("file"); // none: typed
+    QTest::addColumn<QByteArray>("layout");
+    const QByteArray plain = "PlainNotesLayout";
+    const QByteArray rich = "QTextDocumentLayout";
+    QTest::newRow("typed") << QByteArray() << plain;
+    QTest::newRow("a note file") << QByteArray("Brin 12\r\nOrc \xF0\x9F\x90\x89\r\n") << plain;
+    QTest::newRow("Windows-1252 text") << QByteArray("caf\xE9 au lait\n") << plain;
+    QTest::newRow("RTF") << QByteArray("{\\rtf1\\ansi Hello \\b bold\\b0\\par caf\\'e9}") << rich;
+    QTest::newRow("RTF of plain words") << QByteArray("{\\rtf1 plain words}") << rich;
+}
+
+void tst_Notes::notesWithoutFormattingAreLaidOutAsPlainText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, layout);
+    if (file.isEmpty())
+        QTest::keyClicks(notes, QStringLiteral("typed notes"));
+    else
+        open(file);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(layoutName(), layout);
+    QVERIFY2(WaitUntilLaidOut(*notes, 10000), "the notes laid out within ten seconds");
+}
+
+void tst_Notes::formattingPastedOrDroppedIntoPlainNotesShows_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("pasted") << false;
+    QTest::newRow("dropped") << true;
+}
+
+// The notes switch to Qt's own layout, keeping their text, the cursor and
+// the undo of what came in.
+void tst_Notes::formattingPastedOrDroppedIntoPlainNotesShows()
+{
+    QFETCH(bool, drop);
+    open("Brin 12\r\nOrc 9\r\n");
+    QCOMPARE(layoutName(), QByteArray("PlainNotesLayout"));
+    QTextCursor cursor(notes->document());
+    cursor.setPosition(7); // after "Brin 12"
+    notes->setTextCursor(cursor);
+    auto *data = new QMimeData;
+    data->setHtml(QStringLiteral("<b>Gold</b><table><tr><td>left</td><td>right</td></tr></table>"));
+    data->setText(QStringLiteral("Gold\nleft\tright"));
+    if (drop) {
+        const QPoint at = notes->cursorRect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(notes->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(notes->viewport(), &move);
+        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(notes->viewport(), &dropped);
+        delete data;
+    } else {
+        QApplication::clipboard()->setMimeData(data);
+        notes->paste();
+    }
+    QCOMPARE(layoutName(), QByteArray("QTextDocumentLayout"));
+    const QString text = notes->Text();
+    QVERIFY2(text.startsWith(QStringLiteral("Brin 12Gold")) && text.endsWith(QStringLiteral("Orc 9")),
+             qPrintable(text));
+    QVERIFY(notes->textCursor().position() > 7);
+    cursor.setPosition(9); // inside "Gold"
+    QVERIFY(cursor.charFormat().font().bold());
+    // The table's cells stand side by side.
+    QTextBlock left;
+    QTextBlock right;
+    for (QTextBlock block = notes->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text() == QLatin1String("left"))
+            left = block;
+        else if (block.text() == QLatin1String("right"))
+            right = block;
+    }
+    QVERIFY(left.isValid() && right.isValid());
+    const QAbstractTextDocumentLayout *layout = notes->document()->documentLayout();
+    QCOMPARE(layout->blockBoundingRect(right).top(), layout->blockBoundingRect(left).top());
+    QVERIFY(layout->blockBoundingRect(right).left() >= layout->blockBoundingRect(left).right());
+
+    notes->undo();
+    QCOMPARE(notes->Text(), QStringLiteral("Brin 12\r\nOrc 9"));
+}
+
+// Long plain notes are laid out in the background, a block's height known
+// only once it is laid out: Ctrl+End right after opening shows the end, and
+// it stays in sight while the blocks above it are laid out; a click lands
+// where it points.
+void tst_Notes::longPlainNotesStayWhereTheyAreSeen()
+{
+    QByteArray file;
+    for (int paragraph = 0; paragraph < 4000; ++paragraph)
+        file += "Night " + QByteArray::number(paragraph)
+            + QByteArray(" the party rests").repeated(paragraph % 9) + "\r\n";
+    open(file + "The end.\r\n");
+    QCOMPARE(layoutName(), QByteArray("PlainNotesLayout"));
+    QVERIFY2(!notes->IsLaidOut(), "the notes are long enough to be laid out in the background");
+    QTest::keyClick(notes, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(notes->viewport()->rect().contains(notes->cursorRect()));
+    QVERIFY2(WaitUntilLaidOut(*notes, 30000), "the notes laid out within 30 seconds");
+    QCoreApplication::processEvents();
+    QCOMPARE(notes->textCursor().position(), notes->document()->characterCount() - 1);
+    QVERIFY2(notes->viewport()->rect().contains(notes->cursorRect()),
+             qPrintable(QStringLiteral("the cursor at %1, %2")
+                            .arg(notes->cursorRect().x())
+                            .arg(notes->cursorRect().y())));
+
+    QTextCursor target(notes->document()->lastBlock());
+    target.setPosition(target.position() + 4); // "The |end."
+    QTest::mouseClick(notes->viewport(), Qt::LeftButton, Qt::NoModifier, notes->cursorRect(target).center());
+    QCOMPARE(notes->textCursor().position(), target.position());
 }
 
 QTEST_MAIN(tst_Notes)

@@ -72,6 +72,8 @@ private slots:
     void oversizedNoteIsRefused_data();
     void oversizedNoteIsRefused();
     void tallNotesAreLaidOutToTheirEnd();
+    void tallPlainNotesNeedNoPage();
+    void selectionShowsInPlainNotes();
     void tallParagraphSurvivesANewWidth();
     void typedNotesGrowPastQtsOwnPage();
     void loadReplacesFormattingAndUndo();
@@ -520,6 +522,64 @@ void tst_RichTextBox::tallNotesAreLaidOutToTheirEnd()
     box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
     QCOMPARE(box.cursorForPosition(QPoint(10, box.viewport()->height() / 2)).block().text(),
              QStringLiteral("end"));
+}
+
+// Plain notes are laid out block by block, never in Qt's pages: taller than
+// 2^23 pixels (here lines of a huge font), they lay out to their end and
+// scroll there without a page.
+void tst_RichTextBox::tallPlainNotesNeedNoPage()
+{
+    RichTextBox box;
+    box.resize(281, 273);
+    QFont huge = box.font();
+    huge.setPointSize(150);
+    box.setFont(huge);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile(QByteArray("x\n").repeated(40000) + "end")).ok);
+    {
+        const Watchdog watchdog("laying out plain notes past 2^23 pixels", std::chrono::seconds(120));
+        QVERIFY2(WaitUntilLaidOut(box, 120000), "the notes laid out to their end within two minutes");
+    }
+    QCOMPARE(box.document()->pageSize().height(), qreal(-1));
+    const qreal height = box.document()->documentLayout()->documentSize().height();
+    QVERIFY2(height > 8.4e6, qPrintable(QStringLiteral("%1 pixels").arg(height)));
+    box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+    QCOMPARE(box.cursorForPosition(QPoint(10, box.viewport()->height() / 2)).block().text(),
+             QStringLiteral("end"));
+}
+
+// Plain notes draw the selection as Qt's layout does: behind the selected
+// characters, in the palette's highlight.
+void tst_RichTextBox::selectionShowsInPlainNotes()
+{
+    RichTextBox box;
+    box.resize(281, 273);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile("Brin rolls 17\r\nOrc 9\r\n")).ok);
+    QCOMPARE(box.document()->documentLayout()->metaObject()->className(), "PlainNotesLayout");
+    QTextCursor selection(box.document());
+    selection.setPosition(5);
+    selection.setPosition(10, QTextCursor::KeepAnchor); // "rolls"
+    box.setTextCursor(selection);
+    const QImage shown = box.viewport()->grab().toImage();
+    // Just inside each character's top left corner, where most letters
+    // leave the background (an l does not).
+    const auto highlighted = [&](int from, int to) {
+        QTextCursor at(box.document());
+        int found = 0;
+        for (int position = from; position < to; ++position) {
+            at.setPosition(position);
+            const QRect rect = box.cursorRect(at);
+            const QColor pixel = shown.pixelColor(rect.x() + 2, rect.top() + 1);
+            found += pixel == box.palette().color(QPalette::Active, QPalette::Highlight)
+                || pixel == box.palette().color(QPalette::Inactive, QPalette::Highlight);
+        }
+        return found;
+    };
+    QVERIFY(highlighted(5, 10) >= 3);
+    QCOMPARE(highlighted(0, 4), 0);
 }
 
 // Notes without a page of their own are laid out in Qt's pages of 2^23
