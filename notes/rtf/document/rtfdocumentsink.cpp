@@ -111,18 +111,47 @@ QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
 
 // Each character attribute as a Qt format (see KESTRUM_RTF_CHAR_ATTRIBUTES).
 
+// The font table's entry whose family a run shows; none for the document's
+// font. The text of a known symbol font arrives as the characters it draws,
+// which the font itself maps to other glyphs or lacks: ordinary fonts show
+// them.
+const RtfFont *FamilyShown(const RtfCharFormat &rtf, const RtfTables &tables)
+{
+    const RtfFont *font = tables.Font(rtf.font);
+    return font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol) ? font : nullptr;
+}
+
+RtfFontFace FaceOf(const RtfCharFormat &rtf, const RtfTables &tables)
+{
+    RtfFontFace face;
+    if (const RtfFont *font = FamilyShown(rtf, tables)) {
+        face.family = font->family;
+        face.hint = font->hint;
+    }
+    face.bold = rtf.bold;
+    face.italic = rtf.italic;
+    face.halfPoints = rtf.halfPoints;
+    return face;
+}
+
+// An empty family is the document's font.
+void SetFamily(QTextCharFormat &format, const QString &family, QFont::StyleHint hint)
+{
+    format.clearProperty(QTextFormat::FontFamilies);
+    format.clearProperty(kFamiliesKeyProperty);
+    format.clearProperty(QTextFormat::FontStyleHint);
+    if (family.isEmpty())
+        return;
+    format.setFontFamilies(QStringList {family});
+    format.setProperty(kFamiliesKeyProperty, family);
+    if (hint != QFont::AnyStyle)
+        format.setFontStyleHint(hint);
+}
+
 void ApplyFont(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &tables)
 {
-    // The text of a known symbol font arrives as the characters it draws,
-    // which the font itself maps to other glyphs or lacks: ordinary fonts
-    // show them.
-    const RtfFont *font = tables.Font(rtf.font);
-    if (font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol)) {
-        format.setFontFamilies(QStringList {font->family});
-        format.setProperty(kFamiliesKeyProperty, font->family);
-        if (font->hint != QFont::AnyStyle)
-            format.setFontStyleHint(font->hint);
-    }
+    if (const RtfFont *font = FamilyShown(rtf, tables))
+        SetFamily(format, font->family, font->hint);
 }
 
 void ApplySize(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
@@ -621,10 +650,19 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
     if (cached != m_charFormats.constEnd())
         return cached.value();
 
+    // The font as the document may show it: past its budget, one it has.
+    const RtfFontFace asked = FaceOf(rtf, m_tables);
+    const RtfFontFace face = m_fonts.Shown(asked);
+    RtfCharFormat shown = rtf;
+    shown.halfPoints = face.halfPoints;
+    shown.bold = face.bold;
+    shown.italic = face.italic;
     QTextCharFormat format;
-#define KESTRUM_RTF_APPLY(type, name, initial, merge, apply) apply(format, rtf, m_tables);
+#define KESTRUM_RTF_APPLY(type, name, initial, merge, apply) apply(format, shown, m_tables);
     KESTRUM_RTF_CHAR_ATTRIBUTES(KESTRUM_RTF_APPLY)
 #undef KESTRUM_RTF_APPLY
+    if (face.family != asked.family || face.hint != asked.hint)
+        SetFamily(format, face.family, face.hint);
 
     if (m_charFormats.size() >= kMaxCachedFormats)
         m_charFormats.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/encoding/codepage.h"
+#include "notes/rtf/document/rtffontbudget.h"
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
 #include "notes/rtf/document/tables/rtftablelayout.h"
@@ -114,6 +115,7 @@ private:
     int m_runCodePage = 0;
     RtfCharFormat m_runFormat;
     QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
+    RtfFontBudget m_fonts;
     QHash<RtfCharFormat, FontLines> m_fontLines;
     QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font
     // The paragraph being built: its fonts' tallest line, whether any of its
