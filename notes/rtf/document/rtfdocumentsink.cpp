@@ -21,7 +21,7 @@ namespace {
 // Runs are inserted before they grow past this, so a long unformatted text
 // is never held twice in full.
 constexpr qsizetype kMaxRunLength = 1 << 16;
-constexpr int kMaxCachedFormats = 4096;
+constexpr int kMaxCachedFormats = 1 << 15;
 // Where a file gives no \deftab: half an inch, as word processors read it.
 constexpr int kDefaultTabTwips = 720;
 
@@ -107,6 +107,19 @@ QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
         return QTextCharFormat::WaveUnderline;
     }
     return QTextCharFormat::NoUnderline;
+}
+
+// What of a run's format picks its font. The rest (colours, lines,
+// spacing) leaves the font's metrics as they are, and a note of a million
+// runs in changing colours measures each font once.
+RtfCharFormat FontPart(const RtfCharFormat &chr)
+{
+    RtfCharFormat font;
+    font.font = chr.font;
+    font.halfPoints = chr.halfPoints;
+    font.bold = chr.bold;
+    font.italic = chr.italic;
+    return font;
 }
 
 // Each character attribute as a Qt format (see KESTRUM_RTF_CHAR_ATTRIBUTES).
@@ -649,7 +662,30 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
     const auto cached = m_charFormats.constFind(rtf);
     if (cached != m_charFormats.constEnd())
         return cached.value();
+    // Runs that cycle through more colours than the cache holds differ in
+    // their colours alone: the rest of their format is made once.
+    if (rtf.foreground != -1 || rtf.background != -1) {
+        RtfCharFormat uncoloured = rtf;
+        uncoloured.foreground = -1;
+        uncoloured.background = -1;
+        QTextCharFormat format = CharFormatFor(uncoloured);
+        ApplyForeground(format, rtf, m_tables);
+        ApplyBackground(format, rtf, m_tables);
+        return Cached(rtf, format);
+    }
+    return Cached(rtf, UncachedFormatFor(rtf));
+}
 
+QTextCharFormat RtfDocumentSink::Cached(const RtfCharFormat &rtf, const QTextCharFormat &format)
+{
+    if (m_charFormats.size() >= kMaxCachedFormats)
+        m_charFormats.clear();
+    m_charFormats.insert(rtf, format);
+    return format;
+}
+
+QTextCharFormat RtfDocumentSink::UncachedFormatFor(const RtfCharFormat &rtf)
+{
     // The font as the document may show it: past its budget, one it has.
     const RtfFontFace asked = FaceOf(rtf, m_tables);
     const RtfFontFace face = m_fonts.Shown(asked);
@@ -663,10 +699,6 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
 #undef KESTRUM_RTF_APPLY
     if (face.family != asked.family || face.hint != asked.hint)
         SetFamily(format, face.family, face.hint);
-
-    if (m_charFormats.size() >= kMaxCachedFormats)
-        m_charFormats.clear();
-    m_charFormats.insert(rtf, format);
     return format;
 }
 
@@ -722,10 +754,11 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
 // fonts Qt spaces right keep 1000.
 RtfDocumentSink::FontLines RtfDocumentSink::LinesOf(const RtfCharFormat &chr)
 {
-    const auto known = m_fontLines.constFind(chr);
+    const RtfCharFormat fontPart = FontPart(chr);
+    const auto known = m_fontLines.constFind(fontPart);
     if (known != m_fontLines.constEnd())
         return known.value();
-    const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
+    const QFont font = CharFormatFor(fontPart).font().resolve(m_document->defaultFont());
     const qreal own = TypographicLineHeight(font);
     const qreal qt = QtLineHeight(font);
     constexpr qreal kCloseEnough = 0.25; // pixels
@@ -736,7 +769,7 @@ RtfDocumentSink::FontLines RtfDocumentSink::LinesOf(const RtfCharFormat &chr)
     }
     if (m_fontLines.size() >= kMaxCachedFormats)
         m_fontLines.clear();
-    m_fontLines.insert(chr, lines);
+    m_fontLines.insert(fontPart, lines);
     return lines;
 }
 
@@ -784,16 +817,17 @@ bool RtfDocumentSink::FallsBack(QStringView text, const RtfCharFormat &chr)
     });
     if (eastAsian == text.end())
         return false;
-    auto known = m_fallsBack.constFind(chr);
+    const RtfCharFormat fontPart = FontPart(chr);
+    auto known = m_fallsBack.constFind(fontPart);
     if (known == m_fallsBack.constEnd()) {
-        const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
+        const QFont font = CharFormatFor(fontPart).font().resolve(m_document->defaultFont());
         const qsizetype at = eastAsian - text.begin();
         const char32_t code = text[at].isHighSurrogate() && at + 1 < text.size()
             ? QChar::surrogateToUcs4(text[at], text[at + 1])
             : text[at].unicode();
         if (m_fallsBack.size() >= kMaxCachedFormats)
             m_fallsBack.clear();
-        known = m_fallsBack.insert(chr, !QRawFont::fromFont(font).supportsCharacter(code));
+        known = m_fallsBack.insert(fontPart, !QRawFont::fromFont(font).supportsCharacter(code));
     }
     return known.value();
 }

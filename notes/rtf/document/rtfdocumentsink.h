@@ -86,6 +86,8 @@ private:
     void ApplyBlockFormat(const RtfParaFormat &para);
     void DropStopsOfManyTabs();
     QTextCharFormat CharFormatFor(const RtfCharFormat &format);
+    QTextCharFormat Cached(const RtfCharFormat &rtf, const QTextCharFormat &format);
+    QTextCharFormat UncachedFormatFor(const RtfCharFormat &rtf);
     QTextBlockFormat BlockFormatFor(const LaidOutParagraph &paragraph) const;
     LaidOutParagraph Spaced(const RtfParaFormat &para);
     // A format's single lines: the share of Qt's line that is its font's own
@@ -116,8 +118,8 @@ private:
     RtfCharFormat m_runFormat;
     QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
     RtfFontBudget m_fonts;
-    QHash<RtfCharFormat, FontLines> m_fontLines;
-    QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font
+    QHash<RtfCharFormat, FontLines> m_fontLines; // by the format's font part alone
+    QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font; likewise
     // The paragraph being built: its fonts' tallest line, whether any of its
     // text falls back to another font, and whether it holds a picture.
     qreal m_tallestOwnLine = 0;
