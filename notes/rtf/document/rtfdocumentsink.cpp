@@ -71,11 +71,17 @@ bool IsDroppedControlByte(char c)
     return byte < 0x20 && byte != '\t';
 }
 
+// Lone surrogates, which would come apart, and the noncharacter that the
+// left tab stops' text must never hold (kLeftStopDelimiter) show as U+FFFD.
 void ReplaceLoneSurrogates(QString &text)
 {
     const qsizetype size = text.size();
     const QChar *chars = text.constData();
     for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] == QChar(kLeftStopDelimiter)) {
+            text[i] = QChar::ReplacementCharacter;
+            chars = text.constData();
+        }
         if (!chars[i].isSurrogate())
             continue;
         if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
@@ -390,6 +396,7 @@ void RtfDocumentSink::TablesChanged()
 {
     FlushRun();
     m_charFormats.clear();
+    m_lastBlockFormat.reset();
 }
 
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
@@ -461,7 +468,7 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
     DropSpaceAfterBefore(para);
     JoinBorders(para);
     const LaidOutParagraph spaced = Spaced(para);
-    InsertBlock(BlockFormatFor(spaced));
+    InsertBlock(BlockFormatOf(spaced));
     m_blockFormat = spaced;
     m_lineBreaks = 0;
 }
@@ -631,6 +638,7 @@ void RtfDocumentSink::DecodePendingBytes()
 void RtfDocumentSink::SetDefaultTab(int twips)
 {
     m_defaultTab = twips;
+    m_lastBlockFormat.reset();
     QTextOption option = m_document->defaultTextOption();
     option.setTabStopDistance(TwipsToDocumentPixels(twips));
     m_document->setDefaultTextOption(option);
@@ -651,9 +659,9 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     if (m_blockFormat && *m_blockFormat == layout)
         return;
     if (m_table.IsOpen())
-        m_table.SetBlockFormat(BlockFormatFor(layout));
+        m_table.SetBlockFormat(BlockFormatOf(layout));
     else
-        m_cursor.setBlockFormat(BlockFormatFor(layout));
+        m_cursor.setBlockFormat(BlockFormatOf(layout));
     m_blockFormat = layout;
 }
 
@@ -830,6 +838,15 @@ bool RtfDocumentSink::FallsBack(QStringView text, const RtfCharFormat &chr)
         known = m_fallsBack.insert(fontPart, !QRawFont::fromFont(font).supportsCharacter(code));
     }
     return known.value();
+}
+
+// Paragraphs in a row mostly share their format, and a format of many tab
+// stops takes long to make: it is made once for them.
+QTextBlockFormat RtfDocumentSink::BlockFormatOf(const LaidOutParagraph &paragraph)
+{
+    if (!m_lastBlockFormat || !(m_lastBlockFormat->first == paragraph))
+        m_lastBlockFormat.emplace(paragraph, BlockFormatFor(paragraph));
+    return m_lastBlockFormat->second;
 }
 
 QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragraph) const

@@ -88,6 +88,7 @@ private:
     QTextCharFormat CharFormatFor(const RtfCharFormat &format);
     QTextCharFormat Cached(const RtfCharFormat &rtf, const QTextCharFormat &format);
     QTextCharFormat UncachedFormatFor(const RtfCharFormat &rtf);
+    QTextBlockFormat BlockFormatOf(const LaidOutParagraph &paragraph);
     QTextBlockFormat BlockFormatFor(const LaidOutParagraph &paragraph) const;
     LaidOutParagraph Spaced(const RtfParaFormat &para);
     // A format's single lines: the share of Qt's line that is its font's own
@@ -128,6 +129,7 @@ private:
 
     bool m_breakPending = false;
     std::optional<LaidOutParagraph> m_blockFormat; // what the cursor's block has
+    std::optional<std::pair<LaidOutParagraph, QTextBlockFormat>> m_lastBlockFormat; // made last
     // The paragraph ended last in the same flow (the body or one cell), as
     // spaced: its space after adds to the next one's space before.
     std::optional<LaidOutParagraph> m_previous;
