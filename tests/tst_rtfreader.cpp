@@ -649,6 +649,9 @@ void TestRtfReader::characterFormat_data()
                                      << "x" << 0 << "Times New Roman" << 12.0 << none << red;
     QTest::newRow("\\highlight background") << "{\\rtf1" + tables + "\\highlight2 x}"
                                             << "x" << 0 << "Times New Roman" << 12.0 << none << blue;
+    QTest::newRow("colours over a font, a size and a style, after the same run uncoloured")
+        << "{\\rtf1" + tables + "\\f1\\fs40\\b a\\cf2\\cb1 x}"
+        << "x" << int(Bold) << "Arial" << 20.0 << blue << red;
     QTest::newRow("colour index past the table is automatic")
         << "{\\rtf1" + tables + "\\cf99 x}"
         << "x" << 0 << "Times New Roman" << 12.0 << none << none;
