@@ -139,6 +139,18 @@ const std::vector<Shape> &Shapes()
          [] { return Rtf("\\pard\\tqr\\tldot\\tx4000 " + Repeated("abcd\\tab ", 100'000)); }},
         {"rtf-tabstop-words-1e6", Action::Open,
          [] { return Rtf("\\pard" + Repeated("\\tqr\\tldot\\tx100", 1'000'000) + " abcde\\par"); }},
+        // A million stops over 64 positions, their kinds and leaders changing, then
+        // 2,000 tabs in the paragraph they make.
+        {"rtf-tabstops-1e6-2000-tabs", Action::Open,
+         [] {
+             const QByteArray kinds[] = {"", "\\tqr", "\\tqc", "\\tqdec"};
+             const QByteArray leaders[]
+                 = {"\\tldot", "\\tlhyph", "\\tlul", "\\tlth", "\\tleq", "\\tlmdot", ""};
+             QByteArray stops;
+             for (int k = 0; k < 1'000'000; ++k)
+                 stops += kinds[k % 4] + leaders[k % 7] + "\\tx" + QByteArray::number(100 + k % 64 * 100);
+             return Rtf("\\pard" + stops + " " + Repeated("a\\tab ", 2'000) + "\\par");
+         }},
         {"rtf-own-tabstops-2e4", Action::Open,
          [] {
              QByteArray body;

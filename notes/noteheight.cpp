@@ -174,7 +174,7 @@ ParagraphHeight ParagraphPixels(const QTextBlock &block, qreal defaultPoints)
     Paragraph paragraph;
     paragraph.format = block.blockFormat();
     paragraph.lineWidth = LineWidth(block, paragraph.format);
-    paragraph.ownStops = !paragraph.format.tabPositions().isEmpty();
+    paragraph.ownStops = paragraph.format.hasProperty(QTextFormat::TabPositions);
     paragraph.defaultTabs = std::max<qreal>(1, block.document()->defaultTextOption().tabStopDistance());
     paragraph.defaultPoints = defaultPoints;
     ParagraphHeight height;

@@ -1,7 +1,9 @@
 #include "notes/notelayout.h"
 
+#include "notes/rtf/document/rtftabstops.h"
 #include "notes/rtf/document/tabmarks.h"
 
+#include <QSet>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -56,16 +58,21 @@ void FitTabStops(QTextDocument *document, qreal width)
 {
     const QTextFrame *root = document->rootFrame();
     const qreal body = width - 2 * document->documentMargin();
+    // Paragraphs share their formats, and a format of many stops takes long
+    // to read: one found to fit is not read again.
+    QSet<int> fitting;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        QList<QTextOption::Tab> tabs = format.tabPositions();
-        if (tabs.isEmpty() || document->frameAt(block.position()) != root)
+        if (fitting.contains(block.blockFormatIndex()))
             continue;
+        QTextBlockFormat format = block.blockFormat();
+        if (!format.hasProperty(QTextFormat::TabPositions) || document->frameAt(block.position()) != root)
+            continue;
+        QList<QTextOption::Tab> tabs = format.tabPositions();
         const qreal end = body - format.leftMargin() - format.rightMargin() - format.textIndent();
         QList<TabLeaderStop> leaders = TabLeaders(format);
         bool moved = false;
         for (QTextOption::Tab &tab : tabs) {
-            if (tab.type == QTextOption::LeftTab || tab.position <= end || end <= 0)
+            if (IsLeftStop(tab) || tab.position <= end || end <= 0)
                 continue;
             for (TabLeaderStop &leader : leaders) {
                 if (qFuzzyCompare(leader.position, tab.position))
@@ -74,8 +81,10 @@ void FitTabStops(QTextDocument *document, qreal width)
             tab.position = end;
             moved = true;
         }
-        if (!moved)
+        if (!moved) {
+            fitting.insert(block.blockFormatIndex());
             continue;
+        }
         format.setTabPositions(tabs);
         SetTabLeaders(format, leaders);
         QTextCursor(block).setBlockFormat(format);

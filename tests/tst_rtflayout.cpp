@@ -123,6 +123,8 @@ void tst_RtfLayout::tabStops_data()
     QTest::newRow("measured from the paragraph's edge, not its indent")
         << QByteArray("\\li720\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
     QTest::newRow("first-line indent") << QByteArray("\\fi720\\tx2160 a\\tab X\\par") << "X" << 0 << 2160;
+    QTest::newRow("left stop, a noncharacter after it")
+        << QByteArray("\\tx1440 a\\tab X\\u-1?.\\par") << "X" << 0 << 1440;
     QTest::newRow("second stop") << QByteArray("\\tx1440\\tx2880 a\\tab b\\tab X\\par") << "X" << 0 << 2880;
     QTest::newRow("a stop given again replaces it")
         << QByteArray("\\tx1440\\tqr\\tx1440 abc\\tab X\\par") << "X" << 1 << 1440;

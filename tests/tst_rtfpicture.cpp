@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -77,6 +78,7 @@ private slots:
     void patBltRasterOperations_data();
     void patBltRasterOperations();
     void drawsText();
+    void drawsLargeTextAtItsOwnSize();
     void drawsSymbolFontText_data();
     void drawsSymbolFontText();
     void spacesTextByItsDxArray();
@@ -465,6 +467,34 @@ void TestRtfPicture::drawsText()
     QVERIFY(DarkPixels(moved, QRect(30, 30, 40, 20)) > 50);
     QCOMPARE(DarkPixels(moved, QRect(0, 52, 100, 48)), 0);
     QVERIFY(DarkPixels(moved, QRect(0, 30, 45, 20)) > 0);
+}
+
+// Large text is drawn from a font of a nearby size, scaled: its letters
+// are as tall as at their own size (523 px is drawn from 512 px, 2 % less).
+void TestRtfPicture::drawsLargeTextAtItsOwnSize()
+{
+    const QByteArray wmf = WmfWriter()
+                               .Window(0, 0, 600, 600)
+                               .Record(WmfRecord::CreateFontIndirect, FontParams(-523))
+                               .Select(0)
+                               .Record(WmfRecord::SetBkMode, {1})
+                               .Record(WmfRecord::TextOut, TextOutParams("H", 10, 10))
+                               .Bytes();
+    const QImage image = Render(wmf, QSize(600, 600));
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (DarkPixels(image, QRect(0, y, image.width(), 1)) > 0) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(523);
+    const qreal height = QFontMetricsF(font).tightBoundingRect(QStringLiteral("H")).height();
+    QVERIFY2(top >= 0 && qAbs(bottom - top + 1 - height) <= 2,
+             qPrintable(QStringLiteral("ink %1 px tall, the letter %2").arg(bottom - top + 1).arg(height)));
 }
 
 void TestRtfPicture::drawsSymbolFontText_data()

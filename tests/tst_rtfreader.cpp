@@ -1,5 +1,6 @@
 #include "documentquery.h"
 #include "notes/encoding/symbolfont.h"
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/rtfreader.h"
 
 #include "notes/rtf/reader/destinations/rtfnotes.h"
@@ -169,6 +170,7 @@ private slots:
     void characterFormat();
     void fontClassOnlyWhereTheNameFindsNothing();
     void fontsPastTheFamiliesShownTakeTheDocumentsFont();
+    void fontsPastTheBudgetShowAsTheNearestInUse();
     void readingStopsWhereTheCheckSays();
     void letterSpacing_data();
     void letterSpacing();
@@ -647,6 +649,9 @@ void TestRtfReader::characterFormat_data()
                                      << "x" << 0 << "Times New Roman" << 12.0 << none << red;
     QTest::newRow("\\highlight background") << "{\\rtf1" + tables + "\\highlight2 x}"
                                             << "x" << 0 << "Times New Roman" << 12.0 << none << blue;
+    QTest::newRow("colours over a font, a size and a style, after the same run uncoloured")
+        << "{\\rtf1" + tables + "\\f1\\fs40\\b a\\cf2\\cb1 x}"
+        << "x" << int(Bold) << "Arial" << 20.0 << blue << red;
     QTest::newRow("colour index past the table is automatic")
         << "{\\rtf1" + tables + "\\cf99 x}"
         << "x" << 0 << "Times New Roman" << 12.0 << none << none;
@@ -748,6 +753,50 @@ void TestRtfReader::fontsPastTheFamiliesShownTakeTheDocumentsFont()
 // A note too tall to show is refused as soon as its paragraphs say so: the
 // check sees each paragraph outside tables as it is finished, and reading
 // stops where it says.
+// Each distinct font of a document costs Qt a font engine, and their cost
+// grows with the square of their number: past a budget a font shows as the
+// nearest one the document already uses.
+void TestRtfReader::fontsPastTheBudgetShowAsTheNearestInUse()
+{
+    // One style of one family at every other size, up to the budget.
+    QByteArray body = "\\f0\\fs8 first ";
+    for (qsizetype k = 1; k < RtfLimit::kMaxFontFaces; ++k)
+        body
+            += "\\fs" + QByteArray::number(8 + 2 * k) + (k + 1 == RtfLimit::kMaxFontFaces ? " last " : " x ");
+    const int largest = 8 + 2 * int(RtfLimit::kMaxFontFaces - 1);
+    body += "\\fs3000 big \\fs33 between \\fs8 again \\b\\fs40 bold \\b0\\f1 other ";
+    QTextDocument document;
+    ReadRtf("{\\rtf1{\\fonttbl{\\f0 Family A;}{\\f1 Family B;}}" + body + "}", &document);
+
+    QSet<QString> fonts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QFont font = it.fragment().charFormat().font();
+            fonts.insert(QStringLiteral("%1/%2/%3/%4")
+                             .arg(font.families().join(u','))
+                             .arg(font.pointSizeF())
+                             .arg(font.weight())
+                             .arg(font.italic()));
+        }
+    }
+    QCOMPARE(fonts.size(), RtfLimit::kMaxFontFaces);
+
+    const auto shown = [&document](const char *word) {
+        const QTextCharFormat format = FormatAt(document, QString::fromLatin1(word));
+        return QStringLiteral("%1 %2%3")
+            .arg(format.fontFamilies().toStringList().join(u','))
+            .arg(format.fontPointSize())
+            .arg(format.fontWeight() == QFont::Bold ? QStringLiteral(" bold") : QString());
+    };
+    QCOMPARE(shown("first"), QStringLiteral("Family A 4"));
+    QCOMPARE(shown("last"), QStringLiteral("Family A %1").arg(largest / 2));
+    QCOMPARE(shown("big"), QStringLiteral("Family A %1").arg(largest / 2)); // the nearest size in use
+    QCOMPARE(shown("between"), QStringLiteral("Family A 16")); // of two as near, the smaller
+    QCOMPARE(shown("again"), QStringLiteral("Family A 4"));
+    QCOMPARE(shown("bold"), QStringLiteral("Family A 20")); // the family's style in use
+    QCOMPARE(shown("other"), QStringLiteral("Family A 20")); // the document's first font
+}
+
 void TestRtfReader::readingStopsWhereTheCheckSays()
 {
     QTextDocument document;

@@ -6,6 +6,8 @@
 
 void WmfPlayer::PlayCreateObject(quint16 function, WmfParams &params)
 {
+    if (m_objects.IsFull())
+        return; // it would be dropped: not worth reading
     WmfObject object;
     object.kind = WmfObject::Kind::Other;
     switch (function) {

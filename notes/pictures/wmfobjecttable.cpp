@@ -3,6 +3,8 @@
 #include "notes/pictures/picturelimits.h"
 #include "notes/pictures/wmfrecords.h"
 
+#include <vector>
+
 namespace {
 
 QColor ReadColour(WmfParams &params)
@@ -40,6 +42,11 @@ void WmfObjectTable::Add(WmfObject object)
     } else if (m_objects.size() < size_t(PictureLimit::kMaxObjects)) {
         m_objects.push_back(std::move(object));
     }
+}
+
+bool WmfObjectTable::IsFull() const
+{
+    return m_freeSlots.empty() && m_objects.size() >= size_t(PictureLimit::kMaxObjects);
 }
 
 const WmfObject *WmfObjectTable::At(int index) const
@@ -122,8 +129,7 @@ QRegion ReadWmfRegion(WmfParams &params)
         return {};
     if (scans == 0)
         return QRegion(bounds.normalized().toRect());
-    QRegion region;
-    int rects = 0;
+    std::vector<QRegion> parts;
     for (int scan = 0; scan < scans && !params.Short(); ++scan) {
         const int count = params.U16();
         const int top = params.S16();
@@ -131,10 +137,16 @@ QRegion ReadWmfRegion(WmfParams &params)
         for (int i = 0; i + 1 < count && !params.Short(); i += 2) {
             const int left = params.S16();
             const int right = params.S16();
-            if (right > left && bottom > top && ++rects <= PictureLimit::kMaxRegionRects)
-                region += QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            if (right > left && bottom > top && parts.size() < size_t(PictureLimit::kMaxRegionRects))
+                parts.emplace_back(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
         }
         params.Skip(2);
     }
-    return region;
+    // United in pairs, then pairs of pairs: one rectangle at a time, each
+    // union would walk all the region has so far.
+    for (size_t step = 1; step < parts.size(); step *= 2) {
+        for (size_t i = 0; i + step < parts.size(); i += 2 * step)
+            parts[i] = parts[i].united(parts[i + step]);
+    }
+    return parts.empty() ? QRegion() : parts.front();
 }

@@ -41,6 +41,7 @@ class WmfObjectTable
 public:
     // Past the table's cap, new objects are dropped.
     void Add(WmfObject object);
+    bool IsFull() const;
     // The object at `index`, or nothing for an empty or unknown slot; with
     // `kind`, only an object of that kind.
     const WmfObject *At(int index) const;

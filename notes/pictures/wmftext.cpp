@@ -35,6 +35,21 @@ QFont::StyleHint StyleHint(int pitchAndFamily)
     }
 }
 
+// Qt makes a font engine for each size it draws text at, and each new one
+// walks all it has (QFontCache), so a picture that draws every letter at
+// a size of its own cost the square of its letters. Past the sizes of
+// ordinary text, text is drawn at the nearest of 16 sizes an octave and
+// scaled to its own.
+qreal DrawnEm(qreal em)
+{
+    constexpr qreal kLargestExact = 64; // pixels
+    constexpr qreal kSizesAnOctave = 16;
+    if (em <= kLargestExact)
+        return em;
+    return kLargestExact
+        * std::exp2(std::round(std::log2(em / kLargestExact) * kSizesAnOctave) / kSizesAnOctave);
+}
+
 } // namespace
 
 QString SymbolFontText(QByteArrayView bytes, SymbolFont font)
@@ -159,14 +174,15 @@ void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vec
     if (em < 0.5 || sx <= 0)
         return; // too small to read
     em = std::min(em, 2 * longSide);
+    const qreal scale = em / DrawnEm(em); // the line's own units are the drawn font's pixels
     QFont font = m_state.font.font;
-    font.setPointSizeF(em * 72 / m_surface.Image().logicalDpiY());
+    font.setPointSizeF(em / scale * 72 / m_surface.Image().logicalDpiY());
     const QFontMetricsF metrics(font, &m_surface.Image());
     qreal stretch = sx / sy;
     if (m_state.font.width > 0 && metrics.averageCharWidth() > 0)
-        stretch = m_state.font.width * sx / metrics.averageCharWidth();
+        stretch = m_state.font.width * sx / (metrics.averageCharWidth() * scale);
     stretch = std::clamp(stretch, 0.05, 20.0);
-    const qreal toLocal = sx / stretch; // logical x units to the line's own
+    const qreal toLocal = sx / stretch / scale; // logical x units to the line's own
 
     // Per-character spacing applies when each byte is one character.
     const bool spaced = !dx.empty() && text.size() == bytes.size();
@@ -188,7 +204,7 @@ void WmfPlayer::DrawText(QPointF reference, QByteArrayView bytes, const std::vec
     QTransform local;
     local.translate(m_drawing.Transform().map(reference).x(), m_drawing.Transform().map(reference).y());
     local.rotate(-m_state.font.escapement);
-    local.scale(stretch, 1);
+    local.scale(stretch * scale, scale);
     const QRectF box(x0, baseline - metrics.ascent(), width, metrics.height());
     if (!m_surface.Spend(local.mapRect(box)))
         return;

@@ -21,7 +21,7 @@ namespace {
 // Runs are inserted before they grow past this, so a long unformatted text
 // is never held twice in full.
 constexpr qsizetype kMaxRunLength = 1 << 16;
-constexpr int kMaxCachedFormats = 4096;
+constexpr int kMaxCachedFormats = 1 << 15;
 // Where a file gives no \deftab: half an inch, as word processors read it.
 constexpr int kDefaultTabTwips = 720;
 
@@ -71,11 +71,17 @@ bool IsDroppedControlByte(char c)
     return byte < 0x20 && byte != '\t';
 }
 
+// Lone surrogates, which would come apart, and the noncharacter that the
+// left tab stops' text must never hold (kLeftStopDelimiter) show as U+FFFD.
 void ReplaceLoneSurrogates(QString &text)
 {
     const qsizetype size = text.size();
     const QChar *chars = text.constData();
     for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] == QChar(kLeftStopDelimiter)) {
+            text[i] = QChar::ReplacementCharacter;
+            chars = text.constData();
+        }
         if (!chars[i].isSurrogate())
             continue;
         if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
@@ -109,20 +115,62 @@ QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
     return QTextCharFormat::NoUnderline;
 }
 
+// What of a run's format picks its font. The rest (colours, lines,
+// spacing) leaves the font's metrics as they are, and a note of a million
+// runs in changing colours measures each font once.
+RtfCharFormat FontPart(const RtfCharFormat &chr)
+{
+    RtfCharFormat font;
+    font.font = chr.font;
+    font.halfPoints = chr.halfPoints;
+    font.bold = chr.bold;
+    font.italic = chr.italic;
+    return font;
+}
+
 // Each character attribute as a Qt format (see KESTRUM_RTF_CHAR_ATTRIBUTES).
+
+// The font table's entry whose family a run shows; none for the document's
+// font. The text of a known symbol font arrives as the characters it draws,
+// which the font itself maps to other glyphs or lacks: ordinary fonts show
+// them.
+const RtfFont *FamilyShown(const RtfCharFormat &rtf, const RtfTables &tables)
+{
+    const RtfFont *font = tables.Font(rtf.font);
+    return font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol) ? font : nullptr;
+}
+
+RtfFontFace FaceOf(const RtfCharFormat &rtf, const RtfTables &tables)
+{
+    RtfFontFace face;
+    if (const RtfFont *font = FamilyShown(rtf, tables)) {
+        face.family = font->family;
+        face.hint = font->hint;
+    }
+    face.bold = rtf.bold;
+    face.italic = rtf.italic;
+    face.halfPoints = rtf.halfPoints;
+    return face;
+}
+
+// An empty family is the document's font.
+void SetFamily(QTextCharFormat &format, const QString &family, QFont::StyleHint hint)
+{
+    format.clearProperty(QTextFormat::FontFamilies);
+    format.clearProperty(kFamiliesKeyProperty);
+    format.clearProperty(QTextFormat::FontStyleHint);
+    if (family.isEmpty())
+        return;
+    format.setFontFamilies(QStringList {family});
+    format.setProperty(kFamiliesKeyProperty, family);
+    if (hint != QFont::AnyStyle)
+        format.setFontStyleHint(hint);
+}
 
 void ApplyFont(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &tables)
 {
-    // The text of a known symbol font arrives as the characters it draws,
-    // which the font itself maps to other glyphs or lacks: ordinary fonts
-    // show them.
-    const RtfFont *font = tables.Font(rtf.font);
-    if (font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol)) {
-        format.setFontFamilies(QStringList {font->family});
-        format.setProperty(kFamiliesKeyProperty, font->family);
-        if (font->hint != QFont::AnyStyle)
-            format.setFontStyleHint(font->hint);
-    }
+    if (const RtfFont *font = FamilyShown(rtf, tables))
+        SetFamily(format, font->family, font->hint);
 }
 
 void ApplySize(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
@@ -348,6 +396,7 @@ void RtfDocumentSink::TablesChanged()
 {
     FlushRun();
     m_charFormats.clear();
+    m_lastBlockFormat.reset();
 }
 
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
@@ -419,7 +468,7 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
     DropSpaceAfterBefore(para);
     JoinBorders(para);
     const LaidOutParagraph spaced = Spaced(para);
-    InsertBlock(BlockFormatFor(spaced));
+    InsertBlock(BlockFormatOf(spaced));
     m_blockFormat = spaced;
     m_lineBreaks = 0;
 }
@@ -589,6 +638,7 @@ void RtfDocumentSink::DecodePendingBytes()
 void RtfDocumentSink::SetDefaultTab(int twips)
 {
     m_defaultTab = twips;
+    m_lastBlockFormat.reset();
     QTextOption option = m_document->defaultTextOption();
     option.setTabStopDistance(TwipsToDocumentPixels(twips));
     m_document->setDefaultTextOption(option);
@@ -609,9 +659,9 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     if (m_blockFormat && *m_blockFormat == layout)
         return;
     if (m_table.IsOpen())
-        m_table.SetBlockFormat(BlockFormatFor(layout));
+        m_table.SetBlockFormat(BlockFormatOf(layout));
     else
-        m_cursor.setBlockFormat(BlockFormatFor(layout));
+        m_cursor.setBlockFormat(BlockFormatOf(layout));
     m_blockFormat = layout;
 }
 
@@ -620,15 +670,43 @@ QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
     const auto cached = m_charFormats.constFind(rtf);
     if (cached != m_charFormats.constEnd())
         return cached.value();
+    // Runs that cycle through more colours than the cache holds differ in
+    // their colours alone: the rest of their format is made once.
+    if (rtf.foreground != -1 || rtf.background != -1) {
+        RtfCharFormat uncoloured = rtf;
+        uncoloured.foreground = -1;
+        uncoloured.background = -1;
+        QTextCharFormat format = CharFormatFor(uncoloured);
+        ApplyForeground(format, rtf, m_tables);
+        ApplyBackground(format, rtf, m_tables);
+        return Cached(rtf, format);
+    }
+    return Cached(rtf, UncachedFormatFor(rtf));
+}
 
-    QTextCharFormat format;
-#define KESTRUM_RTF_APPLY(type, name, initial, merge, apply) apply(format, rtf, m_tables);
-    KESTRUM_RTF_CHAR_ATTRIBUTES(KESTRUM_RTF_APPLY)
-#undef KESTRUM_RTF_APPLY
-
+QTextCharFormat RtfDocumentSink::Cached(const RtfCharFormat &rtf, const QTextCharFormat &format)
+{
     if (m_charFormats.size() >= kMaxCachedFormats)
         m_charFormats.clear();
     m_charFormats.insert(rtf, format);
+    return format;
+}
+
+QTextCharFormat RtfDocumentSink::UncachedFormatFor(const RtfCharFormat &rtf)
+{
+    // The font as the document may show it: past its budget, one it has.
+    const RtfFontFace asked = FaceOf(rtf, m_tables);
+    const RtfFontFace face = m_fonts.Shown(asked);
+    RtfCharFormat shown = rtf;
+    shown.halfPoints = face.halfPoints;
+    shown.bold = face.bold;
+    shown.italic = face.italic;
+    QTextCharFormat format;
+#define KESTRUM_RTF_APPLY(type, name, initial, merge, apply) apply(format, shown, m_tables);
+    KESTRUM_RTF_CHAR_ATTRIBUTES(KESTRUM_RTF_APPLY)
+#undef KESTRUM_RTF_APPLY
+    if (face.family != asked.family || face.hint != asked.hint)
+        SetFamily(format, face.family, face.hint);
     return format;
 }
 
@@ -684,10 +762,11 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
 // fonts Qt spaces right keep 1000.
 RtfDocumentSink::FontLines RtfDocumentSink::LinesOf(const RtfCharFormat &chr)
 {
-    const auto known = m_fontLines.constFind(chr);
+    const RtfCharFormat fontPart = FontPart(chr);
+    const auto known = m_fontLines.constFind(fontPart);
     if (known != m_fontLines.constEnd())
         return known.value();
-    const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
+    const QFont font = CharFormatFor(fontPart).font().resolve(m_document->defaultFont());
     const qreal own = TypographicLineHeight(font);
     const qreal qt = QtLineHeight(font);
     constexpr qreal kCloseEnough = 0.25; // pixels
@@ -698,7 +777,7 @@ RtfDocumentSink::FontLines RtfDocumentSink::LinesOf(const RtfCharFormat &chr)
     }
     if (m_fontLines.size() >= kMaxCachedFormats)
         m_fontLines.clear();
-    m_fontLines.insert(chr, lines);
+    m_fontLines.insert(fontPart, lines);
     return lines;
 }
 
@@ -746,18 +825,28 @@ bool RtfDocumentSink::FallsBack(QStringView text, const RtfCharFormat &chr)
     });
     if (eastAsian == text.end())
         return false;
-    auto known = m_fallsBack.constFind(chr);
+    const RtfCharFormat fontPart = FontPart(chr);
+    auto known = m_fallsBack.constFind(fontPart);
     if (known == m_fallsBack.constEnd()) {
-        const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
+        const QFont font = CharFormatFor(fontPart).font().resolve(m_document->defaultFont());
         const qsizetype at = eastAsian - text.begin();
         const char32_t code = text[at].isHighSurrogate() && at + 1 < text.size()
             ? QChar::surrogateToUcs4(text[at], text[at + 1])
             : text[at].unicode();
         if (m_fallsBack.size() >= kMaxCachedFormats)
             m_fallsBack.clear();
-        known = m_fallsBack.insert(chr, !QRawFont::fromFont(font).supportsCharacter(code));
+        known = m_fallsBack.insert(fontPart, !QRawFont::fromFont(font).supportsCharacter(code));
     }
     return known.value();
+}
+
+// Paragraphs in a row mostly share their format, and a format of many tab
+// stops takes long to make: it is made once for them.
+QTextBlockFormat RtfDocumentSink::BlockFormatOf(const LaidOutParagraph &paragraph)
+{
+    if (!m_lastBlockFormat || !(m_lastBlockFormat->first == paragraph))
+        m_lastBlockFormat.emplace(paragraph, BlockFormatFor(paragraph));
+    return m_lastBlockFormat->second;
 }
 
 QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragraph) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/encoding/codepage.h"
+#include "notes/rtf/document/rtffontbudget.h"
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
 #include "notes/rtf/document/tables/rtftablelayout.h"
@@ -85,6 +86,9 @@ private:
     void ApplyBlockFormat(const RtfParaFormat &para);
     void DropStopsOfManyTabs();
     QTextCharFormat CharFormatFor(const RtfCharFormat &format);
+    QTextCharFormat Cached(const RtfCharFormat &rtf, const QTextCharFormat &format);
+    QTextCharFormat UncachedFormatFor(const RtfCharFormat &rtf);
+    QTextBlockFormat BlockFormatOf(const LaidOutParagraph &paragraph);
     QTextBlockFormat BlockFormatFor(const LaidOutParagraph &paragraph) const;
     LaidOutParagraph Spaced(const RtfParaFormat &para);
     // A format's single lines: the share of Qt's line that is its font's own
@@ -114,8 +118,9 @@ private:
     int m_runCodePage = 0;
     RtfCharFormat m_runFormat;
     QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
-    QHash<RtfCharFormat, FontLines> m_fontLines;
-    QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font
+    RtfFontBudget m_fonts;
+    QHash<RtfCharFormat, FontLines> m_fontLines; // by the format's font part alone
+    QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font; likewise
     // The paragraph being built: its fonts' tallest line, whether any of its
     // text falls back to another font, and whether it holds a picture.
     qreal m_tallestOwnLine = 0;
@@ -124,6 +129,7 @@ private:
 
     bool m_breakPending = false;
     std::optional<LaidOutParagraph> m_blockFormat; // what the cursor's block has
+    std::optional<std::pair<LaidOutParagraph, QTextBlockFormat>> m_lastBlockFormat; // made last
     // The paragraph ended last in the same flow (the body or one cell), as
     // spaced: its space after adds to the next one's space before.
     std::optional<LaidOutParagraph> m_previous;

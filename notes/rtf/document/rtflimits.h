@@ -23,6 +23,12 @@ inline constexpr int kMaxColours = 16384;
 // past these show in the document's font; word processors' tables hold a
 // few dozen families.
 inline constexpr qsizetype kMaxFontFamilies = 256;
+// Distinct fonts (family, style and size) a document shows: Qt makes an
+// engine for each and walks them all on every new one, and each costs a
+// fontconfig match, so 8,000 took 13 s. Past this a font shows as the
+// nearest one in use (RtfFontBudget); a long word-processor document uses
+// a few dozen.
+inline constexpr qsizetype kMaxFontFaces = 1024;
 // A font name longer than this is cut; the longest real ones are under 64.
 inline constexpr int kMaxFontNameBytes = 256;
 // Fonts asked about fontconfig substitutes (a millisecond each); word

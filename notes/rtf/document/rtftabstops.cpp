@@ -7,6 +7,7 @@
 
 namespace {
 
+// Left stops are LeftStop's.
 QTextOption::TabType QtTabType(RtfTabStop::Kind kind)
 {
     switch (kind) {
@@ -22,7 +23,23 @@ QTextOption::TabType QtTabType(RtfTabStop::Kind kind)
     return QTextOption::LeftTab;
 }
 
+QChar QtDelimiter(RtfTabStop::Kind kind)
+{
+    return kind == RtfTabStop::Kind::Decimal ? QChar(u'.') : QChar();
+}
+
 } // namespace
+
+QTextOption::Tab LeftStop(qreal position)
+{
+    return QTextOption::Tab(position, QTextOption::DelimiterTab, QChar(kLeftStopDelimiter));
+}
+
+bool IsLeftStop(const QTextOption::Tab &tab)
+{
+    return tab.type == QTextOption::LeftTab
+        || (tab.type == QTextOption::DelimiterTab && tab.delimiter == QChar(kLeftStopDelimiter));
+}
 
 RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab)
 {
@@ -46,8 +63,10 @@ RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab)
         if (stop.position <= lineStart)
             continue; // behind the line's start: Qt would never reach it
         const qreal position = TwipsToDocumentPixels(stop.position - lineStart);
-        const QChar delimiter = stop.kind == RtfTabStop::Kind::Decimal ? QChar(u'.') : QChar();
-        tabs.positions.append(QTextOption::Tab(position, QtTabType(stop.kind), delimiter));
+        if (stop.kind == RtfTabStop::Kind::Left)
+            tabs.positions.append(LeftStop(position));
+        else
+            tabs.positions.append(QTextOption::Tab(position, QtTabType(stop.kind), QtDelimiter(stop.kind)));
         if (stop.leader != TabLeader::None)
             tabs.leaders.append({position, stop.leader});
     }
@@ -55,8 +74,7 @@ RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab)
         const int last = stops.empty() ? lineStart : std::max(lineStart, stops.back().position);
         for (int position = (last / defaultTab + 1) * defaultTab; position <= RtfLimit::kMaxIndentTwips;
              position += defaultTab)
-            tabs.positions.append(
-                QTextOption::Tab(TwipsToDocumentPixels(position - lineStart), QTextOption::LeftTab));
+            tabs.positions.append(LeftStop(TwipsToDocumentPixels(position - lineStart)));
     }
     for (int bar : para.bars)
         tabs.bars.append(TwipsToDocumentPixels(bar));

@@ -16,6 +16,17 @@ struct RtfQtTabs
     QList<TabLeaderStop> leaders;
     QList<qreal> bars; // pixels from the paragraph's edge
 };
+// Qt measures the text from a tab to its paragraph's end when the stop it
+// goes to is a left stop, and then ignores the measure
+// (QTextEngine::calculateTabWidth): a paragraph's tabs cost the square of
+// their number. A delimiter stop whose delimiter the text never holds lands
+// where a left stop does, unmeasured, so the left stops Qt is given are
+// such stops; the sink keeps their delimiter, a noncharacter, out of the
+// text.
+inline constexpr char16_t kLeftStopDelimiter = 0xFFFF;
+QTextOption::Tab LeftStop(qreal position);
+bool IsLeftStop(const QTextOption::Tab &tab);
+
 // Default stops stand every `defaultTab` twips from the paragraph's edge,
 // past its last own stop; Qt's would stand that far apart from the start of
 // each line, so where the first line starts off that grid they are given.
