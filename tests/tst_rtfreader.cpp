@@ -746,22 +746,30 @@ void TestRtfReader::fontsPastTheFamiliesShownTakeTheDocumentsFont()
 }
 
 // A note too tall to show is refused as soon as its paragraphs say so: the
-// check sees each paragraph outside tables as it is finished, and reading
-// stops where it says.
+// check sees each paragraph outside tables as it is finished, each table
+// once built (whole: its height is its rows'), and the last paragraph, which
+// no paragraph mark ends; reading stops where it says.
 void TestRtfReader::readingStopsWhereTheCheckSays()
 {
     QTextDocument document;
     QStringList seen;
-    const bool whole = ReadRtf(
-        "{\\rtf1 a\\par\\trowd\\cellx1000\\pard\\intbl cell\\cell\\row\\pard b\\par third\\par d\\par}",
-        &document, [&seen](const QTextBlock &paragraph) {
-            seen << paragraph.text();
-            return paragraph.text() != QLatin1String("b");
-        });
+    const RtfParagraphCheck check {[&seen](const QTextBlock &paragraph) {
+                                       seen << paragraph.text();
+                                       return paragraph.text() != QLatin1String("b");
+                                   },
+                                   [&seen](const QTextTable &table) {
+                                       seen << QStringLiteral("table of %1").arg(table.rows());
+                                       return true;
+                                   }};
+    const bool whole = ReadRtf("{\\rtf1 a\\par\\trowd\\cellx1000\\pard\\intbl cell\\cell\\row\\intbl "
+                               "two\\cell\\row\\pard b\\par third\\par d\\par}",
+                               &document, check);
     QVERIFY(!whole);
-    QCOMPARE(seen, (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(seen, (QStringList {QStringLiteral("a"), QStringLiteral("table of 2"), QStringLiteral("b")}));
     QVERIFY(!document.toPlainText().contains(QLatin1String("third")));
-    QVERIFY(ReadRtf("{\\rtf1 a\\par b}", &document, [](const QTextBlock &) { return true; }));
+    seen.clear();
+    QVERIFY(ReadRtf("{\\rtf1 a\\par last}", &document, check));
+    QCOMPARE(seen, (QStringList {QStringLiteral("a"), QStringLiteral("last")}));
 }
 
 void TestRtfReader::letterSpacing_data()

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
@@ -293,7 +294,7 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharForma
         ShapeEmptyParagraph(*mark);
     m_previous = m_blockFormat;
     m_breakPending = true;
-    if (m_check && !m_table.IsOpen() && !m_check(m_cursor.block()))
+    if (m_check.paragraph && !m_table.IsOpen() && !m_check.paragraph(m_cursor.block()))
         m_stopped = true;
 }
 
@@ -358,6 +359,9 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
     } else if (!m_breakPending) {
         ApplyBlockFormat(para);
         DropStopsOfManyTabs();
+        // The last paragraph, which no paragraph mark ended.
+        if (m_check.paragraph && !m_stopped && !m_check.paragraph(m_cursor.block()))
+            m_stopped = true;
     }
     PlaceEmptyLine(false);
     m_breakPending = false;
@@ -541,7 +545,10 @@ void RtfDocumentSink::EnterTable()
 void RtfDocumentSink::LeaveTable()
 {
     FlushRun();
-    m_table.Build(m_cursor);
+    for (const QTextTable *table : m_table.Build(m_cursor)) {
+        if (m_check.table && !m_stopped && !m_check.table(*table))
+            m_stopped = true;
+    }
     m_afterTable = true;
     m_paragraphStart = m_cursor.position();
     m_paragraphAfterBreak = false;
