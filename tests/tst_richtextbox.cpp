@@ -466,6 +466,9 @@ void tst_RichTextBox::oversizedNoteIsRefused_data()
         << "{\\rtf1 " + QByteArray("\\par ").repeated(kMostParagraphs) + "}";
     QTest::newRow("more table cells than the box lays out quickly") << "{\\rtf1 "
             + QByteArray("\\trowd\\cellx1000\\intbl a\\cell\\row ").repeated(kMostTableCells + 1) + "}";
+    QTest::newRow("cells of tables nested four deep, each laid out eight times over")
+        << "{\\rtf1\\trowd\\cellx1000\\pard\\intbl " + QByteArray("\\itap4 x\\nestcell ").repeated(3200)
+            + "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\cell\\row}";
     QTest::newRow("a paragraph too tall to show, in a huge font")
         << "{\\rtf1\\fs3276 " + QByteArray(3000, 'x') + "}";
     QTest::newRow("notes taller than the box can scroll, in a huge font")
