@@ -406,9 +406,7 @@ void RichTextBox::makeRoomFor(const QMimeData &source)
         at.insertText(source.text(), textCursor().charFormat());
     }
     const qreal now = document()->documentLayout()->documentSize().height();
-    NotesHeight after = EstimatedNotesHeight(coming);
-    after.most += now;
-    if (NeedsNotesPage(after))
+    if (PasteNeedsNotesPage(EstimatedNotesHeight(coming), now))
         giveTallPage();
 }
 

@@ -8,11 +8,16 @@
 // peak, an address-space limit, a time limit), so one shape cannot hide or
 // break another.
 //
-//   bench_notesload [-j JOBS] [-t SECONDS] [SHAPE...]
+//   bench_notesload [-j JOBS] [-t SECONDS] [-r RUNS] [SHAPE...]
+//   bench_notesload [-j JOBS] [-t SECONDS] [-r RUNS] --files FILE-OR-DIRECTORY...
+//                                                  (files of your own, or every
+//                                                   .rtf file of a directory)
 //   bench_notesload --write DIRECTORY [SHAPE...]   (the files alone, to open
 //                                                   elsewhere: rtf2text, Kestrum)
 //   bench_notesload --one open|paste FILE          (one file of your own, the
 //                                                   same figures, in this process)
+// With RUNS, each shape or file opens that many times, one after another,
+// and a last table gives the median of each figure.
 #include "app/kestrum.h"
 #include "app/richtextbox.h"
 #include "bench/formattedrtf.h"
@@ -25,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QScrollBar>
@@ -359,9 +365,18 @@ QByteArray RunOne(const QString &action, const QString &file)
         .toUtf8();
 }
 
+// One open to run: a shape, written to a scratch file first, or a file.
+struct Job
+{
+    QByteArray name;
+    Action action = Action::Open;
+    std::function<QByteArray()> make; // empty: `file` is there already
+    QString file;
+};
+
 struct Running
 {
-    const Shape *shape;
+    const Job *job;
     QProcess *process;
     QElapsedTimer started;
 };
@@ -386,7 +401,7 @@ void PrintRow(const char *shape, const QList<QByteArray> &fields)
     std::fflush(stdout);
 }
 
-void Report(const Running &run, int timeoutSeconds)
+QList<QByteArray> Report(const Running &run, int timeoutSeconds)
 {
     QProcess &p = *run.process;
     QByteArray line = p.readAllStandardOutput().trimmed();
@@ -397,7 +412,38 @@ void Report(const Running &run, int timeoutSeconds)
                 + QByteArray::number(double(run.started.elapsed()) / 1000, 'f', 1) + " s"
             : none + "failed: " + p.readAllStandardError().left(200);
     }
-    PrintRow(run.shape->name, line.split('\t'));
+    QList<QByteArray> fields = line.split('\t');
+    PrintRow(run.job->name.constData(), fields);
+    return fields;
+}
+
+// The median of each figure over a job's runs (a run without figures
+// counts as none), and the last run's outcome.
+void PrintMedians(const std::vector<Job> &jobs, const QHash<QByteArray, QList<QList<QByteArray>>> &results)
+{
+    std::printf("\nmedians\n");
+    PrintHeader("shape");
+    for (const Job &job : jobs) {
+        const QList<QList<QByteArray>> &runs = results.value(job.name);
+        QList<QByteArray> medians;
+        for (int i = 0; i < kFigures; ++i) {
+            std::vector<double> values;
+            for (const QList<QByteArray> &run : runs) {
+                bool ok = false;
+                const double value = run.value(i).toDouble(&ok);
+                if (ok)
+                    values.push_back(value);
+            }
+            if (values.empty()) {
+                medians << "-";
+                continue;
+            }
+            std::sort(values.begin(), values.end());
+            medians << QByteArray::number(values[values.size() / 2], 'f', i < 4 ? 2 : 1);
+        }
+        medians += runs.isEmpty() ? QList<QByteArray>() : runs.back().mid(kFigures);
+        PrintRow(job.name.constData(), medians);
+    }
 }
 
 int WriteAll(const QString &directory, const QStringList &wanted)
@@ -412,10 +458,11 @@ int WriteAll(const QString &directory, const QStringList &wanted)
     return 0;
 }
 
-int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
+int RunJobs(const std::vector<Job> &jobs, int parallel, int timeoutSeconds, int runs)
 {
     QTemporaryDir dir;
     PrintHeader("shape");
+    QHash<QByteArray, QList<QList<QByteArray>>> results;
     std::vector<Running> running;
     auto finishOne = [&](bool wait) {
         for (auto it = running.begin(); it != running.end(); ++it) {
@@ -426,36 +473,67 @@ int RunAll(const QStringList &wanted, int jobs, int timeoutSeconds)
                 p.kill();
                 p.waitForFinished();
             }
-            Report(*it, timeoutSeconds);
-            QFile::remove(p.arguments().value(2));
+            results[it->job->name] << Report(*it, timeoutSeconds);
+            if (it->job->make)
+                QFile::remove(p.arguments().value(2));
             delete it->process;
             running.erase(it);
             return true;
         }
         return false;
     };
-    for (const Shape &shape : Shapes()) {
-        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(shape.name)))
-            continue;
-        while (int(running.size()) >= jobs)
-            finishOne(true);
-        const QString file = dir.filePath(QLatin1String(shape.name));
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(shape.make());
-        out.close();
-        auto *process = new QProcess;
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--child"),
-                        shape.action == Action::Paste ? QStringLiteral("paste") : QStringLiteral("open"),
-                        file});
-        running.push_back({&shape, process, {}});
-        running.back().started.start();
+    for (int run = 0; run < runs; ++run) {
+        for (const Job &job : jobs) {
+            while (int(running.size()) >= parallel)
+                finishOne(true);
+            QString file = job.file;
+            if (job.make) {
+                file = dir.filePath(QString::fromLatin1(job.name));
+                QFile out(file);
+                out.open(QIODevice::WriteOnly);
+                out.write(job.make());
+                out.close();
+            }
+            auto *process = new QProcess;
+            process->setProcessChannelMode(QProcess::SeparateChannels);
+            process->start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--child"),
+                            job.action == Action::Paste ? QStringLiteral("paste") : QStringLiteral("open"),
+                            file});
+            running.push_back({&job, process, {}});
+            running.back().started.start();
+        }
     }
     while (!running.empty())
         finishOne(true);
+    if (runs > 1)
+        PrintMedians(jobs, results);
     return 0;
+}
+
+std::vector<Job> ShapeJobs(const QStringList &wanted)
+{
+    std::vector<Job> jobs;
+    for (const Shape &shape : Shapes()) {
+        if (wanted.isEmpty() || wanted.contains(QLatin1String(shape.name)))
+            jobs.push_back({shape.name, shape.action, shape.make, {}});
+    }
+    return jobs;
+}
+
+// Files as given, and a directory's .rtf files in the order of their names.
+std::vector<Job> FileJobs(const QStringList &paths)
+{
+    std::vector<Job> jobs;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        const QFileInfoList files = info.isDir()
+            ? QDir(path).entryInfoList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name)
+            : QFileInfoList {info};
+        for (const QFileInfo &file : files)
+            jobs.push_back({file.completeBaseName().toUtf8(), Action::Open, {}, file.absoluteFilePath()});
+    }
+    return jobs;
 }
 
 } // namespace
@@ -485,9 +563,15 @@ int main(int argc, char **argv)
         return WriteAll(args[1], args.mid(2));
     int jobs = 1;
     int timeout = 60;
-    while (args.size() >= 2 && (args[0] == QLatin1String("-j") || args[0] == QLatin1String("-t"))) {
-        (args[0] == QLatin1String("-j") ? jobs : timeout) = qMax(1, args[1].toInt());
+    int runs = 1;
+    while (args.size() >= 2
+           && (args[0] == QLatin1String("-j") || args[0] == QLatin1String("-t")
+               || args[0] == QLatin1String("-r"))) {
+        int &value = args[0] == QLatin1String("-j") ? jobs : args[0] == QLatin1String("-t") ? timeout : runs;
+        value = qMax(1, args[1].toInt());
         args = args.mid(2);
     }
-    return RunAll(args, jobs, timeout);
+    if (!args.isEmpty() && args[0] == QLatin1String("--files"))
+        return RunJobs(FileJobs(args.mid(1)), jobs, timeout, runs);
+    return RunJobs(ShapeJobs(args), jobs, timeout, runs);
 }

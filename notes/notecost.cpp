@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -63,7 +65,11 @@ namespace {
 // to count what it will build: characters (of text, every escape and
 // control symbol counted as one, and the words that put characters in, a
 // note's mark as its longest), paragraphs, cells and possible format changes
-// (every word). A picture's data is bytes, not characters.
+// (every word). A picture's data is bytes, not characters. A note's text is
+// shown after the body, in paragraphs of its own: the paragraph its mark
+// stands in goes on around it. A paragraph mark in a group the reader shows
+// nothing of (a skipped destination, a table of fonts or styles) ends no
+// paragraph.
 class RtfShapeScanner
 {
 public:
@@ -83,19 +89,31 @@ public:
 
 private:
     static constexpr int kNoPicture = -1;
+    static constexpr int kNoGroup = std::numeric_limits<int>::max();
 
     void Take(const RtfToken &token)
     {
+        const bool starred = m_starred;
+        m_starred = false;
         switch (token.kind) {
         case RtfToken::Kind::GroupOpen:
             ++m_depth;
+            m_outerLevels.push_back(m_level);
             break;
         case RtfToken::Kind::GroupClose:
             if (--m_depth < m_pictureDepth)
                 m_pictureDepth = kNoPicture;
+            if (m_depth < m_hiddenDepth)
+                m_hiddenDepth = kNoGroup;
+            if (m_noteDepth != kNoGroup && m_depth < m_noteDepth)
+                LeaveNote();
+            if (!m_outerLevels.empty()) {
+                m_level = m_outerLevels.back();
+                m_outerLevels.pop_back();
+            }
             break;
         case RtfToken::Kind::ControlWord:
-            Word(token);
+            Word(token, starred);
             break;
         case RtfToken::Kind::Text:
             if (m_pictureDepth != kNoPicture)
@@ -104,6 +122,9 @@ private:
                 Characters(token.bytes.size());
             break;
         case RtfToken::Kind::ControlSymbol:
+            m_starred = token.symbol == '*';
+            Character();
+            break;
         case RtfToken::Kind::HexByte:
             Character();
             break;
@@ -128,7 +149,7 @@ private:
         m_shape.characters += count - fallback;
     }
 
-    void Word(const RtfToken &token)
+    void Word(const RtfToken &token, bool starred)
     {
         if (m_pictureDepth != kNoPicture)
             return;
@@ -137,14 +158,14 @@ private:
             m_pictureDepth = m_depth;
             return;
         }
-        // A note's text is shown after the body, in a paragraph of its own.
-        if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::Note)
-            ++m_shape.paragraphs;
+        if (word.group == RtfWordGroup::Destination || (starred && !IsDestination(word.group)))
+            StartDestination(word);
         ++m_shape.formatChanges;
         Characters(CharactersOf(word));
         if (word.group == RtfWordGroup::Unicode)
             m_fallback = 1;
-        switch (BreakOf(word)) {
+        TableLevelWord(word, token.parameter);
+        switch (m_hiddenDepth == kNoGroup ? BreakOf(word) : RtfBreak::None) {
         case RtfBreak::Line:
             // The reader opens a new paragraph after so many line breaks.
             if (++m_lineBreaks % RtfLimit::kMaxLineBreaksPerParagraph == 0)
@@ -152,6 +173,7 @@ private:
             break;
         case RtfBreak::Cell:
             ++m_shape.cells;
+            m_shape.cellLayouts += CellLayouts(word);
             EndParagraph();
             break;
         case RtfBreak::Paragraph:
@@ -179,6 +201,57 @@ private:
         }
     }
 
+    // The paragraph's table nesting level (\\itap), which groups keep as
+    // they keep a paragraph's format.
+    void TableLevelWord(const RtfWordInfo &word, int value)
+    {
+        if (word.group == RtfWordGroup::ParaReset) {
+            m_level = 0;
+        } else if (word.group == RtfWordGroup::Table) {
+            if (word.As<RtfTableWord>() == RtfTableWord::InTable)
+                m_level = std::max(m_level, 1);
+            else if (word.As<RtfTableWord>() == RtfTableWord::Level)
+                m_level = std::clamp(value, 0, RtfLimit::kMaxTableNesting);
+        }
+    }
+
+    // Qt lays a nested table out again for each pass over the table around
+    // it, about twice a level: a cell at nesting level n costs 2^(n-1).
+    qint64 CellLayouts(const RtfWordInfo &word) const
+    {
+        if (word.As<RtfTableWord>() != RtfTableWord::NestedCell)
+            return 1;
+        return qint64(1) << (std::clamp(m_level, 2, RtfLimit::kMaxTableNesting) - 1);
+    }
+
+    // Where the reader reads a group's text: on with the text around it, in
+    // a note of its own, or nowhere (a starred word it does not know, or a
+    // destination other than a note's or a list label's).
+    void StartDestination(const RtfWordInfo &word)
+    {
+        if (m_hiddenDepth != kNoGroup)
+            return;
+        const bool destination = word.group == RtfWordGroup::Destination;
+        const RtfDestination where = destination ? word.As<RtfDestination>() : RtfDestination::Skip;
+        if (where == RtfDestination::Note && m_noteDepth == kNoGroup) {
+            ++m_shape.paragraphs;
+            m_noteDepth = m_depth;
+            m_bodyParagraphSoFar = m_shape.characters - m_paragraphStart;
+            m_paragraphStart = m_shape.characters;
+        } else if (where != RtfDestination::Body && where != RtfDestination::Note
+                   && where != RtfDestination::ListText) {
+            m_hiddenDepth = m_depth;
+        }
+    }
+
+    // The note's last paragraph ends; the body's goes on.
+    void LeaveNote()
+    {
+        m_shape.longestParagraph = std::max(m_shape.longestParagraph, m_shape.characters - m_paragraphStart);
+        m_paragraphStart = m_shape.characters - m_bodyParagraphSoFar;
+        m_noteDepth = kNoGroup;
+    }
+
     void EndParagraph()
     {
         m_shape.longestParagraph = std::max(m_shape.longestParagraph, m_shape.characters - m_paragraphStart);
@@ -189,6 +262,13 @@ private:
     RtfTokenizer m_tokens;
     int m_depth = 0;
     int m_pictureDepth = kNoPicture;
+    int m_hiddenDepth = kNoGroup; // the outermost group whose text shows nowhere
+    int m_noteDepth = kNoGroup; // the outermost note's group
+    qint64 m_bodyParagraphSoFar = 0; // characters of the body's paragraph before the note
+    bool m_starred = false;
+    int m_level = 0; // of table nesting, in the current group
+    std::vector<int> m_outerLevels; // of the groups around it // the word that follows \* may name a
+                                    // destination the reader skips
     int m_fallback = 0;
     qint64 m_lineBreaks = 0;
     qint64 m_paragraphStart = 0;
@@ -249,6 +329,14 @@ QString WhyTooLarge(const NoteShape &shape, qint64 budget)
         return QCoreApplication::translate("NoteFile",
                                            "%1 in %2 table cells; the notes box takes at most %3.")
             .arg(size, QLocale::system().toString(shape.cells), QLocale::system().toString(kMostTableCells));
+    }
+    if (shape.cellLayouts > kMostTableCells) {
+        return QCoreApplication::translate("NoteFile",
+                                           "%1 in %2 table cells, many of them in tables nested in others, "
+                                           "which take as long to lay out as %3 cells; the notes box takes "
+                                           "at most %4.")
+            .arg(size, QLocale::system().toString(shape.cells), QLocale::system().toString(shape.cellLayouts),
+                 QLocale::system().toString(kMostTableCells));
     }
     if (shape.longestParagraph > kLongestParagraph) {
         return QCoreApplication::translate(

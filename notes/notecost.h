@@ -13,6 +13,7 @@ struct NoteShape
     qint64 characters = 0; // at most; a word or an escape gives fewer
     qint64 paragraphs = 0; // blocks of text, table cells included
     qint64 cells = 0; // table cells
+    qint64 cellLayouts = 0; // table cells as Qt's layout costs them: one nested n deep as 2^(n-1)
     qint64 formatChanges = 0; // control words, each of which may start a run
     qint64 longestParagraph = 0; // in characters, at most
     qint64 pictureBytes = 0; // of the pictures' data, decoded from hex
@@ -33,7 +34,9 @@ qint64 MemoryBudget();
 // note of more than this many would keep the user waiting for many seconds.
 inline constexpr qint64 kMostParagraphs = 500'000;
 // Qt lays a table out as a whole, at about 50 microseconds a cell, twice
-// that with borders: a note with more cells than this would keep the user
+// that with borders, and a nested table again for each pass over the table
+// around it (a cell two deep took 90, four deep 330 microseconds): a note
+// with more cells than this, nested ones counted so, would keep the user
 // waiting for seconds.
 inline constexpr qint64 kMostTableCells = 25'000;
 // A paragraph is laid out as a whole, after every keystroke in it.

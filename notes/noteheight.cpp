@@ -1,15 +1,19 @@
 #include "notes/noteheight.h"
 
-#include "notes/notelayout.h"
+#include "notes/notesbox.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,16 +49,12 @@ struct Paragraph
     qreal defaultPoints = 12;
 };
 
-// The box's text width, or that of the block's table cell: the fixed
-// widths of the columns it spans less its padding. Qt widens a fixed column
-// only to fit what cannot break, which makes fewer lines.
-qreal ContainerWidth(const QTextBlock &block)
+// A table cell's text width: the fixed widths of the columns it spans less
+// its padding, or the box's where a column has none. Qt widens a fixed
+// column only to fit what cannot break, which makes fewer lines.
+qreal CellTextWidth(const QTextTable &table, const QTextTableCell &cell)
 {
-    const auto *table = qobject_cast<const QTextTable *>(block.document()->frameAt(block.position()));
-    const QTextTableCell cell = table ? table->cellAt(block.position()) : QTextTableCell();
-    if (!cell.isValid())
-        return BoxTextWidthAt96Dpi();
-    const QList<QTextLength> columns = table->format().columnWidthConstraints();
+    const QList<QTextLength> columns = table.format().columnWidthConstraints();
     qreal width = 0;
     for (int column = cell.column(); column < cell.column() + cell.columnSpan(); ++column) {
         if (column >= columns.size() || columns[column].type() != QTextLength::FixedLength)
@@ -65,16 +65,17 @@ qreal ContainerWidth(const QTextBlock &block)
     return width - std::max<qreal>(0, format.leftPadding()) - std::max<qreal>(0, format.rightPadding());
 }
 
-// The block's container's width less the paragraph's margins and indents;
-// a line holds at least one character however narrow it is.
-qreal LineWidth(const QTextBlock &block, const QTextBlockFormat &format)
+// The width of the block's container (the box, or its cell) less the
+// paragraph's margins and indents; a line holds at least one character
+// however narrow it is.
+qreal LineWidth(const QTextBlock &block, const QTextBlockFormat &format, qreal containerWidth)
 {
     qreal indents = format.indent();
     if (const QTextList *list = block.textList())
         indents += list->format().indent();
     const qreal taken = std::max<qreal>(0, format.leftMargin()) + std::max<qreal>(0, format.rightMargin())
         + std::max<qreal>(0, format.textIndent()) + indents * block.document()->indentWidth();
-    return std::max<qreal>(1, ContainerWidth(block) - taken);
+    return std::max<qreal>(1, containerWidth - taken);
 }
 
 qreal FontPixels(const QTextCharFormat &format, qreal defaultPoints)
@@ -169,11 +170,14 @@ struct ParagraphHeight
     qreal most = 0;
 };
 
-ParagraphHeight ParagraphPixels(const QTextBlock &block, qreal defaultPoints)
+std::atomic<qint64> g_estimatedParagraphs {0};
+
+ParagraphHeight ParagraphPixels(const QTextBlock &block, qreal defaultPoints, qreal containerWidth)
 {
+    ++g_estimatedParagraphs;
     Paragraph paragraph;
     paragraph.format = block.blockFormat();
-    paragraph.lineWidth = LineWidth(block, paragraph.format);
+    paragraph.lineWidth = LineWidth(block, paragraph.format, containerWidth);
     paragraph.ownStops = paragraph.format.hasProperty(QTextFormat::TabPositions);
     paragraph.defaultTabs = std::max<qreal>(1, block.document()->defaultTextOption().tabStopDistance());
     paragraph.defaultPoints = defaultPoints;
@@ -191,13 +195,138 @@ ParagraphHeight ParagraphPixels(const QTextBlock &block, qreal defaultPoints)
     return {std::max(height.likely, tallestLine) + around, std::max(height.most, tallestLine) + around};
 }
 
+// Rows stand one below another, each as tall as its tallest cell: a cell's
+// paragraphs and nested tables one below another, its padding and its
+// borders. Cells that span rows need the rows' sum to hold them: the last
+// row a cell spans takes what is missing. Row heights (\trrh) show as the
+// cells' padding, which counts like the rest.
+class TableHeight
+{
+public:
+    TableHeight(qreal defaultPoints, NotesHeight &height)
+        : m_defaultPoints(defaultPoints)
+        , m_height(height)
+    { }
+
+    ParagraphHeight Paragraph(const QTextBlock &block, qreal containerWidth = BoxTextWidthAt96Dpi())
+    {
+        const ParagraphHeight pixels = ParagraphPixels(block, m_defaultPoints, containerWidth);
+        m_height.tallestParagraph = std::max(m_height.tallestParagraph, pixels.likely);
+        return pixels;
+    }
+
+    ParagraphHeight Table(const QTextTable &table)
+    {
+        const QTextTableFormat format = table.format();
+        const int rows = table.rows();
+        std::vector<ParagraphHeight> row(size_t(std::max(rows, 0)));
+        std::vector<std::pair<QTextTableCell, ParagraphHeight>> spanning;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < table.columns(); ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const ParagraphHeight pixels = Cell(table, cell);
+                if (cell.rowSpan() > 1) {
+                    spanning.emplace_back(cell, pixels);
+                } else {
+                    row[size_t(r)].likely = std::max(row[size_t(r)].likely, pixels.likely);
+                    row[size_t(r)].most = std::max(row[size_t(r)].most, pixels.most);
+                }
+            }
+        }
+        FitSpanningCells(spanning, row);
+        const qreal frame = std::max<qreal>(0, format.topMargin()) + std::max<qreal>(0, format.bottomMargin())
+            + 2 * (std::max<qreal>(0, format.border()) + std::max<qreal>(0, format.padding()))
+            + (rows + 1) * std::max<qreal>(0, format.cellSpacing());
+        ParagraphHeight height {frame, frame};
+        for (const ParagraphHeight &pixels : row) {
+            height.likely += pixels.likely;
+            height.most += pixels.most;
+        }
+        return height;
+    }
+
+    // Paragraphs, tables and other frames one below another, from `it` to
+    // the end of its frame or cell.
+    ParagraphHeight Flow(QTextFrame::iterator it, qreal width)
+    {
+        ParagraphHeight height;
+        for (; !it.atEnd(); ++it) {
+            ParagraphHeight part;
+            const QTextFrame *frame = it.currentFrame();
+            if (const auto *nested = qobject_cast<const QTextTable *>(frame))
+                part = Table(*nested);
+            else if (frame)
+                part = Flow(frame->begin(), width);
+            else
+                part = Paragraph(it.currentBlock(), width);
+            height.likely += part.likely;
+            height.most += part.most;
+        }
+        return height;
+    }
+
+private:
+    ParagraphHeight Cell(const QTextTable &table, const QTextTableCell &cell)
+    {
+        const QTextTableCellFormat format = cell.format().toTableCellFormat();
+        const QTextTableFormat tableFormat = table.format();
+        const auto side = [&](QTextFormat::Property padding, QTextFormat::Property border) {
+            const qreal pad
+                = format.hasProperty(padding) ? format.doubleProperty(padding) : tableFormat.cellPadding();
+            const qreal line
+                = format.hasProperty(border) ? format.doubleProperty(border) : tableFormat.border();
+            return std::max<qreal>(0, pad) + std::max<qreal>(0, line);
+        };
+        const qreal around = side(QTextFormat::TableCellTopPadding, QTextFormat::TableCellTopBorder)
+            + side(QTextFormat::TableCellBottomPadding, QTextFormat::TableCellBottomBorder);
+        const ParagraphHeight content = Flow(cell.begin(), CellTextWidth(table, cell));
+        return {around + content.likely, around + content.most};
+    }
+
+    static void FitSpanningCells(const std::vector<std::pair<QTextTableCell, ParagraphHeight>> &spanning,
+                                 std::vector<ParagraphHeight> &row)
+    {
+        if (spanning.empty())
+            return;
+        // The rows' heights above each row, before any spanning cell counts.
+        std::vector<ParagraphHeight> above(row.size() + 1);
+        for (size_t r = 0; r < row.size(); ++r) {
+            above[r + 1].likely = above[r].likely + row[r].likely;
+            above[r + 1].most = above[r].most + row[r].most;
+        }
+        for (const auto &[cell, pixels] : spanning) {
+            const auto first = size_t(cell.row());
+            const size_t end = std::min(row.size(), first + size_t(cell.rowSpan()));
+            ParagraphHeight &last = row[end - 1];
+            last.likely += std::max<qreal>(0, pixels.likely - (above[end].likely - above[first].likely));
+            last.most += std::max<qreal>(0, pixels.most - (above[end].most - above[first].most));
+        }
+    }
+
+    qreal m_defaultPoints;
+    NotesHeight &m_height;
+};
+
 } // namespace
+
+qint64 EstimatedParagraphs()
+{
+    return g_estimatedParagraphs.load();
+}
 
 NotesHeight EstimatedNotesHeight(const QTextDocument &document)
 {
     NotesHeightTally tally(document);
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        tally.Add(block);
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (const auto *table = qobject_cast<const QTextTable *>(it.currentFrame()))
+            tally.Add(*table);
+        else if (const QTextFrame *frame = it.currentFrame())
+            tally.Add(*frame);
+        else
+            tally.Add(it.currentBlock());
+    }
     return tally.Height();
 }
 
@@ -207,11 +336,55 @@ NotesHeightTally::NotesHeightTally(const QTextDocument &document)
 
 bool NotesHeightTally::Add(const QTextBlock &paragraph)
 {
-    const ParagraphHeight pixels = ParagraphPixels(paragraph, m_defaultPoints);
-    m_height.tallestParagraph = std::max(m_height.tallestParagraph, pixels.likely);
+    const ParagraphHeight pixels = TableHeight(m_defaultPoints, m_height).Paragraph(paragraph);
+    m_height.total += pixels.likely;
+    m_height.most += pixels.most;
+    return FitsTheBox(HeightSoFar());
+}
+
+bool NotesHeightTally::Add(const QTextFrame &frame)
+{
+    const ParagraphHeight pixels
+        = TableHeight(m_defaultPoints, m_height).Flow(frame.begin(), BoxTextWidthAt96Dpi());
     m_height.total += pixels.likely;
     m_height.most += pixels.most;
     return FitsTheBox(m_height);
+}
+
+bool NotesHeightTally::Add(const QTextTable &table)
+{
+    const ParagraphHeight pixels = TableHeight(m_defaultPoints, m_height).Table(table);
+    m_height.total += pixels.likely;
+    m_height.most += pixels.most;
+    return FitsTheBox(m_height);
+}
+
+// The least a table takes, without a look at its text: each row as tall as
+// its tallest cell's padding, which holds the row's own height. Cheap, and
+// sound while the table's frames are not yet known to its document.
+bool NotesHeightTally::AddAtLeast(const QTextTable &table)
+{
+    for (int r = 0; r < table.rows(); ++r) {
+        qreal row = 0;
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.rowSpan() != 1)
+                continue;
+            const QTextTableCellFormat format = cell.format().toTableCellFormat();
+            row = std::max(
+                row, std::max<qreal>(0, format.topPadding()) + std::max<qreal>(0, format.bottomPadding()));
+        }
+        m_tablesAtLeast += row;
+    }
+    return FitsTheBox(HeightSoFar());
+}
+
+NotesHeight NotesHeightTally::HeightSoFar() const
+{
+    NotesHeight sure = m_height;
+    sure.total += m_tablesAtLeast;
+    sure.most += m_tablesAtLeast;
+    return sure;
 }
 
 bool FitsTheBox(const NotesHeight &height)

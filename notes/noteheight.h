@@ -4,6 +4,8 @@
 
 class QTextBlock;
 class QTextDocument;
+class QTextFrame;
+class QTextTable;
 
 // How tall a document will be in the notes box, known before Qt lays it
 // out: Qt stops responding on some heights, so a note that could reach them
@@ -31,8 +33,10 @@ inline constexpr qreal kTallestNotesPixels = 25'000'000;
 // line's end), else the distance between default stops; a line break ends
 // a line; a picture takes a line of its own height. Each line is one and a
 // half times its font's height or as its paragraph's line spacing says; a
-// paragraph takes at least one, and its space before and after. Cells side
-// by side count as if stacked.
+// paragraph takes at least one, and its space before and after. A table
+// row is as tall as its tallest cell, with the cell's padding (which holds
+// the row's own height) and borders; a cell's content, nested tables
+// included, counts as stacked.
 // Beside it, the most the notes could take however their words wrap and
 // whatever their fonts: a line per word and per line break, beside what the
 // characters fill at 1.2 em each.
@@ -44,20 +48,35 @@ struct NotesHeight
 };
 NotesHeight EstimatedNotesHeight(const QTextDocument &document);
 
-// The same estimate added up paragraph by paragraph while a document is
-// built, so that a note too tall to show is refused as soon as it is known.
+// The same estimate added up paragraph by paragraph, and table by table,
+// while a document is built, so that a note too tall to show is refused as
+// soon as it is known.
 class NotesHeightTally
 {
 public:
     explicit NotesHeightTally(const QTextDocument &document);
-    // False once the paragraphs added are too tall to show.
+    // A paragraph of the notes' own (outside tables), or an outermost table,
+    // whole. False once what was added is too tall to show.
     bool Add(const QTextBlock &paragraph);
+    bool Add(const QTextTable &table);
+    bool Add(const QTextFrame &frame); // of another kind: its content
+    // While a document is built, before its tables are added: the least a
+    // table takes, kept apart, so that reading can stop once paragraphs and
+    // tables together are too tall. False once they are.
+    bool AddAtLeast(const QTextTable &table);
     const NotesHeight &Height() const { return m_height; }
+    // The height with the least the tables take, where they are not added.
+    NotesHeight HeightSoFar() const;
 
 private:
     qreal m_defaultPoints;
     NotesHeight m_height;
+    qreal m_tablesAtLeast = 0;
 };
+
+// How many paragraphs the estimate has measured in this process, so that
+// tests and benchmarks see a note measured once, not twice.
+qint64 EstimatedParagraphs();
 
 // Whether notes of this height can be shown.
 bool FitsTheBox(const NotesHeight &height);

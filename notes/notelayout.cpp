@@ -45,7 +45,13 @@ void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode)
 
 bool NeedsNotesPage(const NotesHeight &estimated)
 {
-    return estimated.most > kTallestPagelessPixels;
+    constexpr qreal kLeastShareOfRealHeight = 0.9;
+    return estimated.total / kLeastShareOfRealHeight > kTallestPagelessPixels;
+}
+
+bool PasteNeedsNotesPage(const NotesHeight &pasted, qreal laidOut)
+{
+    return laidOut + pasted.most > kTallestPagelessPixels;
 }
 
 void SetNotesPage(QTextDocument *document)

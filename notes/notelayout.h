@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/noteheight.h"
+#include "notes/notesbox.h"
 
 #include <QStringView>
 #include <QTextOption>
@@ -9,10 +10,6 @@ class QTextDocument;
 
 // How the notes box lays its text out, shared by the box and by the tools
 // that measure what a user waits for.
-
-// The box's size in the main window, in twips.
-inline constexpr int kNotesBoxWidthTwips = 4215;
-inline constexpr int kNotesBoxHeightTwips = 4095;
 
 // Qt wraps at word boundaries in time that grows with the square of a run
 // without a break opportunity, so notes holding a run longer than this wrap
@@ -27,10 +24,6 @@ bool HasUnbreakableRun(QStringView text);
 QTextOption::WrapMode NotesWrapMode(const QTextDocument &document);
 
 void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode);
-
-// The box's frame and vertical scroll bar, in pixels: the text is this much
-// narrower than the box.
-inline constexpr int kNotesBoxChromePixels = 18;
 
 // The box is narrower than the page a file's tab stops were set on: a right,
 // centre or decimal stop past the end of a paragraph's first line, with its
@@ -55,6 +48,14 @@ void SetNotesPage(QTextDocument *document);
 // any line adds; what a paste or a drop adds is measured before it comes in.
 inline constexpr qreal kTallestPagelessPixels = 7'000'000;
 
-// Whether notes of this estimated height need the page: the most they
-// could take passes the page-less height.
+// Whether opened notes of this estimated height need the page: their likely
+// height passes the page-less height. The estimate is never less than nine
+// tenths of the real height (see kTallestNotesPixels), so the likely height
+// is the estimate divided by that; notes that turn out taller get the page
+// as Qt lays them out and they grow, as typed notes do.
 bool NeedsNotesPage(const NotesHeight &estimated);
+
+// Whether notes `laidOut` pixels tall need the page before a paste of this
+// estimated height comes in: Qt lays a paste out at once, so the most it
+// could take counts.
+bool PasteNeedsNotesPage(const NotesHeight &pasted, qreal laidOut);

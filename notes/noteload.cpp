@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -59,9 +61,12 @@ void PrepareForNotesBox(QTextDocument *document, qreal textWidth)
 }
 
 // Builds the document (neither way keeps what it builds on the undo stack)
-// and tells how tall it will be. How tall shows only as it is built: an RTF
-// file stops being read as soon as its paragraphs are too tall to show, and
-// its tables' cells are added once it is read.
+// and tells how tall it will be, measuring each paragraph once. An RTF
+// file's paragraphs are measured as they are read, and it stops being read
+// as soon as they, with the least its tables take, are too tall to show;
+// its tables are measured once it is read, since Qt knows which frame a
+// table's paragraphs belong to (which a nested table's width needs) only
+// once its building ends.
 NotesHeight Build(const QByteArray &bytes, bool rtf, QTextDocument *document, const std::atomic_bool *cancel)
 {
     if (!rtf) {
@@ -69,10 +74,22 @@ NotesHeight Build(const QByteArray &bytes, bool rtf, QTextDocument *document, co
         return EstimatedNotesHeight(*document);
     }
     NotesHeightTally tally(*document);
-    const bool whole = ReadRtf(bytes, document, [&tally, cancel](const QTextBlock &paragraph) {
-        return !(cancel && *cancel) && tally.Add(paragraph);
-    });
-    return whole ? EstimatedNotesHeight(*document) : tally.Height();
+    std::vector<const QTextTable *> tables; // the document's own, for as long as it lives
+    const auto going = [cancel] { return !(cancel && *cancel); };
+    const bool whole
+        = ReadRtf(bytes, document,
+                  {[&tally, going](const QTextBlock &paragraph) { return going() && tally.Add(paragraph); },
+                   [&tally, &tables, going](const QTextTable &table) {
+                       tables.push_back(&table);
+                       return going() && tally.AddAtLeast(table);
+                   }});
+    if (!whole)
+        return tally.HeightSoFar();
+    for (const QTextTable *table : tables) {
+        if (!tally.Add(*table))
+            break;
+    }
+    return tally.Height();
 }
 
 // The notes box adds up a plain note's height in eighths of a pixel, in an

@@ -604,7 +604,15 @@ void tst_NoteFile::shapeOfRtf_data()
         << ("{\\rtf1 " + QByteArray("\\line ").repeated(2500) + "}") << qint64(3) << qint64(0)
         << qint64(1000);
     QTest::newRow("a note's text is a paragraph of its own")
-        << QByteArray("{\\rtf1 a{\\footnote x}b}") << qint64(2) << qint64(0) << qint64(3);
+        << QByteArray("{\\rtf1 a{\\footnote x}b}") << qint64(2) << qint64(0) << qint64(2);
+    // The mark is counted at its longest (nine characters), the notes' own
+    // paragraphs after the body.
+    QTest::newRow("notes' paragraphs do not end the one their marks stand in")
+        << ("{\\rtf1 " + QByteArray("\\chftn{\\footnote one\\par two}").repeated(3) + "}") << qint64(7)
+        << qint64(0) << qint64(27);
+    QTest::newRow("a paragraph mark in a skipped group ends no paragraph")
+        << QByteArray("{\\rtf1 ab{\\*\\unknownword x\\par}{\\header h\\par}cd\\par}") << qint64(2)
+        << qint64(0) << qint64(7);
     QTest::newRow("formatting words are no characters")
         << ("{\\rtf1\\pard" + QByteArray("\\tqr\\tldot\\tx100").repeated(1000) + " abcde}") << qint64(1)
         << qint64(0) << qint64(5);

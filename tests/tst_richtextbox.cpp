@@ -1,5 +1,7 @@
 #include "app/richtextbox.h"
 #include "notes/notecost.h"
+#include "notes/noteheight.h"
+#include "notes/notelayout.h"
 #include "tests/watchdog.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -76,6 +78,10 @@ private slots:
     void selectionShowsInPlainNotes();
     void tallParagraphSurvivesANewWidth();
     void typedNotesGrowPastQtsOwnPage();
+    void tallRowsGetThePageOrAreRefused_data();
+    void tallRowsGetThePageOrAreRefused();
+    void eachParagraphIsMeasuredOnce_data();
+    void eachParagraphIsMeasuredOnce();
     void loadReplacesFormattingAndUndo();
     void everyScriptShows_data();
     void everyScriptShows();
@@ -484,6 +490,9 @@ void tst_RichTextBox::oversizedNoteIsRefused_data()
         << "{\\rtf1 " + QByteArray("\\par ").repeated(kMostParagraphs) + "}";
     QTest::newRow("more table cells than the box lays out quickly") << "{\\rtf1 "
             + QByteArray("\\trowd\\cellx1000\\intbl a\\cell\\row ").repeated(kMostTableCells + 1) + "}";
+    QTest::newRow("cells of tables nested four deep, each laid out eight times over")
+        << "{\\rtf1\\trowd\\cellx1000\\pard\\intbl " + QByteArray("\\itap4 x\\nestcell ").repeated(3200)
+            + "{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\cell\\row}";
     QTest::newRow("a paragraph too tall to show, in a huge font")
         << "{\\rtf1\\fs3276 " + QByteArray(3000, 'x') + "}";
     QTest::newRow("notes taller than the box can scroll, in a huge font")
@@ -637,6 +646,77 @@ void tst_RichTextBox::typedNotesGrowPastQtsOwnPage()
     const qreal height = box.document()->documentLayout()->documentSize().height();
     QVERIFY2(height > 8.4e6, qPrintable(QStringLiteral("%1 pixels").arg(height)));
     QCOMPARE(box.document()->blockCount(), 4101);
+}
+
+// Rows as tall as a file may make them (\\trrh, 44 inches) make notes
+// taller than Qt's first page from few characters: Qt looped for ever
+// laying them out, the window frozen. Such notes get the page, or are
+// refused when too tall even for it; notes whose words could, at worst,
+// make them that tall but whose likely height is far less go without it.
+void tst_RichTextBox::tallRowsGetThePageOrAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("tallPage");
+    const auto rows = [](const char *height, int count, bool inTable) {
+        QByteArray body;
+        for (int row = 0; row < count; ++row) {
+            body += "\\trowd\\trrh" + QByteArray(height) + "\\cellx2000\\cellx4000"
+                + (inTable ? "\\intbl" : "") + " a" + QByteArray::number(row) + "\\cell b\\cell\\row\n";
+        }
+        return body;
+    };
+    QTest::newRow("2,500 rows 44 inches tall, 10.6 million pixels")
+        << rows("63360", 2500, true) << true << true;
+    QTest::newRow("4,000 such rows without \\intbl, each cell a table of its own")
+        << rows("63360", 4000, false) << false << false;
+    QTest::newRow("10,000 rows of 2^31 - 1 and -2^31 twips")
+        << rows("2147483647", 5000, true) + rows("-2147483648", 5000, true) << false << false;
+    QTest::newRow("300,000 one-letter words") << QByteArray("a ").repeated(300'000) << true << false;
+}
+
+void tst_RichTextBox::tallRowsGetThePageOrAreRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, opens);
+    QFETCH(bool, tallPage);
+    RichTextBox box;
+    box.resize(281, 273);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const Watchdog watchdog("opening and laying out tall rows", std::chrono::seconds(120));
+    const FileResult loaded = box.LoadFile(writeFile("{\\rtf1\\ansi " + body + "\\pard end\\par}"));
+    QCOMPARE(loaded.ok, opens);
+    if (!opens) {
+        QVERIFY2(loaded.reason.contains(QLatin1String("too long")), qPrintable(loaded.reason));
+        return;
+    }
+    QCOMPARE(box.document()->pageSize().height() == kNotesPageHeight, tallPage);
+    QVERIFY2(WaitUntilLaidOut(box, 100000), "the notes laid out to their end");
+    const qreal height = box.document()->documentLayout()->documentSize().height();
+    QVERIFY2(height > 0 && height < kNotesPageHeight, qPrintable(QStringLiteral("%1 pixels").arg(height)));
+}
+
+// The notes' height is estimated once as a file is opened, while it is
+// read: a second pass over the whole document cost as much again.
+void tst_RichTextBox::eachParagraphIsMeasuredOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("plain text") << QByteArray("one\ntwo\nthree\n");
+    QTest::newRow("RTF with a table and a last paragraph left open") << QByteArray(
+        "{\\rtf1 one\\par two\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\par c\\cell\\row"
+        "\\trowd\\cellx1000\\intbl d\\cell\\row\\pard three\\par last}");
+    QTest::newRow("RTF with notes after the body")
+        << QByteArray("{\\rtf1 body{\\footnote\\ftnalt note}\\par more\\par}");
+}
+
+void tst_RichTextBox::eachParagraphIsMeasuredOnce()
+{
+    QFETCH(QByteArray, bytes);
+    RichTextBox box;
+    const qint64 before = EstimatedParagraphs();
+    QVERIFY(box.LoadFile(writeFile(bytes)).ok);
+    QCOMPARE(EstimatedParagraphs() - before, qint64(box.document()->blockCount()));
 }
 
 void tst_RichTextBox::loadReplacesFormattingAndUndo()

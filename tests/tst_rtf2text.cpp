@@ -110,6 +110,10 @@ void tst_Rtf2Text::tallNotesAreRefusedAtOnce_data()
     QTest::newRow("a cell a pixel wide of letters in lines 22 inches high")
         << "\\trowd\\cellx15\\pard\\intbl\\sl-31680 " + QByteArray(6000, 'x') + "\\cell\\row"
         << QByteArray("too tall");
+    QTest::newRow("the same in a table nested in a wide cell")
+        << "\\trowd\\cellx4000\\pard\\intbl\\itap2\\sl-31680 " + QByteArray(6000, 'x')
+            + "\\nestcell{\\*\\nesttableprops\\trowd\\cellx15\\nestrow}\\pard\\intbl\\cell\\row"
+        << QByteArray("too tall");
     const QByteArray brokenLines = "\\pard\\sl-31680 x" + QByteArray("\\line x").repeated(849) + "\\par\n";
     QTest::newRow("4,250 lines 22 inches high, ended by line breaks, open")
         << brokenLines.repeated(5) << ("x" + QByteArray("\r\nx").repeated(849) + "\r\n").repeated(5);

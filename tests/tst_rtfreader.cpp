@@ -750,9 +750,6 @@ void TestRtfReader::fontsPastTheFamiliesShownTakeTheDocumentsFont()
              QStringList {QStringLiteral("Family 1")});
 }
 
-// A note too tall to show is refused as soon as its paragraphs say so: the
-// check sees each paragraph outside tables as it is finished, and reading
-// stops where it says.
 // Each distinct font of a document costs Qt a font engine, and their cost
 // grows with the square of their number: past a budget a font shows as the
 // nearest one the document already uses.
@@ -797,20 +794,31 @@ void TestRtfReader::fontsPastTheBudgetShowAsTheNearestInUse()
     QCOMPARE(shown("other"), QStringLiteral("Family A 20")); // the document's first font
 }
 
+// A note too tall to show is refused as soon as its paragraphs say so: the
+// check sees each paragraph outside tables as it is finished, each table
+// once built (whole: its height is its rows'), and the last paragraph, which
+// no paragraph mark ends; reading stops where it says.
 void TestRtfReader::readingStopsWhereTheCheckSays()
 {
     QTextDocument document;
     QStringList seen;
-    const bool whole = ReadRtf(
-        "{\\rtf1 a\\par\\trowd\\cellx1000\\pard\\intbl cell\\cell\\row\\pard b\\par third\\par d\\par}",
-        &document, [&seen](const QTextBlock &paragraph) {
-            seen << paragraph.text();
-            return paragraph.text() != QLatin1String("b");
-        });
+    const RtfParagraphCheck check {[&seen](const QTextBlock &paragraph) {
+                                       seen << paragraph.text();
+                                       return paragraph.text() != QLatin1String("b");
+                                   },
+                                   [&seen](const QTextTable &table) {
+                                       seen << QStringLiteral("table of %1").arg(table.rows());
+                                       return true;
+                                   }};
+    const bool whole = ReadRtf("{\\rtf1 a\\par\\trowd\\cellx1000\\pard\\intbl cell\\cell\\row\\intbl "
+                               "two\\cell\\row\\pard b\\par third\\par d\\par}",
+                               &document, check);
     QVERIFY(!whole);
-    QCOMPARE(seen, (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(seen, (QStringList {QStringLiteral("a"), QStringLiteral("table of 2"), QStringLiteral("b")}));
     QVERIFY(!document.toPlainText().contains(QLatin1String("third")));
-    QVERIFY(ReadRtf("{\\rtf1 a\\par b}", &document, [](const QTextBlock &) { return true; }));
+    seen.clear();
+    QVERIFY(ReadRtf("{\\rtf1 a\\par last}", &document, check));
+    QCOMPARE(seen, (QStringList {QStringLiteral("a"), QStringLiteral("last")}));
 }
 
 void TestRtfReader::letterSpacing_data()

@@ -97,6 +97,7 @@ private slots:
     void verticalAlignment();
     void layoutOnItsOwn();
     void gridStaysInProportion();
+    void mergesDownStayInProportion();
     void writerFile();
     void deepNestingStopsAtFourLevels_data();
     void deepNestingStopsAtFourLevels();
@@ -446,6 +447,46 @@ void TestRtfTable::gridStaysInProportion()
     QCOMPARE(found, expected);
     QVERIFY2(gridCells <= qsizetype(4) * 3 * rows + 256 * tables.size(),
              qPrintable(QString::number(gridCells)));
+}
+
+// Qt lays a cell that spans rows out again for each row it spans: a merge
+// down the whole table that takes a paragraph from every row took time in
+// the square of the rows. Such a merge goes on in cells of their own, each
+// row's text kept in order; a merge of empty cells spans all its rows.
+void TestRtfTable::mergesDownStayInProportion()
+{
+    const int rows = 2000;
+    const auto merged = [rows](const QByteArray &text) {
+        QByteArray rtf = "{\\rtf1 \\trowd\\clvmgf\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row";
+        for (int row = 1; row < rows; ++row)
+            rtf += "\\trowd\\clvmrg\\cellx1000\\cellx2000\\intbl " + text + "\\cell b\\cell\\row";
+        return rtf + "\\pard end\\par}";
+    };
+    QTextDocument document;
+    ReadRtf(merged("a"), &document);
+    QList<QTextTable *> tables = Tables(document.rootFrame());
+    QCOMPARE(tables.size(), 1);
+    QTextTable *table = tables.front();
+    QCOMPARE(table->rows(), rows);
+    QStringList column;
+    qint64 work = 0; // rows a cell spans times its paragraphs, summed
+    qint64 paragraphs = 0;
+    for (int row = 0; row < rows; row += table->cellAt(row, 0).rowSpan()) {
+        const QTextTableCell cell = table->cellAt(row, 0);
+        const QString text = CellText(cell);
+        column << text;
+        const qint64 own = text.count(QLatin1Char('/')) + 1;
+        work += own * cell.rowSpan();
+        paragraphs += own;
+    }
+    QCOMPARE(column.join(QLatin1Char('/')), QStringList(rows, QStringLiteral("a")).join(QLatin1Char('/')));
+    QCOMPARE(paragraphs, qint64(rows));
+    QVERIFY2(work <= 32 * qint64(rows), qPrintable(QString::number(work)));
+
+    ReadRtf(merged(QByteArray()), &document);
+    tables = Tables(document.rootFrame());
+    QCOMPARE(tables.size(), 1);
+    QCOMPARE(tables.front()->cellAt(0, 0).rowSpan(), rows);
 }
 
 // A file LibreOffice wrote: a vertical merge, a row whose merged cell is

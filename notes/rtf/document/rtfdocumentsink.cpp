@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
@@ -341,7 +342,7 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharForma
         ShapeEmptyParagraph(*mark);
     m_previous = m_blockFormat;
     m_breakPending = true;
-    if (m_check && !m_table.IsOpen() && !m_check(m_cursor.block()))
+    if (m_check.paragraph && !m_table.IsOpen() && !m_check.paragraph(m_cursor.block()))
         m_stopped = true;
 }
 
@@ -407,6 +408,9 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
     } else if (!m_breakPending) {
         ApplyBlockFormat(para);
         DropStopsOfManyTabs();
+        // The last paragraph, which no paragraph mark ended.
+        if (m_check.paragraph && !m_stopped && !m_check.paragraph(m_cursor.block()))
+            m_stopped = true;
     }
     PlaceEmptyLine(false);
     m_breakPending = false;
@@ -590,7 +594,10 @@ void RtfDocumentSink::EnterTable()
 void RtfDocumentSink::LeaveTable()
 {
     FlushRun();
-    m_table.Build(m_cursor);
+    for (const QTextTable *table : m_table.Build(m_cursor)) {
+        if (m_check.table && !m_stopped && !m_check.table(*table))
+            m_stopped = true;
+    }
     m_afterTable = true;
     m_paragraphStart = m_cursor.position();
     m_paragraphAfterBreak = false;

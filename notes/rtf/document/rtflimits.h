@@ -106,6 +106,14 @@ inline constexpr qsizetype kGridAllowance = 256;
 // Rows whose cells may span, in one table at most; past it the rows go on in
 // a table of their own.
 inline constexpr int kMaxSpanningRows = 2048;
+// Qt lays a cell that spans rows out again, whole, for each row it spans:
+// a merge down goes on while the cell's rows times its paragraphs stay
+// within this many per row and paragraph, beyond the allowance (a cell of
+// one paragraph spans any number of rows, one of ten some fifty); past it
+// the merge goes on in a cell of its own, just below. 12,001 rows each
+// merging a paragraph into one cell took over ten seconds to lay out.
+inline constexpr qint64 kMergedCellWorkPerPart = 4;
+inline constexpr qint64 kMergedCellWorkAllowance = 256;
 
 // --- text
 

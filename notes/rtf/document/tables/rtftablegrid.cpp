@@ -64,6 +64,7 @@ struct GridCell
     const RtfCellDefinition *definition = nullptr; // null: no cell of the file, the row leaves a gap
     const RtfCellContent *content = nullptr; // null: nothing to fill in
     int more = -1; // content merged into this cell: an index into the builder's list
+    int paragraphs = 1; // what the cell holds, merged content included
     qreal textScale = 1; // what the text's size is scaled by (VerticalTextScale)
 };
 
@@ -108,6 +109,29 @@ bool HoldsContent(const RtfCollectedTable &table, const RtfCellContent &content)
     return false;
 }
 
+// The paragraphs a cell's content adds to the cell it goes into.
+int ParagraphsIn(const RtfCollectedTable &table, const RtfCellContent *content)
+{
+    if (!content || !HoldsContent(table, *content))
+        return 0;
+    int paragraphs = 1;
+    for (qsizetype i = content->first; i < content->end; ++i) {
+        const RtfCellOp::Kind kind = table.ops[size_t(i)].kind;
+        if (kind == RtfCellOp::Kind::NewBlock || kind == RtfCellOp::Kind::Table)
+            ++paragraphs;
+    }
+    return paragraphs;
+}
+
+// Qt lays a cell that spans rows out again for each row it spans: a merge
+// goes on only while that stays in proportion to the cell's rows and
+// paragraphs (see RtfLimit::kMergedCellWorkPerPart).
+bool MergeStaysCheap(int rowSpan, int paragraphs)
+{
+    return qint64(rowSpan) * paragraphs
+        <= RtfLimit::kMergedCellWorkPerPart * (rowSpan + paragraphs) + RtfLimit::kMergedCellWorkAllowance;
+}
+
 class TableBuilder
 {
 public:
@@ -119,7 +143,7 @@ public:
         , m_last(last)
     { }
 
-    void Build(QTextCursor &cursor);
+    QTextTable *Build(QTextCursor &cursor);
 
 private:
     void ComputeColumns();
@@ -196,24 +220,29 @@ void TableBuilder::PlaceCells()
                 open.resize(m_edges.size(), -1);
             }
             end = stop;
+            const int comes = ParagraphsIn(m_table, content);
             if (definition->horizontal == Merge::Next && previous >= 0) {
                 GridCell &merged = m_cells[size_t(previous)];
                 merged.columnSpan = stop - merged.column;
+                merged.paragraphs += comes;
                 Merge(merged, content);
                 continue;
             }
             const int above = openAbove[size_t(start)];
             if (definition->vertical == Merge::Next && above >= 0
-                && m_cells[size_t(above)].columnSpan == stop - start) {
+                && m_cells[size_t(above)].columnSpan == stop - start
+                && MergeStaysCheap(int(r - m_first) - m_cells[size_t(above)].row + 1,
+                                   m_cells[size_t(above)].paragraphs + comes)) {
                 GridCell &merged = m_cells[size_t(above)];
                 merged.rowSpan = int(r - m_first) - merged.row + 1;
+                merged.paragraphs += comes;
                 Merge(merged, content);
                 open[size_t(start)] = above;
                 previous = -1;
                 continue;
             }
-            m_cells.push_back(
-                {int(r - m_first), start, 1, stop - start, row.definition.get(), definition, content});
+            m_cells.push_back({int(r - m_first), start, 1, stop - start, row.definition.get(), definition,
+                               content, -1, std::max(1, comes)});
             previous = int(m_cells.size()) - 1;
             if (definition->vertical != Merge::None)
                 open[size_t(start)] = previous;
@@ -548,7 +577,7 @@ void TableBuilder::SetBorders(QTextTableCellFormat &format, const RtfBorder &top
     format.setRightBorderBrush(brush(right));
 }
 
-void TableBuilder::Build(QTextCursor &cursor)
+QTextTable *TableBuilder::Build(QTextCursor &cursor)
 {
     ComputeColumns();
     PlaceCells();
@@ -575,6 +604,7 @@ void TableBuilder::Build(QTextCursor &cursor)
         position = cursor.position() + 1;
     }
     cursor.setPosition(table->lastPosition() + 1);
+    return table;
 }
 
 // Whether a row's cells may span grid columns or rows: its layout differs
@@ -591,7 +621,8 @@ bool MaySpan(const std::deque<RtfCollectedRow> &rows, size_t first, size_t row)
 
 } // namespace
 
-void BuildTableGrid(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table)
+void BuildTableGrid(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table,
+                    std::vector<QTextTable *> *built)
 {
     std::deque<RtfCollectedRow> &rows = table.rows;
     size_t first = 0;
@@ -618,7 +649,9 @@ void BuildTableGrid(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTa
             cells += rowCells;
             ++last;
         }
-        TableBuilder(tables, table, first, last).Build(cursor);
+        QTextTable *made = TableBuilder(tables, table, first, last).Build(cursor);
+        if (built)
+            built->push_back(made);
         first = last;
     }
 }

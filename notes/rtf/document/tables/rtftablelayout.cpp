@@ -138,14 +138,16 @@ void RtfTableLayout::FinishRow(RtfCollectedTable &table, int level)
     table.rowStart = qsizetype(table.cells.size());
 }
 
-void RtfTableLayout::Build(QTextCursor &cursor)
+std::vector<QTextTable *> RtfTableLayout::Build(QTextCursor &cursor)
 {
+    std::vector<QTextTable *> built;
     if (m_levels.empty())
-        return;
+        return built;
     CloseDeeperThan(1);
     std::shared_ptr<RtfCollectedTable> table = m_levels.front();
     FinishRow(*table, 1);
     m_levels.clear();
     if (!table->rows.empty())
-        BuildTableGrid(m_tables, cursor, *table);
+        BuildTableGrid(m_tables, cursor, *table, &built);
+    return built;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QTextCursor;
+class QTextTable;
 
 // Collects the rows of a table, with tables nested in their cells, while the
 // file is read, then lays the table out on the grid of all its rows' cell
@@ -41,8 +42,8 @@ public:
     void EndCell();
     void EndRow(int level);
     // Builds the outermost table at `cursor` and leaves the cursor in the
-    // block after it.
-    void Build(QTextCursor &cursor);
+    // block after it: the tables built, one below another, for a long one.
+    std::vector<QTextTable *> Build(QTextCursor &cursor);
 
 private:
     // The deepest open table, with a cell open for content.
