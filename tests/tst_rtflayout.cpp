@@ -102,6 +102,8 @@ private slots:
     void verticalCellsKeepTheirWordsWhole();
     void tableGeometry_data();
     void tableGeometry();
+    void asItsWriterLaidIt_data();
+    void asItsWriterLaidIt();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -698,6 +700,47 @@ void tst_RtfLayout::tableGeometry()
                             .arg(left / 15.0)
                             .arg(top / 15.0)
                             .arg(width / 15.0)));
+}
+
+// Rows: a file as a writer wrote it, a plainer file a word processor lays out
+// the same, and words that land in the same place in both (the left end of
+// each word's first line, its top); the text is the same too.
+void tst_RtfLayout::asItsWriterLaidIt_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("reference");
+    QTest::addColumn<QStringList>("needles");
+    const QStringList frame {"Sidebar", "motto", "two"};
+    QTest::newRow("a text box's text, where it is anchored")
+        << QByteArray("\\pard one\\par\\pard{\\shp{\\*\\shpinst\\shpleft3402\\shpright6237"
+                      "{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt\\ql Sidebar\\par motto\\par\\pard}}}"
+                      "two\\par")
+        << QByteArray("one\\par Sidebar\\par motto\\par two\\par") << frame;
+    QTest::newRow("a text box interrupting a paragraph")
+        << QByteArray("one {\\shp{\\*\\shpinst{\\shptxt\\pard\\plain\\f0 Sidebar\\par motto}}"
+                      "{\\shprslt{\\pard copy\\par}}}two\\par")
+        << QByteArray("one \\par Sidebar\\par motto\\par two\\par") << frame;
+}
+
+void tst_RtfLayout::asItsWriterLaidIt()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, reference);
+    QFETCH(QStringList, needles);
+    const auto document = Laid(rtf);
+    const auto expected = Laid(reference);
+    QCOMPARE(document->toPlainText(), expected->toPlainText());
+    for (const QString &needle : needles) {
+        const QPointF at(XOf(*document, needle), TopOf(*document, needle));
+        const QPointF due(XOf(*expected, needle), TopOf(*expected, needle));
+        QVERIFY2((at - due).manhattanLength() <= 1.0,
+                 qPrintable(QStringLiteral("\"%1\" at %2,%3; due at %4,%5")
+                                .arg(needle)
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(due.x())
+                                .arg(due.y())));
+    }
 }
 
 QTEST_MAIN(tst_RtfLayout)

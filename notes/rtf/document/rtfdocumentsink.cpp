@@ -226,6 +226,7 @@ void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfC
                                   const RtfParaFormat &para)
 {
     PrepareContent(para);
+    m_paragraphHasContent = true;
     if (chr != m_runFormat) {
         FlushRun();
         m_runFormat = chr;
@@ -250,6 +251,7 @@ void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfC
 void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para)
 {
     PrepareContent(para);
+    m_paragraphHasContent = true;
     if (chr != m_runFormat) {
         FlushRun();
         m_runFormat = chr;
@@ -270,6 +272,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
 {
     PrepareContent(para);
     FlushRun();
+    m_paragraphHasContent = true;
     m_paragraphHasPicture = true;
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
     m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -293,6 +296,7 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharForma
         ShapeEmptyParagraph(*mark);
     m_previous = m_blockFormat;
     m_breakPending = true;
+    m_paragraphHasContent = false;
     if (m_check && !m_table.IsOpen() && !m_check(m_cursor.block()))
         m_stopped = true;
 }
@@ -307,6 +311,12 @@ void RtfDocumentSink::EndOpenParagraph(const RtfParaFormat &para)
     // An empty block here is the document's first or the one after a table.
     if (!m_breakPending && m_cursor.block().length() > 1)
         EndParagraph(LayoutOnly(para));
+}
+
+void RtfDocumentSink::BreakParagraph(const RtfParaFormat &para)
+{
+    if (m_paragraphHasContent)
+        EndParagraph(para);
 }
 
 void RtfDocumentSink::DefineRow(int level, RtfTableWord word, int value, bool hasValue)
@@ -329,6 +339,7 @@ void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
     FlushRun();
     ApplyBlockFormat(cellPara);
     m_breakPending = false;
+    m_paragraphHasContent = false;
     m_table.EndCell();
     m_cellPositioned = false;
     m_previous.reset();
@@ -340,6 +351,7 @@ void RtfDocumentSink::EndRow(int level)
         return;
     FlushRun();
     m_breakPending = false;
+    m_paragraphHasContent = false;
     m_table.EndRow(level);
     m_cellPositioned = false;
 }
@@ -543,6 +555,7 @@ void RtfDocumentSink::LeaveTable()
     FlushRun();
     m_table.Build(m_cursor);
     m_afterTable = true;
+    m_paragraphHasContent = false;
     m_paragraphStart = m_cursor.position();
     m_paragraphAfterBreak = false;
     m_cellPositioned = false;

@@ -58,6 +58,9 @@ public:
     // Ends the paragraph, or the table, the text is in, so that what follows
     // starts a paragraph of its own; nothing when none is open.
     void EndOpenParagraph(const RtfParaFormat &para);
+    // Ends the paragraph being built, in a cell too, where it holds anything,
+    // so that what follows starts a paragraph of its own.
+    void BreakParagraph(const RtfParaFormat &para);
 
     // A word of the row definition for tables of nesting level `level`.
     void DefineRow(int level, RtfTableWord word, int value, bool hasValue);
@@ -123,6 +126,7 @@ private:
     bool m_paragraphHasPicture = false;
 
     bool m_breakPending = false;
+    bool m_paragraphHasContent = false; // since the last paragraph or cell mark
     std::optional<LaidOutParagraph> m_blockFormat; // what the cursor's block has
     // The paragraph ended last in the same flow (the body or one cell), as
     // spaced: its space after adds to the next one's space before.

@@ -398,6 +398,7 @@ constexpr Entry kWords[] = {
     {"shprslt", V(G::PictureRole, RtfPictureRole::Alternative)},
     {"nonshppict", D(RtfDestination::PictureCopy)},
     {"shpinst", D(RtfDestination::ShapeInstruction)},
+    {"shptxt", D(RtfDestination::ShapeText)},
     {"sp", V(G::ShapeProperty, RtfShapeWord::Property)},
     {"sn", V(G::ShapeProperty, RtfShapeWord::Name)},
     {"sv", V(G::ShapeProperty, RtfShapeWord::Value)},

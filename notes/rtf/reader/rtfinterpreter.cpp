@@ -190,6 +190,8 @@ void RtfInterpreter::PopGroup()
     RtfDestinationReader *reader = Reader();
     const RtfDestination closed = m_groups.State().reading.destination;
     const qsizetype depth = m_groups.Depth();
+    if (m_shapeText && depth == m_shapeText->depth)
+        EndShapeText();
     m_groups.Close();
     if (reader && m_groups.State().reading.destination == closed)
         reader->GroupClosed();
@@ -262,6 +264,8 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
         break;
     case RtfWordGroup::PictureRole:
         m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
+        if (m_shapeTextShown && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
+            m_groups.Reading().destination = RtfDestination::Skip;
         break;
     case RtfWordGroup::ShapeProperty: // outside a shape's properties
         if (word.As<RtfShapeWord>() == RtfShapeWord::Property)
@@ -370,6 +374,12 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
     if (destination != RtfDestination::Skip && current != RtfDestination::Body
         && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
+    if (destination == RtfDestination::ShapeText) {
+        StartShapeText();
+        return;
+    }
+    if (destination == RtfDestination::ShapeInstruction)
+        m_shapeTextShown = false;
     m_groups.Reading().destination = destination;
     if (destination == RtfDestination::ListText)
         m_leadingSpaces = 0;
@@ -458,6 +468,7 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
     switch (word.group) {
     case RtfWordGroup::ParaReset:
         para = m_styles.ResetFormat();
+        KeepShapeAnchor(para);
         m_nextTab = RtfTabStop();
         m_paraBorder = -1;
         break;
@@ -587,6 +598,8 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
     const RtfGroupState &state = m_groups.State();
     const bool inText = InText();
     const int level = state.para.inTable ? state.para.nestLevel : 1;
+    if (HandleShapeTextTableWord(word))
+        return;
     switch (word) {
     case RtfTableWord::InTable:
         m_groups.Para().inTable = true;
@@ -839,7 +852,8 @@ void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
         m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
         m_sink.AppendText(u" ", m_groups.State().chr, para);
     }
-    if (m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); }))
+    if (!m_shapeText
+        && m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); }))
         m_numbering.LabelGiven();
 }
 
@@ -867,6 +881,7 @@ void RtfInterpreter::HandleStyleWord(const RtfWordInfo &word, int value)
         const bool inTable = para.inTable;
         para = style->para;
         para.inTable = inTable;
+        KeepShapeAnchor(para);
         m_groups.Chr() = style->chr;
     }
     para.style = value;
@@ -916,7 +931,7 @@ void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
 // table, unless the file gave the label itself.
 void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
 {
-    if (m_numbering.ContentStarted())
+    if (m_numbering.ContentStarted() || m_shapeText)
         return;
     const QString label = m_numbering.Start(para);
     if (!label.isEmpty())
@@ -925,5 +940,53 @@ void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
 
 void RtfInterpreter::EndParagraphContent()
 {
-    m_numbering.ParagraphEnded();
+    if (!m_shapeText)
+        m_numbering.ParagraphEnded();
+}
+
+// \shptxt: the text box's text is read as the body's, in paragraphs apart
+// from the text the shape interrupts, and in no list.
+void RtfInterpreter::StartShapeText()
+{
+    m_groups.Reading().destination = RtfDestination::Body;
+    m_shapeTextShown = true;
+    if (m_shapeText)
+        return; // a text box in a text box: the outer one's paragraphs hold it
+    const RtfParaFormat &anchor = m_groups.State().para;
+    m_sink.BreakParagraph(anchor);
+    m_shapeText = ShapeAnchor {m_groups.Depth(), anchor.inTable, anchor.nestLevel};
+    RtfParaFormat &para = m_groups.Para();
+    para.list = 0;
+    para.oldNumbering = 0;
+}
+
+void RtfInterpreter::EndShapeText()
+{
+    m_sink.BreakParagraph(m_groups.State().para);
+    m_shapeText.reset();
+}
+
+// A text box's paragraphs stay in the table cell the box is anchored in,
+// whatever their \pard or style says.
+void RtfInterpreter::KeepShapeAnchor(RtfParaFormat &para) const
+{
+    if (!m_shapeText)
+        return;
+    para.inTable = m_shapeText->inTable;
+    para.nestLevel = m_shapeText->nestLevel;
+}
+
+// In a text box anchored in a table cell the box's own table words would
+// change the cell's table: its cell marks end paragraphs, the rest is left
+// out. True for a word taken so.
+bool RtfInterpreter::HandleShapeTextTableWord(RtfTableWord word)
+{
+    if (!m_shapeText || !m_shapeText->inTable)
+        return false;
+    if ((word == RtfTableWord::Cell || word == RtfTableWord::NestedCell) && InText()) {
+        const RtfGroupState &state = m_groups.State();
+        BeforeContent(state.para);
+        m_sink.EndParagraph(state.para, &state.chr);
+    }
+    return true;
 }
