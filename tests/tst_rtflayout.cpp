@@ -720,6 +720,12 @@ void tst_RtfLayout::asItsWriterLaidIt_data()
         << QByteArray("one {\\shp{\\*\\shpinst{\\shptxt\\pard\\plain\\f0 Sidebar\\par motto}}"
                       "{\\shprslt{\\pard copy\\par}}}two\\par")
         << QByteArray("one \\par Sidebar\\par motto\\par two\\par") << frame;
+    const QByteArray outline = "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc255\\leveljc0"
+                               "\\levelfollow2{\\leveltext \\'00;}{\\levelnumbers;}\\fi0\\li0}\\listid1}}"
+                               "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+    QTest::newRow("a heading's empty outline label")
+        << outline + "\\pard\\plain\\fs36{\\listtext\\pard\\plain \\tab}\\ls1\\li0\\fi0 The Sunken Keep\\par"
+        << QByteArray("\\pard\\plain\\fs36 The Sunken Keep\\par") << QStringList {"The", "Keep"};
 }
 
 void tst_RtfLayout::asItsWriterLaidIt()

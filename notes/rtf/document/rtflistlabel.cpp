@@ -2,6 +2,8 @@
 
 #include "notes/rtf/document/rtfdocumentsink.h"
 
+#include <algorithm>
+
 void RtfListLabel::AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr)
 {
     if (m_pieces.empty() || !m_pieces.back().text.isEmpty() || m_pieces.back().codePage != codePage
@@ -42,6 +44,20 @@ bool RtfListLabel::Release(RtfDocumentSink &sink, const RtfParaFormat &para, con
         else
             sink.EndParagraph(para);
     }
+    m_pieces.clear();
+    return true;
+}
+
+bool RtfListLabel::DropBlank()
+{
+    const auto blank = [](auto text) {
+        return std::all_of(text.begin(), text.end(), [](auto c) { return c == ' ' || c == '\t'; });
+    };
+    const bool allBlank = std::all_of(m_pieces.begin(), m_pieces.end(), [&](const Piece &piece) {
+        return (!piece.bytes.isEmpty() || !piece.text.isEmpty()) && blank(piece.bytes) && blank(piece.text);
+    });
+    if (m_pieces.empty() || !allBlank)
+        return false;
     m_pieces.clear();
     return true;
 }

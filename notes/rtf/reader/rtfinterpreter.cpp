@@ -852,8 +852,11 @@ void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
         m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
         m_sink.AppendText(u" ", m_groups.State().chr, para);
     }
-    if (!m_shapeText
-        && m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); }))
+    if (m_shapeText)
+        return;
+    if (m_numbering.ShowsNoLabel(para) && m_label.DropBlank())
+        m_numbering.LabelGiven();
+    else if (m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); }))
         m_numbering.LabelGiven();
 }
 

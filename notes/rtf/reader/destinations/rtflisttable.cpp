@@ -271,6 +271,15 @@ int RtfListNumbering::LevelFont(const RtfParaFormat &para) const
     return levels ? (*levels)[size_t(std::clamp(para.listLevel, 0, kListLevels - 1))].font : -1;
 }
 
+bool RtfListNumbering::ShowsNoLabel(const RtfParaFormat &para) const
+{
+    RtfListLevels merged;
+    const RtfListLevels *levels = para.list > 0 ? LevelsOf(para.list, merged) : nullptr;
+    const int level = std::clamp(para.listLevel, 0, kListLevels - 1);
+    return levels && (*levels)[size_t(level)].follow == RtfListLevel::Follow::Nothing
+        && ListLabel(*levels, level, RtfListNumbers {}).isEmpty();
+}
+
 QString RtfListNumbering::ListItem(int override, int level)
 {
     RtfListLevels merged;

@@ -118,6 +118,10 @@ public:
     // The font of the list level of `para`'s item, as the list table gives
     // it; -1 for none.
     int LevelFont(const RtfParaFormat &para) const;
+    // Whether the list level of `para`'s item shows nothing before its text:
+    // no label and nothing after it (LibreOffice's headings, whose
+    // \listtext holds a lone tab all the same).
+    bool ShowsNoLabel(const RtfParaFormat &para) const;
 
 private:
     struct Counters
