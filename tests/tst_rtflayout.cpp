@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextBlock>
@@ -104,6 +105,9 @@ private slots:
     void tableGeometry();
     void asItsWriterLaidIt_data();
     void asItsWriterLaidIt();
+    void rightToLeftParagraphs_data();
+    void rightToLeftParagraphs();
+    void complexScriptFormats();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -747,6 +751,58 @@ void tst_RtfLayout::asItsWriterLaidIt()
                                 .arg(due.x())
                                 .arg(due.y())));
     }
+}
+
+// Rows: a paragraph, a word in it, and whether the line holding the word
+// ends at the box's right edge (else it starts at the left edge).
+void tst_RtfLayout::rightToLeftParagraphs_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("right");
+    const QByteArray hebrew = "\\u1513?\\u1500?\\u1493?\\u1501? \\u1506?\\u1493?\\u1500?\\u1501? ";
+    QTest::newRow("right-to-left, set right") << "\\rtlpar\\qr{\\rtlch " + hebrew + "A}\\par" << "A" << true;
+    QTest::newRow("right-to-left, a wrapped line set right too")
+        << "\\rtlpar\\qr{\\rtlch " + hebrew.repeated(24) + "END}\\par" << "END" << true;
+    QTest::newRow("right-to-left, set left") << "\\rtlpar\\ql{\\rtlch " + hebrew + "A}\\par" << "A" << false;
+    QTest::newRow("left-to-right starting in Hebrew, set right")
+        << "\\ltrpar\\qr " + hebrew + "A\\par" << "A" << true;
+    QTest::newRow("left-to-right starting in Hebrew") << hebrew + "A\\par" << "A" << false;
+}
+
+void tst_RtfLayout::rightToLeftParagraphs()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, needle);
+    QFETCH(bool, right);
+    const auto document = Laid(rtf);
+    const QTextCursor found = document->find(needle);
+    QVERIFY(!found.isNull());
+    const QTextBlock block = found.block();
+    const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+    const qreal width = document->documentLayout()->blockBoundingRect(block).width();
+    QRectF ink;
+    for (const QGlyphRun &run : line.glyphRuns())
+        ink |= run.boundingRect();
+    const qreal start = ink.left();
+    const qreal end = ink.right();
+    if (right)
+        QVERIFY2(qAbs(end - width) <= 1.5, qPrintable(QStringLiteral("ends at %1 of %2").arg(end).arg(width)));
+    else
+        QVERIFY2(start <= 1.5, qPrintable(QStringLiteral("starts at %1").arg(start)));
+}
+
+// Hebrew and Arabic take the sizes and styles word processors give complex
+// scripts (\\afs, \\ab, \\ai after \\rtlch); the Latin text beside them keeps its own.
+void tst_RtfLayout::complexScriptFormats()
+{
+    const auto document = Laid("\\rtlpar\\qr{\\rtlch\\afs28\\ab\\ltrch\\fs24 "
+                               "\\u1605?\\u1585?\\u1581?\\u1576?\\u1575? D}\\par");
+    const QTextCharFormat arabic = FormatAt(*document, QString::fromUtf16(u"\u0645\u0631\u062D"));
+    QCOMPARE(arabic.fontPointSize(), 14.0);
+    QCOMPARE(arabic.fontWeight(), int(QFont::Bold));
+    QCOMPARE(FormatAt(*document, QStringLiteral("D")).fontPointSize(), 12.0);
+    QVERIFY(FormatAt(*document, QStringLiteral("D")).fontWeight() != QFont::Bold);
 }
 
 QTEST_MAIN(tst_RtfLayout)

@@ -169,6 +169,34 @@ void ApplyStrike(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTab
 void ApplyHidden(QTextCharFormat &, const RtfCharFormat &, const RtfTables &)
 { }
 
+void ApplyNothing(QTextCharFormat &, const RtfCharFormat &, const RtfTables &)
+{ }
+
+// Hebrew, Arabic and the other right-to-left scripts are the complex
+// scripts word processors give sizes and styles of their own.
+bool IsComplexScript(QChar c)
+{
+    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+}
+
+bool HasComplexScriptFormat(const RtfCharFormat &chr)
+{
+    return (chr.complexHalfPoints > 0 && chr.complexHalfPoints != chr.halfPoints)
+        || (chr.complexBold >= 0 && bool(chr.complexBold) != chr.bold)
+        || (chr.complexItalic >= 0 && bool(chr.complexItalic) != chr.italic);
+}
+
+RtfCharFormat ComplexScriptFormat(RtfCharFormat chr)
+{
+    if (chr.complexHalfPoints > 0)
+        chr.halfPoints = chr.complexHalfPoints;
+    if (chr.complexBold >= 0)
+        chr.bold = bool(chr.complexBold);
+    if (chr.complexItalic >= 0)
+        chr.italic = bool(chr.complexItalic);
+    return chr;
+}
+
 void ApplySpacing(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
 {
     if (rtf.spacingTwips == 0)
@@ -215,6 +243,11 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     // out once at the end instead of after every insertion.
     m_cursor.beginEditBlock();
     SetDefaultTab(kDefaultTabTwips);
+    // Paragraphs run left to right unless the file says otherwise (\rtlpar),
+    // also those that start with Hebrew or Arabic.
+    QTextOption option = m_document->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    m_document->setDefaultTextOption(option);
 }
 
 RtfDocumentSink::~RtfDocumentSink()
@@ -582,12 +615,40 @@ void RtfDocumentSink::FlushRun()
     if (m_runText.isEmpty())
         return;
     ReplaceLoneSurrogates(m_runText);
-    MeasureRun(m_runText, m_runFormat);
-    if (m_table.IsOpen())
-        m_table.AppendText(m_runText, CharFormatFor(m_runFormat));
+    if (HasComplexScriptFormat(m_runFormat))
+        InsertScripts(m_runText, m_runFormat);
     else
-        m_cursor.insertText(m_runText, CharFormatFor(m_runFormat));
+        InsertRun(m_runText, m_runFormat);
     m_runText.resize(0);
+}
+
+void RtfDocumentSink::InsertRun(const QString &text, const RtfCharFormat &chr)
+{
+    MeasureRun(text, chr);
+    if (m_table.IsOpen())
+        m_table.AppendText(text, CharFormatFor(chr));
+    else
+        m_cursor.insertText(text, CharFormatFor(chr));
+}
+
+// A run whose complex-script text is formatted apart: a piece for each
+// script, the spaces and marks between letters going with the letters
+// before them.
+void RtfDocumentSink::InsertScripts(const QString &text, const RtfCharFormat &chr)
+{
+    const RtfCharFormat complex = ComplexScriptFormat(chr);
+    bool inComplex = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool strongComplex = IsComplexScript(text[i]);
+        if (strongComplex == inComplex || (!strongComplex && text[i].direction() != QChar::DirL))
+            continue;
+        if (i > start)
+            InsertRun(text.sliced(start, i - start), inComplex ? complex : chr);
+        start = i;
+        inComplex = strongComplex;
+    }
+    InsertRun(text.sliced(start), inComplex ? complex : chr);
 }
 
 void RtfDocumentSink::DecodePendingBytes()
@@ -777,14 +838,21 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragra
 {
     const RtfParaFormat &rtf = paragraph.para;
     QTextBlockFormat format;
+    // In a right-to-left block Qt takes left and right as its lines' start
+    // and end: \ql and \qr mean the box's edges, as word processors set them.
+    const Qt::Alignment absolute = rtf.rightToLeft ? Qt::AlignAbsolute : Qt::Alignment();
+    if (rtf.rightToLeft)
+        format.setLayoutDirection(Qt::RightToLeft);
     switch (rtf.align) {
     case RtfParaFormat::Align::Left:
+        if (rtf.rightToLeft)
+            format.setAlignment(Qt::AlignLeft | absolute);
         break;
     case RtfParaFormat::Align::Center:
         format.setAlignment(Qt::AlignHCenter);
         break;
     case RtfParaFormat::Align::Right:
-        format.setAlignment(Qt::AlignRight);
+        format.setAlignment(Qt::AlignRight | absolute);
         break;
     case RtfParaFormat::Align::Justify:
         format.setAlignment(Qt::AlignJustify);

@@ -84,6 +84,8 @@ private:
     void MoveToCell(int level);
     void InsertBlock(const QTextBlockFormat &format);
     void FlushRun();
+    void InsertRun(const QString &text, const RtfCharFormat &chr);
+    void InsertScripts(const QString &text, const RtfCharFormat &chr);
     void DecodePendingBytes();
     void ApplyBlockFormat(const RtfParaFormat &para);
     void DropStopsOfManyTabs();

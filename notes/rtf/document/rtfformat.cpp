@@ -33,7 +33,7 @@ auto Fields(const RtfParaFormat &f)
 {
     return std::tie(f.leftIndent, f.rightIndent, f.firstIndent, f.spaceBefore, f.spaceAfter, f.lineSpacing,
                     f.lineMultiple, f.autoSpaceBefore, f.autoSpaceAfter, f.contextualSpace, f.tabs, f.bars,
-                    f.inTable, f.nestLevel, f.align, f.shading, f.borders);
+                    f.inTable, f.nestLevel, f.align, f.shading, f.borders, f.rightToLeft);
 }
 
 } // namespace

@@ -34,7 +34,13 @@
     X(Underline, underline, Underline::None, Set, ApplyUnderline)                                            \
     X(Script, script, Script::Normal, Set, ApplyScript)                                                      \
     X(Caps, caps, Caps::Normal, Set, ApplyCaps)                                                              \
-    X(int, spacingTwips, 0, Set, ApplySpacing) /* \expndtw: room added after each character */
+    X(int, spacingTwips, 0, Set, ApplySpacing) /* \expndtw: room added after each character */            \
+    /* Complex-script text (Hebrew, Arabic...) takes these where the file gives them (\afs, \ab, \ai     \
+       after \rtlch), else the ones above; the sink sets it apart (see ComplexScriptFormat). */            \
+    X(bool, rightToLeftRun, false, Set, ApplyNothing) /* \rtlch, until \ltrch */                          \
+    X(int, complexHalfPoints, 0, Set, ApplyNothing) /* 0: not given */                                     \
+    X(qint8, complexBold, -1, Set, ApplyNothing) /* -1: not given, else 0 or 1 */                           \
+    X(qint8, complexItalic, -1, Set, ApplyNothing)
 
 // Character properties as RTF states them: indexes into the font and colour
 // tables rather than resolved values, so comparing two runs is cheap.
@@ -146,6 +152,7 @@ struct RtfParaFormat
     Align align = Align::Left;
     RtfShading shading;
     RtfParaBorders borders {}; // by RtfParaBorder
+    bool rightToLeft = false; // \rtlpar: lines run from the right edge; \ql and \qr stay left and right
     // What the paragraph belongs to rather than how it is laid out; equality
     // leaves these out, since they never change the block's format.
     int style = 0; // \s: the paragraph style

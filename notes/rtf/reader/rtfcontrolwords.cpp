@@ -177,6 +177,13 @@ constexpr Entry kWords[] = {
     {"up", V(G::CharNumber, RtfCharNumber::Raise)},
     {"dn", V(G::CharNumber, RtfCharNumber::Lower)},
     {"fs", V(G::CharNumber, RtfCharNumber::FontSize)},
+    {"afs", V(G::CharNumber, RtfCharNumber::ComplexFontSize)},
+    {"ab", V(G::CharToggle, RtfCharToggle::ComplexBold)},
+    {"ai", V(G::CharToggle, RtfCharToggle::ComplexItalic)},
+    {"rtlch", V(G::CharToggle, RtfCharToggle::RightToLeft)},
+    {"ltrch", V(G::CharToggle, RtfCharToggle::LeftToRight)},
+    {"rtlpar", {G::ParaDirection, 1}},
+    {"ltrpar", {G::ParaDirection, 0}},
     {"expnd", V(G::CharNumber, RtfCharNumber::SpacingQuarterPoints)},
     {"expndtw", V(G::CharNumber, RtfCharNumber::SpacingTwips)},
     {"cf", V(G::CharNumber, RtfCharNumber::Foreground)},
@@ -488,6 +495,7 @@ RtfFormatRole FormatRoleOf(RtfWordGroup group)
     case G::Font:
         return R::Font;
     case G::Align:
+    case G::ParaDirection:
     case G::ParaLength:
     case G::LineMultiple:
     case G::ParaShading:

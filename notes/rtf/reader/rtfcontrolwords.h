@@ -46,6 +46,7 @@ enum class RtfWordGroup : quint8 {
     // paragraph format
     ParaReset, // \pard
     Align, // value: RtfParaFormat::Align
+    ParaDirection, // \ltrpar 0, \rtlpar 1
     ParaLength, // value: RtfParaLength
     LineMultiple, // \slmult
     ParaShading, // value: RtfShadingWord
@@ -84,9 +85,12 @@ enum class RtfWordGroup : quint8 {
 };
 
 enum class RtfColourComponent : quint8 { Red, Green, Blue };
-enum class RtfCharToggle : quint8 { Bold, Italic, Strike, Hidden };
+// \ab and \ai: bold and italic of complex-script text; \rtlch and \ltrch
+// start a right-to-left or left-to-right run, which \afs, \ab, \ai follow.
+enum class RtfCharToggle : quint8 { Bold, Italic, Strike, Hidden, ComplexBold, ComplexItalic, RightToLeft, LeftToRight };
 enum class RtfCharNumber : quint8 {
     FontSize,
+    ComplexFontSize, // \afs
     Raise,
     Lower,
     Foreground,

@@ -12,6 +12,40 @@ bool ToggleValue(int value, bool hasValue)
     return !hasValue || value != 0;
 }
 
+// \ab and \ai count only in a right-to-left run (\rtlch), as word
+// processors read them.
+void ApplyCharToggle(RtfCharFormat &chr, RtfCharToggle toggle, bool on)
+{
+    switch (toggle) {
+    case RtfCharToggle::Bold:
+        chr.bold = on;
+        break;
+    case RtfCharToggle::Italic:
+        chr.italic = on;
+        break;
+    case RtfCharToggle::Strike:
+        chr.strike = on;
+        break;
+    case RtfCharToggle::Hidden:
+        chr.hidden = on;
+        break;
+    case RtfCharToggle::ComplexBold:
+        if (chr.rightToLeftRun)
+            chr.complexBold = qint8(on);
+        break;
+    case RtfCharToggle::ComplexItalic:
+        if (chr.rightToLeftRun)
+            chr.complexItalic = qint8(on);
+        break;
+    case RtfCharToggle::RightToLeft:
+        chr.rightToLeftRun = on;
+        break;
+    case RtfCharToggle::LeftToRight:
+        chr.rightToLeftRun = !on;
+        break;
+    }
+}
+
 } // namespace
 
 RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document, const RtfParagraphCheck &check)
@@ -405,20 +439,7 @@ void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool has
         chr = m_styles.PlainFormat(m_groups.State().para.style);
         break;
     case RtfWordGroup::CharToggle:
-        switch (word.As<RtfCharToggle>()) {
-        case RtfCharToggle::Bold:
-            chr.bold = on;
-            break;
-        case RtfCharToggle::Italic:
-            chr.italic = on;
-            break;
-        case RtfCharToggle::Strike:
-            chr.strike = on;
-            break;
-        case RtfCharToggle::Hidden:
-            chr.hidden = on;
-            break;
-        }
+        ApplyCharToggle(chr, word.As<RtfCharToggle>(), on);
         break;
     case RtfWordGroup::Underline:
         chr.underline = on ? word.As<RtfCharFormat::Underline>() : RtfCharFormat::Underline::None;
@@ -433,6 +454,11 @@ void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool has
         switch (word.As<RtfCharNumber>()) {
         case RtfCharNumber::FontSize:
             chr.halfPoints = hasValue && value > 0 ? std::clamp(value, 2, RtfLimit::kMaxHalfPoints) : 24;
+            break;
+        case RtfCharNumber::ComplexFontSize: // as \fs, for the right-to-left run's complex script
+            if (chr.rightToLeftRun)
+                chr.complexHalfPoints
+                    = hasValue && value > 0 ? std::clamp(value, 2, RtfLimit::kMaxHalfPoints) : 24;
             break;
         case RtfCharNumber::Raise: // by 3 pt without a number
             chr.raiseHalfPoints
@@ -477,6 +503,9 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
         break;
     case RtfWordGroup::Align:
         para.align = word.As<RtfParaFormat::Align>();
+        break;
+    case RtfWordGroup::ParaDirection:
+        para.rightToLeft = word.value != 0;
         break;
     case RtfWordGroup::LineMultiple:
         para.lineMultiple = ToggleValue(value, hasValue);
