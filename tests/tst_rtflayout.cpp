@@ -108,6 +108,8 @@ private slots:
     void rightToLeftParagraphs_data();
     void rightToLeftParagraphs();
     void complexScriptFormats();
+    void justifiedListLabels_data();
+    void justifiedListLabels();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -803,6 +805,32 @@ void tst_RtfLayout::complexScriptFormats()
     QCOMPARE(arabic.fontWeight(), int(QFont::Bold));
     QCOMPARE(FormatAt(*document, QStringLiteral("D")).fontPointSize(), 12.0);
     QVERIFY(FormatAt(*document, QStringLiteral("D")).fontWeight() != QFont::Bold);
+}
+
+// Rows: how a Roman list level sets its labels, and the edge of "ii." that
+// stands at the first line's indent (\\li1440\\fi-360: 72 px): its start, or
+// its end. The text after the tab starts at the hanging indent either way.
+void tst_RtfLayout::justifiedListLabels_data()
+{
+    QTest::addColumn<QByteArray>("justify");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("left") << QByteArray("\\leveljc0") << false;
+    QTest::newRow("right") << QByteArray("\\leveljc2") << true;
+    QTest::newRow("right, as bidirectional text says it") << QByteArray("\\leveljcn2") << true;
+}
+
+void tst_RtfLayout::justifiedListLabels()
+{
+    QFETCH(QByteArray, justify);
+    QFETCH(bool, ends);
+    const auto document = Laid("{\\*\\listtable{\\list{\\listlevel\\levelnfc2" + justify
+                               + "{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid1}}"
+                                 "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                                 "\\pard\\ls1\\fi-360\\li1440 Five\\par Six\\par");
+    const QString six = QStringLiteral("ii.\tSix");
+    const qreal edge = XOf(*document, six, ends ? 3 : 0);
+    QVERIFY2(qAbs(edge - 72) <= 1.0, qPrintable(QStringLiteral("label's edge at %1").arg(edge)));
+    QVERIFY2(qAbs(XOf(*document, six, 4) - 96) <= 1.0, qPrintable(QString::number(XOf(*document, six, 4))));
 }
 
 QTEST_MAIN(tst_RtfLayout)

@@ -6,6 +6,7 @@
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/rtftabstops.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRawFont>
 #include <QSizeF>
@@ -346,6 +347,23 @@ void RtfDocumentSink::EndOpenParagraph(const RtfParaFormat &para)
         EndParagraph(LayoutOnly(para));
 }
 
+void RtfDocumentSink::BeginLabel(int justify)
+{
+    FlushRun();
+    m_labelJustify = justify;
+    m_measuringLabel = justify != 0;
+    m_labelWidth = 0;
+}
+
+void RtfDocumentSink::EndLabel()
+{
+    FlushRun();
+    if (m_labelJustify != 0)
+        m_labelShift = m_labelJustify == 2 ? m_labelWidth : m_labelWidth / 2;
+    m_labelJustify = 0;
+    m_measuringLabel = false;
+}
+
 void RtfDocumentSink::BreakParagraph(const RtfParaFormat &para)
 {
     if (m_paragraphHasContent)
@@ -625,6 +643,12 @@ void RtfDocumentSink::FlushRun()
 void RtfDocumentSink::InsertRun(const QString &text, const RtfCharFormat &chr)
 {
     MeasureRun(text, chr);
+    if (m_measuringLabel) {
+        const qsizetype tab = text.indexOf(u'\t');
+        const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
+        m_labelWidth += QFontMetricsF(font).horizontalAdvance(tab < 0 ? text : text.first(tab));
+        m_measuringLabel = tab < 0;
+    }
     if (m_table.IsOpen())
         m_table.AppendText(text, CharFormatFor(chr));
     else
@@ -671,6 +695,7 @@ void RtfDocumentSink::SetDefaultTab(int twips)
 void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
 {
     LaidOutParagraph layout = Spaced(para);
+    layout.labelShift = std::exchange(m_labelShift, 0);
     if (m_paragraphFallsBack && para.lineSpacing == 0)
         layout.ownLine = m_tallestOwnLine;
     // Qt scales a line holding a picture as a whole, and the picture would
@@ -862,9 +887,23 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragra
         format.setLeftMargin(TwipsToDocumentPixels(rtf.leftIndent));
     if (rtf.rightIndent)
         format.setRightMargin(TwipsToDocumentPixels(rtf.rightIndent));
-    if (rtf.firstIndent)
-        format.setTextIndent(TwipsToDocumentPixels(rtf.firstIndent));
-    const RtfQtTabs tabs = QtTabsFor(rtf, m_defaultTab);
+    // Qt measures a paragraph's stops from its first line's start, which a
+    // label set before the indent moves.
+    qreal shift = 0;
+    if (rtf.firstIndent || paragraph.labelShift > 0) {
+        const qreal given = TwipsToDocumentPixels(rtf.firstIndent);
+        const qreal lineStart = -std::max<qreal>(0, TwipsToDocumentPixels(rtf.leftIndent));
+        const qreal indent = std::max(given - paragraph.labelShift, std::min(given, lineStart));
+        format.setTextIndent(indent);
+        shift = given - indent;
+    }
+    RtfQtTabs tabs = QtTabsFor(rtf, m_defaultTab);
+    if (shift > 0) {
+        for (QTextOption::Tab &tab : tabs.positions)
+            tab.position += shift;
+        for (TabLeaderStop &leader : tabs.leaders)
+            leader.position += shift;
+    }
     if (!tabs.positions.isEmpty())
         format.setTabPositions(tabs.positions);
     SetTabLeaders(format, tabs.leaders);

@@ -38,10 +38,14 @@ public:
         // Single-spaced lines of a paragraph some of whose characters come
         // from a fallback font: as tall as its own fonts' lines (pixels).
         qreal ownLine = 0;
+        // A list label centred on or ending at the first line's indent:
+        // how far the line starts before it (pixels).
+        qreal labelShift = 0;
 
         bool operator==(const LaidOutParagraph &other) const
         {
-            return lineShare == other.lineShare && ownLine == other.ownLine && para == other.para;
+            return lineShare == other.lineShare && ownLine == other.ownLine && labelShift == other.labelShift
+                && para == other.para;
         }
     };
 
@@ -55,6 +59,10 @@ public:
     // `mark`: the paragraph mark's character format, which an empty
     // paragraph's line takes; none keeps the one it has.
     void EndParagraph(const RtfParaFormat &para, const RtfCharFormat *mark = nullptr);
+    // A list item's label comes between these: `justify` 1 centres it on
+    // the first line's indent, 2 ends it there (RtfListLevel::justify).
+    void BeginLabel(int justify);
+    void EndLabel();
     // Ends the paragraph, or the table, the text is in, so that what follows
     // starts a paragraph of its own; nothing when none is open.
     void EndOpenParagraph(const RtfParaFormat &para);
@@ -129,6 +137,12 @@ private:
 
     bool m_breakPending = false;
     bool m_paragraphHasContent = false; // since the last paragraph or cell mark
+    // The label being appended, measured up to its tab; and the current
+    // paragraph's shift for it (LaidOutParagraph::labelShift).
+    int m_labelJustify = 0;
+    bool m_measuringLabel = false;
+    qreal m_labelWidth = 0;
+    qreal m_labelShift = 0;
     std::optional<LaidOutParagraph> m_blockFormat; // what the cursor's block has
     // The paragraph ended last in the same flow (the body or one cell), as
     // spaced: its space after adds to the next one's space before.

@@ -29,6 +29,7 @@ public:
     // A label of nothing but spaces and tabs is dropped; false when there
     // was none such.
     bool DropBlank();
+    bool Empty() const { return m_pieces.empty(); }
 
 private:
     struct Piece

@@ -379,6 +379,8 @@ constexpr Entry kWords[] = {
     {"levelnfcn", V(G::ListTable, RtfListWord::NumberFormat)},
     {"levelstartat", V(G::ListTable, RtfListWord::StartAt)},
     {"levelfollow", V(G::ListTable, RtfListWord::Follow)},
+    {"leveljc", V(G::ListTable, RtfListWord::Justify)},
+    {"leveljcn", V(G::ListTable, RtfListWord::Justify)},
     {"levelnorestart", V(G::ListTable, RtfListWord::NoRestart)},
     {"levelrestart", V(G::ListTable, RtfListWord::RestartAfter)},
     {"levellegal", V(G::ListTable, RtfListWord::Legal)},

@@ -165,6 +165,7 @@ enum class RtfListWord : quint8 {
     RestartAfter,
     Legal,
     OverrideStartAt,
+    Justify, // \leveljc, \leveljcn: 0 left, 1 centred, 2 right
 };
 enum class RtfParaNumberingWord : quint8 {
     Level, // \pnlvlN

@@ -883,10 +883,16 @@ void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
     }
     if (m_shapeText)
         return;
-    if (m_numbering.ShowsNoLabel(para) && m_label.DropBlank())
+    if (m_numbering.ShowsNoLabel(para) && m_label.DropBlank()) {
         m_numbering.LabelGiven();
-    else if (m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); }))
-        m_numbering.LabelGiven();
+        return;
+    }
+    if (m_label.Empty())
+        return;
+    m_sink.BeginLabel(m_numbering.LevelJustify(para));
+    m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); });
+    m_numbering.LabelGiven();
+    m_sink.EndLabel();
 }
 
 // A symbol code in a list item's label, in a font that is no symbol font
@@ -966,8 +972,11 @@ void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
     if (m_numbering.ContentStarted() || m_shapeText)
         return;
     const QString label = m_numbering.Start(para);
-    if (!label.isEmpty())
-        m_sink.AppendText(label, m_groups.State().chr, para);
+    if (label.isEmpty())
+        return;
+    m_sink.BeginLabel(m_numbering.LevelJustify(para));
+    m_sink.AppendText(label, m_groups.State().chr, para);
+    m_sink.EndLabel();
 }
 
 void RtfInterpreter::EndParagraphContent()
