@@ -732,6 +732,9 @@ void tst_RtfLayout::asItsWriterLaidIt_data()
     QTest::newRow("a heading's empty outline label")
         << outline + "\\pard\\plain\\fs36{\\listtext\\pard\\plain \\tab}\\ls1\\li0\\fi0 The Sunken Keep\\par"
         << QByteArray("\\pard\\plain\\fs36 The Sunken Keep\\par") << QStringList {"The", "Keep"};
+    QTest::newRow("a SYMBOL field outside a group of its own")
+        << QByteArray("(\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt }) end\\par")
+        << QByteArray("(\\u9786?) end\\par") << QStringList {"end"};
 }
 
 void tst_RtfLayout::asItsWriterLaidIt()

@@ -127,6 +127,7 @@ constexpr Entry kWords[] = {
     {"footnote", D(RtfDestination::Note)},
     {"fldinst", D(RtfDestination::FieldInstruction)},
     {"field", {G::Field}},
+    {"fldrslt", {G::TextDestination, kFieldResultWord}},
     {"nesttableprops", {G::NestedTableProperties}},
     {"colortbl", D(RtfDestination::ColourTable)},
     {"pict", D(RtfDestination::Picture)},

@@ -84,6 +84,10 @@ enum class RtfWordGroup : quint8 {
     ShapeProperty, // \sp, \sn, \sv: value is RtfShapeWord; skipped outside a shape
 };
 
+// The value of \fldrslt among the TextDestination words: it ends its field
+// where the field has no group of its own.
+constexpr int kFieldResultWord = 1;
+
 enum class RtfColourComponent : quint8 { Red, Green, Blue };
 // \ab and \ai: bold and italic of complex-script text; \rtlch and \ltrch
 // start a right-to-left or left-to-right run, which \afs, \ab, \ai follow.

@@ -332,6 +332,10 @@ void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool 
         if (inText)
             m_fields.Start(m_groups.Depth(), m_shown);
         break;
+    case RtfWordGroup::TextDestination:
+        if (inText && word.value == kFieldResultWord)
+            m_fields.ResultStarted(m_groups.Depth());
+        break;
     case RtfWordGroup::ParagraphEnd:
         if (inText) {
             BeforeContent(state.para);
