@@ -90,6 +90,8 @@ private slots:
     void paragraphSpacing();
     void emptyParagraphs_data();
     void emptyParagraphs();
+    void spaceAroundTables_data();
+    void spaceAroundTables();
     void lineSpacing_data();
     void lineSpacing();
     void fontLinePitch_data();
@@ -413,6 +415,35 @@ void tst_RtfLayout::emptyParagraphs()
     const qreal wanted = lines * pitch + twips / 15.0;
     QVERIFY2(qAbs(taken - wanted) <= 2.0,
              qPrintable(QStringLiteral("%1 px taken, %2 wanted").arg(taken).arg(wanted)));
+}
+
+// The space word processors keep around a table, as emptyParagraphs
+// measures it: empty paragraphs before it, the space after a paragraph
+// before it and the space before a paragraph after it.
+void tst_RtfLayout::spaceAroundTables_data()
+{
+    QTest::addColumn<QByteArray>("with");
+    QTest::addColumn<QByteArray>("without");
+    QTest::addColumn<qreal>("lines");
+    QTest::addColumn<int>("twips");
+    const QByteArray row = "\\trowd\\cellx2000\\intbl ";
+    const QByteArray table = "one\\par" + row + "cell\\cell\\row";
+    QTest::newRow("one empty paragraph before a table")
+        << "one\\par\\par" + row + "two\\cell\\row" << "one\\par" + row + "two\\cell\\row" << 1.0 << 0;
+    QTest::newRow("two empty paragraphs before a table")
+        << "one\\par\\par\\par" + row + "two\\cell\\row" << "one\\par" + row + "two\\cell\\row" << 2.0 << 0;
+    QTest::newRow("an empty paragraph's space after, between two tables")
+        << table + "\\pard\\sa300\\par" + row + "two\\cell\\row" << table + "\\pard" + row + "two\\cell\\row"
+        << 1.0 << 300;
+    QTest::newRow("space before a paragraph after a table")
+        << table + "\\pard\\sb300 two\\par" << table + "\\pard two\\par" << 0.0 << 300;
+    QTest::newRow("space after a paragraph before a table")
+        << "\\sa400 one\\par" + row + "two\\cell\\row" << "one\\par" + row + "two\\cell\\row" << 0.0 << 400;
+}
+
+void tst_RtfLayout::spaceAroundTables()
+{
+    emptyParagraphs();
 }
 
 // Rows: \\sl and \\slmult over two lines of one paragraph, and the pitch the

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
@@ -489,15 +490,14 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 
 // An empty paragraph is a line of its mark's font, as word processors show
 // it. Qt lays an empty block right after a table out in no height of its
-// own: beside the table's last line, where only the space after it counts,
-// or, before another table, where only the space before it counts. Its line
-// becomes that space once what follows is known (PlaceEmptyLine).
+// own, beside the table's last line, where only the space after it counts;
+// and an empty block right before a table, where only the space before it
+// counts. Its line becomes that space once what follows is known
+// (PlaceEmptyLine).
 void RtfDocumentSink::ShapeEmptyParagraph(const RtfCharFormat &mark)
 {
     const QTextCharFormat format = CharFormatFor(mark);
     m_cursor.setBlockCharFormat(format);
-    if (!m_afterTable)
-        return;
     const qreal natural = QtLineHeight(format.font().resolve(m_document->defaultFont()));
     QTextBlockFormat block = m_cursor.blockFormat();
     qreal line = natural;
@@ -507,21 +507,24 @@ void RtfDocumentSink::ShapeEmptyParagraph(const RtfCharFormat &mark)
         line = block.lineHeight();
     else if (block.lineHeightType() == QTextBlockFormat::MinimumHeight)
         line = std::max(natural, block.lineHeight());
-    m_emptyLineAfterTable = EmptyLine {m_cursor.block().position(), line};
+    m_emptyLine = EmptyLine {m_cursor.block().position(), line, m_afterTable};
 }
 
 void RtfDocumentSink::PlaceEmptyLine(bool beforeTable)
 {
-    if (!m_emptyLineAfterTable)
+    const std::optional<EmptyLine> empty = std::exchange(m_emptyLine, std::nullopt);
+    if (!empty || (!beforeTable && !empty->afterTable))
         return;
-    QTextCursor at(m_document->findBlock(m_emptyLineAfterTable->position));
+    QTextCursor at(m_document->findBlock(empty->position));
     QTextBlockFormat block = at.blockFormat();
-    if (beforeTable)
-        block.setTopMargin(block.topMargin() + m_emptyLineAfterTable->pixels);
-    else
-        block.setBottomMargin(block.bottomMargin() + m_emptyLineAfterTable->pixels);
+    if (beforeTable) {
+        // Its space after too counts only as space before.
+        block.setTopMargin(block.topMargin() + empty->pixels + block.bottomMargin());
+        block.setBottomMargin(0);
+    } else {
+        block.setBottomMargin(block.bottomMargin() + empty->pixels);
+    }
     at.setBlockFormat(block);
-    m_emptyLineAfterTable.reset();
 }
 
 // The paragraph just ended keeps no space after before one of its own
@@ -567,6 +570,9 @@ void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
 void RtfDocumentSink::EnterTable()
 {
     FlushRun();
+    // Qt keeps no space after the paragraph before a table: the table's own
+    // margin holds it.
+    m_spaceAboveTable = m_breakPending && !m_emptyLine ? m_cursor.blockFormat().bottomMargin() : 0;
     PlaceEmptyLine(true);
     // The table follows the paragraph just ended; it needs no block of its own.
     const bool paragraphEnded = m_breakPending;
@@ -604,7 +610,14 @@ void RtfDocumentSink::EnterTable()
 void RtfDocumentSink::LeaveTable()
 {
     FlushRun();
-    m_table.Build(m_cursor);
+    // Frames cannot be looked up by position while the edit block is open.
+    QTextTable *first = nullptr;
+    std::tie(first, m_lastTable) = m_table.Build(m_cursor);
+    if (first && m_spaceAboveTable > 0) {
+        QTextTableFormat format = first->format();
+        format.setTopMargin(format.topMargin() + m_spaceAboveTable);
+        first->setFormat(format);
+    }
     m_afterTable = true;
     m_paragraphHasContent = false;
     m_paragraphStart = m_cursor.position();
@@ -705,6 +718,8 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     m_tallestOwnLine = 0;
     m_paragraphFallsBack = false;
     m_paragraphHasPicture = false;
+    if (m_afterTable && !m_table.IsOpen())
+        SpaceBelowTable(TwipsToDocumentPixels(layout.para.spaceBefore));
     if (m_blockFormat && *m_blockFormat == layout)
         return;
     if (m_table.IsOpen())
@@ -712,6 +727,19 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     else
         m_cursor.setBlockFormat(BlockFormatFor(layout));
     m_blockFormat = layout;
+}
+
+// Qt keeps no space before the paragraph after a table: the table's own
+// margin holds it.
+void RtfDocumentSink::SpaceBelowTable(qreal pixels)
+{
+    if (!m_lastTable)
+        return;
+    QTextTableFormat format = m_lastTable->format();
+    if (format.bottomMargin() == pixels)
+        return;
+    format.setBottomMargin(pixels);
+    m_lastTable->setFormat(format);
 }
 
 QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -17,6 +18,7 @@
 class QImage;
 class QSizeF;
 class QTextDocument;
+class QTextTable;
 
 // Builds a QTextDocument from what the interpreter reads. Text arrives in
 // pieces with its formats; pieces with the same format are joined and
@@ -112,6 +114,7 @@ private:
     bool FallsBack(QStringView text, const RtfCharFormat &chr);
     void ShapeEmptyParagraph(const RtfCharFormat &mark);
     void PlaceEmptyLine(bool beforeTable);
+    void SpaceBelowTable(qreal pixels);
     void DropSpaceAfterBefore(const RtfParaFormat &next);
     void JoinBorders(const RtfParaFormat &next);
     void MakeRoomForTopBorder();
@@ -154,8 +157,13 @@ private:
     {
         int position;
         qreal pixels;
+        bool afterTable;
     };
-    std::optional<EmptyLine> m_emptyLineAfterTable;
+    std::optional<EmptyLine> m_emptyLine;
+    // The table built last, for the space around it the paragraphs beside it
+    // ask for; the space after the paragraph before the table being read.
+    QPointer<QTextTable> m_lastTable;
+    qreal m_spaceAboveTable = 0;
     RtfParagraphCheck m_check;
     bool m_stopped = false;
     int m_defaultTab = 720; // twips between default stops

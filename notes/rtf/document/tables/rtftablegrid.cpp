@@ -119,7 +119,7 @@ public:
         , m_last(last)
     { }
 
-    void Build(QTextCursor &cursor);
+    QTextTable *Build(QTextCursor &cursor);
 
 private:
     void ComputeColumns();
@@ -548,7 +548,7 @@ void TableBuilder::SetBorders(QTextTableCellFormat &format, const RtfBorder &top
     format.setRightBorderBrush(brush(right));
 }
 
-void TableBuilder::Build(QTextCursor &cursor)
+QTextTable *TableBuilder::Build(QTextCursor &cursor)
 {
     ComputeColumns();
     PlaceCells();
@@ -575,6 +575,7 @@ void TableBuilder::Build(QTextCursor &cursor)
         position = cursor.position() + 1;
     }
     cursor.setPosition(table->lastPosition() + 1);
+    return table;
 }
 
 // Whether a row's cells may span grid columns or rows: its layout differs
@@ -591,8 +592,10 @@ bool MaySpan(const std::deque<RtfCollectedRow> &rows, size_t first, size_t row)
 
 } // namespace
 
-void BuildTableGrid(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table)
+std::pair<QTextTable *, QTextTable *> BuildTableGrid(const RtfTables &tables, QTextCursor &cursor,
+                                                     RtfCollectedTable &table)
 {
+    std::pair<QTextTable *, QTextTable *> built {nullptr, nullptr};
     std::deque<RtfCollectedRow> &rows = table.rows;
     size_t first = 0;
     while (first < rows.size()) {
@@ -618,7 +621,10 @@ void BuildTableGrid(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTa
             cells += rowCells;
             ++last;
         }
-        TableBuilder(tables, table, first, last).Build(cursor);
+        built.second = TableBuilder(tables, table, first, last).Build(cursor);
+        if (!built.first)
+            built.first = built.second;
         first = last;
     }
+    return built;
 }

@@ -138,14 +138,15 @@ void RtfTableLayout::FinishRow(RtfCollectedTable &table, int level)
     table.rowStart = qsizetype(table.cells.size());
 }
 
-void RtfTableLayout::Build(QTextCursor &cursor)
+std::pair<QTextTable *, QTextTable *> RtfTableLayout::Build(QTextCursor &cursor)
 {
     if (m_levels.empty())
-        return;
+        return {nullptr, nullptr};
     CloseDeeperThan(1);
     std::shared_ptr<RtfCollectedTable> table = m_levels.front();
     FinishRow(*table, 1);
     m_levels.clear();
-    if (!table->rows.empty())
-        BuildTableGrid(m_tables, cursor, *table);
+    if (table->rows.empty())
+        return {nullptr, nullptr};
+    return BuildTableGrid(m_tables, cursor, *table);
 }

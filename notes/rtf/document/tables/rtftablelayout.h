@@ -8,9 +8,11 @@
 #include <QTextImageFormat>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QTextCursor;
+class QTextTable;
 
 // Collects the rows of a table, with tables nested in their cells, while the
 // file is read, then lays the table out on the grid of all its rows' cell
@@ -41,8 +43,9 @@ public:
     void EndCell();
     void EndRow(int level);
     // Builds the outermost table at `cursor` and leaves the cursor in the
-    // block after it.
-    void Build(QTextCursor &cursor);
+    // block after it. Returns the first and the last Qt table it made (a
+    // table of rows too unlike goes on in several).
+    std::pair<QTextTable *, QTextTable *> Build(QTextCursor &cursor);
 
 private:
     // The deepest open table, with a cell open for content.
