@@ -766,6 +766,9 @@ void tst_RtfLayout::asItsWriterLaidIt_data()
     QTest::newRow("a SYMBOL field outside a group of its own")
         << QByteArray("(\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt }) end\\par")
         << QByteArray("(\\u9786?) end\\par") << QStringList {"end"};
+    QTest::newRow("a style's spacing the paragraph leaves out")
+        << QByteArray("{\\stylesheet{Normal;}{\\s1\\sa600\\li720 Spaced;}}\\pard\\plain\\s1 A\\par\\pard\\plain\\s1 B\\par")
+        << QByteArray("A\\par B\\par") << QStringList {"A", "B"};
 }
 
 void tst_RtfLayout::asItsWriterLaidIt()

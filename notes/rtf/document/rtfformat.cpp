@@ -38,6 +38,19 @@ auto Fields(const RtfParaFormat &f)
 
 } // namespace
 
+RtfParaFormat RtfParaFormat::WithStatedSpacing(const RtfParaFormat &stated) const
+{
+    RtfParaFormat format = *this;
+    format.leftIndent = stated.leftIndent;
+    format.rightIndent = stated.rightIndent;
+    format.firstIndent = stated.firstIndent;
+    format.spaceBefore = stated.spaceBefore;
+    format.spaceAfter = stated.spaceAfter;
+    format.autoSpaceBefore = stated.autoSpaceBefore;
+    format.autoSpaceAfter = stated.autoSpaceAfter;
+    return format;
+}
+
 void RtfCharFormat::AddStyle(const RtfCharFormat &style)
 {
     const RtfCharFormat unset;

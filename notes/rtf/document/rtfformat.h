@@ -162,6 +162,11 @@ struct RtfParaFormat
 
     bool operator==(const RtfParaFormat &other) const;
     bool operator!=(const RtfParaFormat &other) const { return !(*this == other); }
+
+    // A style's format for a paragraph that names it, with the space around
+    // the paragraph and its indents as `stated` has them: a paragraph states
+    // those itself, and LibreOffice takes them from nowhere else.
+    RtfParaFormat WithStatedSpacing(const RtfParaFormat &stated) const;
 };
 
 struct RtfFont

@@ -921,7 +921,7 @@ void RtfInterpreter::HandleStyleWord(const RtfWordInfo &word, int value)
     RtfParaFormat &para = m_groups.Para();
     if (const RtfStyle *style = m_styles.Paragraph(value)) {
         const bool inTable = para.inTable;
-        para = style->para;
+        para = style->para.WithStatedSpacing(para);
         para.inTable = inTable;
         KeepShapeAnchor(para);
         m_groups.Chr() = style->chr;
