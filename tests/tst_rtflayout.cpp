@@ -112,6 +112,8 @@ private slots:
     void complexScriptFormats();
     void justifiedListLabels_data();
     void justifiedListLabels();
+    void listLabelsAtFullSize_data();
+    void listLabelsAtFullSize();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -868,6 +870,29 @@ void tst_RtfLayout::justifiedListLabels()
     const qreal edge = XOf(*document, six, ends ? 3 : 0);
     QVERIFY2(qAbs(edge - 72) <= 1.0, qPrintable(QStringLiteral("label's edge at %1").arg(edge)));
     QVERIFY2(qAbs(XOf(*document, six, 4) - 96) <= 1.0, qPrintable(QString::number(XOf(*document, six, 4))));
+}
+
+// Rows: a list item in raised or lowered text; its label "5." is drawn at
+// full size on the line, as word processors draw labels.
+void tst_RtfLayout::listLabelsAtFullSize_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    const QByteArray lists = "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext \\'02\\'00.;}"
+                             "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}"
+                             "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+    QTest::newRow("the file's own label, superscript")
+        << lists + "\\pard\\ls1\\fi-360\\li720{\\listtext\\super 5.\\tab}\\super raised\\par";
+    QTest::newRow("the list's label, before subscript text")
+        << lists + "\\pard\\ls1\\fi-360\\li720\\sub lowered\\par";
+}
+
+void tst_RtfLayout::listLabelsAtFullSize()
+{
+    QFETCH(QByteArray, rtf);
+    const auto document = Laid(rtf);
+    const QTextCharFormat label = FormatAt(*document, QStringLiteral("5."));
+    QVERIFY(document->toPlainText().startsWith(QStringLiteral("5.\t")));
+    QCOMPARE(label.verticalAlignment(), QTextCharFormat::AlignNormal);
 }
 
 QTEST_MAIN(tst_RtfLayout)

@@ -30,6 +30,8 @@ bool RtfListLabel::Release(RtfDocumentSink &sink, const RtfParaFormat &para, con
     if (m_pieces.empty())
         return false;
     for (Piece &piece : m_pieces) {
+        // Word processors set a label at full size, whatever script its text has.
+        piece.chr.script = RtfCharFormat::Script::Normal;
         for (QChar &c : piece.text) {
             if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF) {
                 const char32_t shown = symbol(c.unicode());

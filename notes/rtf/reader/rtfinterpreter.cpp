@@ -978,8 +978,11 @@ void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
     const QString label = m_numbering.Start(para);
     if (label.isEmpty())
         return;
+    // Set at full size, as word processors set labels.
+    RtfCharFormat chr = m_groups.State().chr;
+    chr.script = RtfCharFormat::Script::Normal;
     m_sink.BeginLabel(m_numbering.LevelJustify(para));
-    m_sink.AppendText(label, m_groups.State().chr, para);
+    m_sink.AppendText(label, chr, para);
     m_sink.EndLabel();
 }
 
