@@ -771,6 +771,10 @@ void tst_RtfLayout::asItsWriterLaidIt_data()
     QTest::newRow("a style's spacing the paragraph leaves out")
         << QByteArray("{\\stylesheet{Normal;}{\\s1\\sa600\\li720 Spaced;}}\\pard\\plain\\s1 A\\par\\pard\\plain\\s1 B\\par")
         << QByteArray("A\\par B\\par") << QStringList {"A", "B"};
+    QTest::newRow("Times, in the face made to its metrics")
+        << QByteArray("{\\fonttbl{\\f1\\froman Times;}}\\f1 one\\par two\\par three\\par")
+        << QByteArray("{\\fonttbl{\\f1\\froman Liberation Serif;}}\\f1 one\\par two\\par three\\par")
+        << QStringList {"two", "three"};
 }
 
 void tst_RtfLayout::asItsWriterLaidIt()

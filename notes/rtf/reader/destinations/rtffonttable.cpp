@@ -49,6 +49,18 @@ QString KnownLeadingFamily(const QString &family)
     return family;
 }
 
+// Word processors draw Times, where it is missing, in Liberation Serif,
+// made to its metrics; fontconfig would give Nimbus Roman, whose lines
+// stand a sixth further apart (22 px at 12 pt against 19).
+QString MetricCompatibleFamily(const QString &family)
+{
+    static const QString kLiberationSerif = QStringLiteral("Liberation Serif");
+    if (family.compare(QLatin1String("Times"), Qt::CaseInsensitive) == 0 && !IsFontInstalled(family)
+        && IsFontInstalled(kLiberationSerif))
+        return kLiberationSerif;
+    return family;
+}
+
 } // namespace
 
 QString BaseFontFamily(const QString &name)
@@ -164,7 +176,7 @@ void RtfFontTableReader::Commit()
     CodePageDecoder decoder;
     QString name;
     decoder.Decode(m_name, nameCodePage, name);
-    m_font.family = BaseFontFamily(name.trimmed());
+    m_font.family = MetricCompatibleFamily(BaseFontFamily(name.trimmed()));
     if (!m_alternative.isEmpty() && (m_font.family.isEmpty() || !IsFontInstalled(m_font.family))) {
         QString alternative;
         decoder.Decode(m_alternative, nameCodePage, alternative);
