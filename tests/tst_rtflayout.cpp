@@ -114,6 +114,7 @@ private slots:
     void justifiedListLabels();
     void listLabelsAtFullSize_data();
     void listLabelsAtFullSize();
+    void notesFollowAShortRule();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -897,6 +898,29 @@ void tst_RtfLayout::listLabelsAtFullSize()
     const QTextCharFormat label = FormatAt(*document, QStringLiteral("5."));
     QVERIFY(document->toPlainText().startsWith(QStringLiteral("5.\t")));
     QCOMPARE(label.verticalAlignment(), QTextCharFormat::AlignNormal);
+}
+
+// The notes after the body stand below a short rule, as word processors
+// draw them: a quarter of the width, between the body's last line and the
+// first note, and nowhere else.
+void tst_RtfLayout::notesFollowAShortRule()
+{
+    const auto document = Laid("Body text{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} First note.\\par"
+                               " More of it.}\\par More body.\\par");
+    const QTextBlock note = document->find(QStringLiteral("First note.")).block();
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const std::vector<BorderStroke> strokes = ParagraphBorderStrokes(note, layout->blockBoundingRect(note).topLeft());
+    QCOMPARE(strokes.size(), size_t(1));
+    const QLineF rule = strokes.front().line;
+    const QTextBlock body = document->find(QStringLiteral("More body.")).block();
+    QVERIFY(rule.dy() == 0 && qAbs(rule.dx() - layout->blockBoundingRect(note).width() / 4) <= 1);
+    QVERIFY2(rule.y1() > layout->blockBoundingRect(body).bottom() && rule.y1() < TopOf(*document, "First note."),
+             qPrintable(QString::number(rule.y1())));
+    QCOMPARE(document->toPlainText(), QStringLiteral("Body text1\nMore body.\n1 First note.\nMore of it."));
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != note)
+            QVERIFY(ParagraphBorderStrokes(block, layout->blockBoundingRect(block).topLeft()).empty());
+    }
 }
 
 QTEST_MAIN(tst_RtfLayout)

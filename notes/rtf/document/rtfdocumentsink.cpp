@@ -332,6 +332,7 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharForma
     m_previous = m_blockFormat;
     m_breakPending = true;
     m_paragraphHasContent = false;
+    m_noteRule = false;
     if (m_check && !m_table.IsOpen() && !m_check(m_cursor.block()))
         m_stopped = true;
 }
@@ -392,6 +393,7 @@ void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
     ApplyBlockFormat(cellPara);
     m_breakPending = false;
     m_paragraphHasContent = false;
+    m_noteRule = false;
     m_table.EndCell();
     m_cellPositioned = false;
     m_previous.reset();
@@ -798,7 +800,9 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
         if (framedWithPrevious)
             layout.spaceBefore -= BorderReachTwips(previous->borders[size_t(RtfParaBorder::Bottom)]);
     }
-    return {layout, LinesOf(m_runFormat).share};
+    LaidOutParagraph laidOut {layout, LinesOf(m_runFormat).share};
+    laidOut.noteRule = m_noteRule;
+    return laidOut;
 }
 
 // Word processors space a font's lines by its typographic line height (the
@@ -957,5 +961,7 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragra
         format.setBackground(shade);
     if (HasDrawnBorder(rtf.borders))
         SetBorders(format, rtf.borders);
+    if (paragraph.noteRule)
+        SetNoteRule(format);
     return format;
 }

@@ -43,11 +43,12 @@ public:
         // A list label centred on or ending at the first line's indent:
         // how far the line starts before it (pixels).
         qreal labelShift = 0;
+        bool noteRule = false; // the first paragraph of the notes: the rule above it
 
         bool operator==(const LaidOutParagraph &other) const
         {
             return lineShare == other.lineShare && ownLine == other.ownLine && labelShift == other.labelShift
-                && para == other.para;
+                && noteRule == other.noteRule && para == other.para;
         }
     };
 
@@ -68,6 +69,8 @@ public:
     // Ends the paragraph, or the table, the text is in, so that what follows
     // starts a paragraph of its own; nothing when none is open.
     void EndOpenParagraph(const RtfParaFormat &para);
+    // The notes follow the body: their first paragraph gets the rule above.
+    void StartNotes() { m_noteRule = true; }
     // Ends the paragraph being built, in a cell too, where it holds anything,
     // so that what follows starts a paragraph of its own.
     void BreakParagraph(const RtfParaFormat &para);
@@ -140,6 +143,7 @@ private:
 
     bool m_breakPending = false;
     bool m_paragraphHasContent = false; // since the last paragraph or cell mark
+    bool m_noteRule = false; // until the notes' first paragraph ends
     // The label being appended, measured up to its tab; and the current
     // paragraph's shift for it (LaidOutParagraph::labelShift).
     int m_labelJustify = 0;

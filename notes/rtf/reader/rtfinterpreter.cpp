@@ -95,6 +95,7 @@ void RtfInterpreter::ShowNotes(const RtfParaFormat &bodyEnd)
     if (texts.empty())
         return;
     m_sink.EndOpenParagraph(bodyEnd);
+    m_sink.StartNotes();
     m_rowOpen = false;
     for (const RtfNoteText &note : texts) {
         if (m_sink.Stopped())
