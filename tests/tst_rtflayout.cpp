@@ -431,17 +431,18 @@ void tst_RtfLayout::spaceAroundTables_data()
     QTest::addColumn<int>("twips");
     const QByteArray row = "\\trowd\\cellx2000\\intbl ";
     const QByteArray table = "one\\par" + row + "cell\\cell\\row";
-    QTest::newRow("one empty paragraph before a table")
-        << "one\\par\\par" + row + "two\\cell\\row" << "one\\par" + row + "two\\cell\\row" << 1.0 << 0;
-    QTest::newRow("two empty paragraphs before a table")
-        << "one\\par\\par\\par" + row + "two\\cell\\row" << "one\\par" + row + "two\\cell\\row" << 2.0 << 0;
+    QTest::newRow("one empty paragraph before a table") << "one\\par\\par" + row + "two\\cell\\row"
+                                                        << "one\\par" + row + "two\\cell\\row" << 1.0 << 0;
+    QTest::newRow("two empty paragraphs before a table") << "one\\par\\par\\par" + row + "two\\cell\\row"
+                                                         << "one\\par" + row + "two\\cell\\row" << 2.0 << 0;
     QTest::newRow("an empty paragraph's space after, between two tables")
         << table + "\\pard\\sa300\\par" + row + "two\\cell\\row" << table + "\\pard" + row + "two\\cell\\row"
         << 1.0 << 300;
     QTest::newRow("space before a paragraph after a table")
         << table + "\\pard\\sb300 two\\par" << table + "\\pard two\\par" << 0.0 << 300;
     QTest::newRow("space after a paragraph before a table")
-        << "\\sa400 one\\par" + row + "two\\cell\\row" << "one\\par" + row + "two\\cell\\row" << 0.0 << 400;
+        << "\\sa400 one\\par" + row + "two\\cell\\row"
+        << "one\\par" + row + "two\\cell\\row" << 0.0 << 400;
 }
 
 void tst_RtfLayout::spaceAroundTables()
@@ -769,9 +770,10 @@ void tst_RtfLayout::asItsWriterLaidIt_data()
     QTest::newRow("a SYMBOL field outside a group of its own")
         << QByteArray("(\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt }) end\\par")
         << QByteArray("(\\u9786?) end\\par") << QStringList {"end"};
-    QTest::newRow("a style's spacing the paragraph leaves out")
-        << QByteArray("{\\stylesheet{Normal;}{\\s1\\sa600\\li720 Spaced;}}\\pard\\plain\\s1 A\\par\\pard\\plain\\s1 B\\par")
-        << QByteArray("A\\par B\\par") << QStringList {"A", "B"};
+    QTest::newRow("a style's spacing the paragraph leaves out") << QByteArray(
+        "{\\stylesheet{Normal;}{\\s1\\sa600\\li720 Spaced;}}\\pard\\plain\\s1 A\\par\\pard\\plain\\s1 B\\par")
+                                                                << QByteArray("A\\par B\\par")
+                                                                << QStringList {"A", "B"};
     QTest::newRow("Times, in the face made to its metrics")
         << QByteArray("{\\fonttbl{\\f1\\froman Times;}}\\f1 one\\par two\\par three\\par")
         << QByteArray("{\\fonttbl{\\f1\\froman Liberation Serif;}}\\f1 one\\par two\\par three\\par")
@@ -807,13 +809,17 @@ void tst_RtfLayout::rightToLeftParagraphs_data()
     QTest::addColumn<QString>("needle");
     QTest::addColumn<bool>("right");
     const QByteArray hebrew = "\\u1513?\\u1500?\\u1493?\\u1501? \\u1506?\\u1493?\\u1500?\\u1501? ";
-    QTest::newRow("right-to-left, set right") << "\\rtlpar\\qr{\\rtlch " + hebrew + "A}\\par" << "A" << true;
+    QTest::newRow("right-to-left, set right") << "\\rtlpar\\qr{\\rtlch " + hebrew + "A}\\par"
+                                              << "A" << true;
     QTest::newRow("right-to-left, a wrapped line set right too")
-        << "\\rtlpar\\qr{\\rtlch " + hebrew.repeated(24) + "END}\\par" << "END" << true;
-    QTest::newRow("right-to-left, set left") << "\\rtlpar\\ql{\\rtlch " + hebrew + "A}\\par" << "A" << false;
-    QTest::newRow("left-to-right starting in Hebrew, set right")
-        << "\\ltrpar\\qr " + hebrew + "A\\par" << "A" << true;
-    QTest::newRow("left-to-right starting in Hebrew") << hebrew + "A\\par" << "A" << false;
+        << "\\rtlpar\\qr{\\rtlch " + hebrew.repeated(24) + "END}\\par"
+        << "END" << true;
+    QTest::newRow("right-to-left, set left") << "\\rtlpar\\ql{\\rtlch " + hebrew + "A}\\par"
+                                             << "A" << false;
+    QTest::newRow("left-to-right starting in Hebrew, set right") << "\\ltrpar\\qr " + hebrew + "A\\par"
+                                                                 << "A" << true;
+    QTest::newRow("left-to-right starting in Hebrew") << hebrew + "A\\par"
+                                                      << "A" << false;
 }
 
 void tst_RtfLayout::rightToLeftParagraphs()
@@ -833,7 +839,8 @@ void tst_RtfLayout::rightToLeftParagraphs()
     const qreal start = ink.left();
     const qreal end = ink.right();
     if (right)
-        QVERIFY2(qAbs(end - width) <= 1.5, qPrintable(QStringLiteral("ends at %1 of %2").arg(end).arg(width)));
+        QVERIFY2(qAbs(end - width) <= 1.5,
+                 qPrintable(QStringLiteral("ends at %1 of %2").arg(end).arg(width)));
     else
         QVERIFY2(start <= 1.5, qPrintable(QStringLiteral("starts at %1").arg(start)));
 }
@@ -867,10 +874,11 @@ void tst_RtfLayout::justifiedListLabels()
 {
     QFETCH(QByteArray, justify);
     QFETCH(bool, ends);
-    const auto document = Laid("{\\*\\listtable{\\list{\\listlevel\\levelnfc2" + justify
-                               + "{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid1}}"
-                                 "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
-                                 "\\pard\\ls1\\fi-360\\li1440 Five\\par Six\\par");
+    const auto document
+        = Laid("{\\*\\listtable{\\list{\\listlevel\\levelnfc2" + justify
+               + "{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid1}}"
+                 "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                 "\\pard\\ls1\\fi-360\\li1440 Five\\par Six\\par");
     const QString six = QStringLiteral("ii.\tSix");
     const qreal edge = XOf(*document, six, ends ? 3 : 0);
     QVERIFY2(qAbs(edge - 72) <= 1.0, qPrintable(QStringLiteral("label's edge at %1").arg(edge)));
@@ -882,9 +890,10 @@ void tst_RtfLayout::justifiedListLabels()
 void tst_RtfLayout::listLabelsAtFullSize_data()
 {
     QTest::addColumn<QByteArray>("rtf");
-    const QByteArray lists = "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext \\'02\\'00.;}"
-                             "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}"
-                             "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+    const QByteArray lists
+        = "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext \\'02\\'00.;}"
+          "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}"
+          "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
     QTest::newRow("the file's own label, superscript")
         << lists + "\\pard\\ls1\\fi-360\\li720{\\listtext\\super 5.\\tab}\\super raised\\par";
     QTest::newRow("the list's label, before subscript text")
@@ -905,16 +914,19 @@ void tst_RtfLayout::listLabelsAtFullSize()
 // first note, and nowhere else.
 void tst_RtfLayout::notesFollowAShortRule()
 {
-    const auto document = Laid("Body text{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} First note.\\par"
-                               " More of it.}\\par More body.\\par");
+    const auto document
+        = Laid("Body text{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} First note.\\par"
+               " More of it.}\\par More body.\\par");
     const QTextBlock note = document->find(QStringLiteral("First note.")).block();
     const QAbstractTextDocumentLayout *layout = document->documentLayout();
-    const std::vector<BorderStroke> strokes = ParagraphBorderStrokes(note, layout->blockBoundingRect(note).topLeft());
+    const std::vector<BorderStroke> strokes
+        = ParagraphBorderStrokes(note, layout->blockBoundingRect(note).topLeft());
     QCOMPARE(strokes.size(), size_t(1));
     const QLineF rule = strokes.front().line;
     const QTextBlock body = document->find(QStringLiteral("More body.")).block();
     QVERIFY(rule.dy() == 0 && qAbs(rule.dx() - layout->blockBoundingRect(note).width() / 4) <= 1);
-    QVERIFY2(rule.y1() > layout->blockBoundingRect(body).bottom() && rule.y1() < TopOf(*document, "First note."),
+    QVERIFY2(rule.y1() > layout->blockBoundingRect(body).bottom()
+                 && rule.y1() < TopOf(*document, "First note."),
              qPrintable(QString::number(rule.y1())));
     QCOMPARE(document->toPlainText(), QStringLiteral("Body text1\nMore body.\n1 First note.\nMore of it."));
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {

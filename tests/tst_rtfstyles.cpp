@@ -136,9 +136,11 @@ void TestRtfStyles::ParagraphFormatsComeFromStyles_data()
     // A paragraph states its own spacing and indents, as LibreOffice reads
     // them: a style gives it the rest.
     QTest::newRow("\\pard gives Normal's paragraph, not its spacing")
-        << "{\\rtf1" + sheet + "\\pard body}" << "body" << int(Qt::AlignLeft) << 0.0 << 0.0 << none;
+        << "{\\rtf1" + sheet + "\\pard body}"
+        << "body" << int(Qt::AlignLeft) << 0.0 << 0.0 << none;
     QTest::newRow("paragraph style's alignment, not its indent")
-        << "{\\rtf1" + sheet + "\\pard\\s1 mid}" << "mid" << int(Qt::AlignHCenter) << 0.0 << 0.0 << none;
+        << "{\\rtf1" + sheet + "\\pard\\s1 mid}"
+        << "mid" << int(Qt::AlignHCenter) << 0.0 << 0.0 << none;
     QTest::newRow("the indent and space the paragraph states")
         << "{\\rtf1" + sheet + "\\pard\\s1\\li720\\sa150 mid}"
         << "mid" << int(Qt::AlignHCenter) << 48.0 << 10.0 << none;

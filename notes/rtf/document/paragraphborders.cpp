@@ -92,10 +92,9 @@ ParagraphBorders ParagraphBordersOf(const QTextBlockFormat &format)
 bool HasParagraphBorders(const QTextDocument &document)
 {
     const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(),
-                       [](const QTextFormat &format) {
-                           return format.hasProperty(kBordersProperty) || format.hasProperty(kNoteRuleProperty);
-                       });
+    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
+        return format.hasProperty(kBordersProperty) || format.hasProperty(kNoteRuleProperty);
+    });
 }
 
 void SetNoteRule(QTextBlockFormat &format)

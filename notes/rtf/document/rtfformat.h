@@ -34,12 +34,12 @@
     X(Underline, underline, Underline::None, Set, ApplyUnderline)                                            \
     X(Script, script, Script::Normal, Set, ApplyScript)                                                      \
     X(Caps, caps, Caps::Normal, Set, ApplyCaps)                                                              \
-    X(int, spacingTwips, 0, Set, ApplySpacing) /* \expndtw: room added after each character */            \
-    /* Complex-script text (Hebrew, Arabic...) takes these where the file gives them (\afs, \ab, \ai     \
-       after \rtlch), else the ones above; the sink sets it apart (see ComplexScriptFormat). */            \
-    X(bool, rightToLeftRun, false, Set, ApplyNothing) /* \rtlch, until \ltrch */                          \
-    X(int, complexHalfPoints, 0, Set, ApplyNothing) /* 0: not given */                                     \
-    X(qint8, complexBold, -1, Set, ApplyNothing) /* -1: not given, else 0 or 1 */                           \
+    X(int, spacingTwips, 0, Set, ApplySpacing) /* \expndtw: room added after each character */               \
+    /* Complex-script text (Hebrew, Arabic...) takes these where the file gives them (\afs, \ab, \ai         \
+       after \rtlch), else the ones above; the sink sets it apart (see ComplexScriptFormat). */              \
+    X(bool, rightToLeftRun, false, Set, ApplyNothing) /* \rtlch, until \ltrch */                             \
+    X(int, complexHalfPoints, 0, Set, ApplyNothing) /* 0: not given */                                       \
+    X(qint8, complexBold, -1, Set, ApplyNothing) /* -1: not given, else 0 or 1 */                            \
     X(qint8, complexItalic, -1, Set, ApplyNothing)
 
 // Character properties as RTF states them: indexes into the font and colour

@@ -91,7 +91,16 @@ constexpr int kFieldResultWord = 1;
 enum class RtfColourComponent : quint8 { Red, Green, Blue };
 // \ab and \ai: bold and italic of complex-script text; \rtlch and \ltrch
 // start a right-to-left or left-to-right run, which \afs, \ab, \ai follow.
-enum class RtfCharToggle : quint8 { Bold, Italic, Strike, Hidden, ComplexBold, ComplexItalic, RightToLeft, LeftToRight };
+enum class RtfCharToggle : quint8 {
+    Bold,
+    Italic,
+    Strike,
+    Hidden,
+    ComplexBold,
+    ComplexItalic,
+    RightToLeft,
+    LeftToRight
+};
 enum class RtfCharNumber : quint8 {
     FontSize,
     ComplexFontSize, // \afs
