@@ -120,8 +120,13 @@ void ApplyFont(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTable
     // show them.
     const RtfFont *font = tables.Font(rtf.font);
     if (font && !font->family.isEmpty() && !ShownInOrdinaryFont(font->symbol)) {
-        format.setFontFamilies(QStringList {font->family});
-        format.setProperty(kFamiliesKeyProperty, font->family);
+        // Qt takes the first family it has: the metric face where the
+        // family itself is missing.
+        QStringList families {font->family};
+        if (!font->metricFamily.isEmpty())
+            families << font->metricFamily;
+        format.setFontFamilies(families);
+        format.setProperty(kFamiliesKeyProperty, families.join(u','));
         if (font->hint != QFont::AnyStyle)
             format.setFontStyleHint(font->hint);
     }

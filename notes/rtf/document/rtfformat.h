@@ -179,6 +179,9 @@ struct RtfFont
     QFont::StyleHint hint = QFont::AnyStyle;
     int codePage = 0; // 0: the document's code page
     SymbolFont symbol = SymbolFont::None; // its bytes are glyph codes, not characters
+    // A face made to the family's metrics, which draws it where the system
+    // lacks it (Liberation Serif for Times); empty for none.
+    QString metricFamily;
 };
 
 // The tables a document declares before its text.

@@ -58,7 +58,7 @@ QString MetricCompatibleFamily(const QString &family)
     if (family.compare(QLatin1String("Times"), Qt::CaseInsensitive) == 0 && !IsFontInstalled(family)
         && IsFontInstalled(kLiberationSerif))
         return kLiberationSerif;
-    return family;
+    return QString();
 }
 
 } // namespace
@@ -176,7 +176,7 @@ void RtfFontTableReader::Commit()
     CodePageDecoder decoder;
     QString name;
     decoder.Decode(m_name, nameCodePage, name);
-    m_font.family = MetricCompatibleFamily(BaseFontFamily(name.trimmed()));
+    m_font.family = BaseFontFamily(name.trimmed());
     if (!m_alternative.isEmpty() && (m_font.family.isEmpty() || !IsFontInstalled(m_font.family))) {
         QString alternative;
         decoder.Decode(m_alternative, nameCodePage, alternative);
@@ -185,6 +185,7 @@ void RtfFontTableReader::Commit()
             m_font.family = alternative;
     }
     m_font.symbol = SymbolFontNamed(m_font.family, symbolCharset);
+    m_font.metricFamily = MetricCompatibleFamily(m_font.family);
     const bool known = HasSubstitute(m_font.family);
     if (!known && m_font.symbol == SymbolFont::None && !m_font.family.isEmpty())
         m_font.family = KnownLeadingFamily(m_font.family);
