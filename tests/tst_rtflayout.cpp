@@ -778,6 +778,10 @@ void tst_RtfLayout::asItsWriterLaidIt_data()
         << QByteArray("{\\fonttbl{\\f1\\froman Times;}}\\f1 one\\par two\\par three\\par")
         << QByteArray("{\\fonttbl{\\f1\\froman Liberation Serif;}}\\f1 one\\par two\\par three\\par")
         << QStringList {"two", "three"};
+    QTest::newRow("a shadowed box after a plain one, framed apart")
+        << QByteArray("\\pard\\box\\brdrs\\brsp40 A\\par\\pard\\box\\brdrsh\\brsp40 B\\par\\pard C\\par")
+        << QByteArray("\\pard\\box\\brdrs\\brsp40 A\\par\\pard\\box\\brdrdot\\brsp40 B\\par\\pard C\\par")
+        << QStringList {"B", "C"};
 }
 
 void tst_RtfLayout::asItsWriterLaidIt()

@@ -25,6 +25,7 @@ ParagraphBorderLine::Style LineStyle(RtfBorder::Style style)
         return Line::None;
     case RtfBorder::Style::Single:
     case RtfBorder::Style::Thick:
+    case RtfBorder::Style::Shadow:
         return Line::Single;
     case RtfBorder::Style::Double:
         return Line::Double;

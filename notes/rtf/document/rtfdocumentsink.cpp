@@ -846,6 +846,11 @@ void RtfDocumentSink::SetBorders(QTextBlockFormat &format, const RtfParaBorders 
     ParagraphBorders lines;
     for (size_t side = 0; side < lines.size(); ++side)
         lines[side] = BorderLineFor(borders[side], m_tables);
+    // A shadowed box's shadow falls below it and to its right.
+    for (const RtfParaBorder side : {RtfParaBorder::Bottom, RtfParaBorder::Right}) {
+        if (borders[size_t(side)].style == RtfBorder::Style::Shadow)
+            lines[size_t(side)].width *= 2;
+    }
     SetParagraphBorders(format, lines);
     const qreal margin = m_document->documentMargin();
     const qreal left = lines[size_t(RtfParaBorder::Left)].Reach() - margin;

@@ -89,7 +89,9 @@ struct RtfShading
 // in twips.
 struct RtfBorder
 {
-    enum class Style : quint8 { None, Single, Thick, Double, Dotted, Dashed };
+    // Shadow: a shadowed box, drawn with single lines; paragraphs framed
+    // so stand apart from those in a plain box.
+    enum class Style : quint8 { None, Single, Thick, Double, Dotted, Dashed, Shadow };
     Style style = Style::None;
     int width = 0; // 0: the thinnest line a writer draws
     int colour = -1; // colour table index; -1 is the automatic colour

@@ -267,7 +267,7 @@ constexpr Entry kWords[] = {
     {"pgbrdrr", V(G::Table, RtfTableWord::OtherBorder)},
     {"brdrs", V(G::Table, RtfTableWord::BorderSingle)},
     {"brdrhair", V(G::Table, RtfTableWord::BorderSingle)},
-    {"brdrsh", V(G::Table, RtfTableWord::BorderSingle)},
+    {"brdrsh", V(G::Table, RtfTableWord::BorderShadow)},
     {"brdrth", V(G::Table, RtfTableWord::BorderThick)},
     {"brdrdb", V(G::Table, RtfTableWord::BorderDouble)},
     {"brdrtriple", V(G::Table, RtfTableWord::BorderDouble)},
