@@ -75,6 +75,12 @@ std::vector<BorderStroke> ParagraphBorderStrokes(const QTextBlock &block, QPoint
     const QTextLayout *layout = block.layout();
     if (!layout || layout->lineCount() == 0)
         return strokes;
+    if (HasNoteRule(block.blockFormat())) {
+        const QRectF text = TextArea(block, topLeft);
+        const qreal y = text.top() - kNoteRuleRoom / 2;
+        strokes.push_back(
+            {QLineF(text.left(), y, text.left() + text.width() / 4, y), 1, QColor(), Qt::SolidLine});
+    }
     const ParagraphBorders borders = ParagraphBordersOf(block.blockFormat());
     if (std::none_of(borders.begin(), borders.end(),
                      [](const ParagraphBorderLine &line) { return line.Drawn(); }))

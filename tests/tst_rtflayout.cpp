@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextBlock>
@@ -91,6 +92,8 @@ private slots:
     void paragraphSpacing();
     void emptyParagraphs_data();
     void emptyParagraphs();
+    void spaceAroundTables_data();
+    void spaceAroundTables();
     void lineSpacing_data();
     void lineSpacing();
     void fontLinePitch_data();
@@ -104,6 +107,16 @@ private slots:
     void verticalCellsKeepTheirWordsWhole();
     void tableGeometry_data();
     void tableGeometry();
+    void asItsWriterLaidIt_data();
+    void asItsWriterLaidIt();
+    void rightToLeftParagraphs_data();
+    void rightToLeftParagraphs();
+    void complexScriptFormats();
+    void justifiedListLabels_data();
+    void justifiedListLabels();
+    void listLabelsAtFullSize_data();
+    void listLabelsAtFullSize();
+    void notesFollowAShortRule();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -409,6 +422,36 @@ void tst_RtfLayout::emptyParagraphs()
     const qreal wanted = lines * pitch + twips / 15.0;
     QVERIFY2(qAbs(taken - wanted) <= 2.0,
              qPrintable(QStringLiteral("%1 px taken, %2 wanted").arg(taken).arg(wanted)));
+}
+
+// The space word processors keep around a table, as emptyParagraphs
+// measures it: empty paragraphs before it, the space after a paragraph
+// before it and the space before a paragraph after it.
+void tst_RtfLayout::spaceAroundTables_data()
+{
+    QTest::addColumn<QByteArray>("with");
+    QTest::addColumn<QByteArray>("without");
+    QTest::addColumn<qreal>("lines");
+    QTest::addColumn<int>("twips");
+    const QByteArray row = "\\trowd\\cellx2000\\intbl ";
+    const QByteArray table = "one\\par" + row + "cell\\cell\\row";
+    QTest::newRow("one empty paragraph before a table") << "one\\par\\par" + row + "two\\cell\\row"
+                                                        << "one\\par" + row + "two\\cell\\row" << 1.0 << 0;
+    QTest::newRow("two empty paragraphs before a table") << "one\\par\\par\\par" + row + "two\\cell\\row"
+                                                         << "one\\par" + row + "two\\cell\\row" << 2.0 << 0;
+    QTest::newRow("an empty paragraph's space after, between two tables")
+        << table + "\\pard\\sa300\\par" + row + "two\\cell\\row" << table + "\\pard" + row + "two\\cell\\row"
+        << 1.0 << 300;
+    QTest::newRow("space before a paragraph after a table")
+        << table + "\\pard\\sb300 two\\par" << table + "\\pard two\\par" << 0.0 << 300;
+    QTest::newRow("space after a paragraph before a table")
+        << "\\sa400 one\\par" + row + "two\\cell\\row"
+        << "one\\par" + row + "two\\cell\\row" << 0.0 << 400;
+}
+
+void tst_RtfLayout::spaceAroundTables()
+{
+    emptyParagraphs();
 }
 
 // Rows: \\sl and \\slmult over two lines of one paragraph, and the pitch the
@@ -728,6 +771,202 @@ void tst_RtfLayout::tableGeometry()
                             .arg(left / 15.0)
                             .arg(top / 15.0)
                             .arg(width / 15.0)));
+}
+
+// Rows: a file as a writer wrote it, a plainer file a word processor lays out
+// the same, and words that land in the same place in both (the left end of
+// each word's first line, its top); the text is the same too.
+void tst_RtfLayout::asItsWriterLaidIt_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("reference");
+    QTest::addColumn<QStringList>("needles");
+    const QStringList frame {"Sidebar", "motto", "two"};
+    QTest::newRow("a text box's text, where it is anchored")
+        << QByteArray("\\pard one\\par\\pard{\\shp{\\*\\shpinst\\shpleft3402\\shpright6237"
+                      "{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt\\ql Sidebar\\par motto\\par\\pard}}}"
+                      "two\\par")
+        << QByteArray("one\\par Sidebar\\par motto\\par two\\par") << frame;
+    QTest::newRow("a text box interrupting a paragraph")
+        << QByteArray("one {\\shp{\\*\\shpinst{\\shptxt\\pard\\plain\\f0 Sidebar\\par motto}}"
+                      "{\\shprslt{\\pard copy\\par}}}two\\par")
+        << QByteArray("one \\par Sidebar\\par motto\\par two\\par") << frame;
+    const QByteArray outline = "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc255\\leveljc0"
+                               "\\levelfollow2{\\leveltext \\'00;}{\\levelnumbers;}\\fi0\\li0}\\listid1}}"
+                               "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+    QTest::newRow("a heading's empty outline label")
+        << outline + "\\pard\\plain\\fs36{\\listtext\\pard\\plain \\tab}\\ls1\\li0\\fi0 The Sunken Keep\\par"
+        << QByteArray("\\pard\\plain\\fs36 The Sunken Keep\\par") << QStringList {"The", "Keep"};
+    QTest::newRow("a SYMBOL field outside a group of its own")
+        << QByteArray("(\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt }) end\\par")
+        << QByteArray("(\\u9786?) end\\par") << QStringList {"end"};
+    QTest::newRow("a style's spacing the paragraph leaves out") << QByteArray(
+        "{\\stylesheet{Normal;}{\\s1\\sa600\\li720 Spaced;}}\\pard\\plain\\s1 A\\par\\pard\\plain\\s1 B\\par")
+                                                                << QByteArray("A\\par B\\par")
+                                                                << QStringList {"A", "B"};
+    QTest::newRow("Times, in the face made to its metrics")
+        << QByteArray("{\\fonttbl{\\f1\\froman Times;}}\\f1 one\\par two\\par three\\par")
+        << QByteArray("{\\fonttbl{\\f1\\froman Liberation Serif;}}\\f1 one\\par two\\par three\\par")
+        << QStringList {"two", "three"};
+    QTest::newRow("a shadowed box after a plain one, framed apart")
+        << QByteArray("\\pard\\box\\brdrs\\brsp40 A\\par\\pard\\box\\brdrsh\\brsp40 B\\par\\pard C\\par")
+        << QByteArray("\\pard\\box\\brdrs\\brsp40 A\\par\\pard\\box\\brdrdot\\brsp40 B\\par\\pard C\\par")
+        << QStringList {"B", "C"};
+}
+
+void tst_RtfLayout::asItsWriterLaidIt()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, reference);
+    QFETCH(QStringList, needles);
+    const auto document = Laid(rtf);
+    const auto expected = Laid(reference);
+    QCOMPARE(document->toPlainText(), expected->toPlainText());
+    for (const QString &needle : needles) {
+        const QPointF at(XOf(*document, needle), TopOf(*document, needle));
+        const QPointF due(XOf(*expected, needle), TopOf(*expected, needle));
+        QVERIFY2((at - due).manhattanLength() <= 1.0,
+                 qPrintable(QStringLiteral("\"%1\" at %2,%3; due at %4,%5")
+                                .arg(needle)
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(due.x())
+                                .arg(due.y())));
+    }
+}
+
+// Rows: a paragraph, a word in it, and whether the line holding the word
+// ends at the box's right edge (else it starts at the left edge).
+void tst_RtfLayout::rightToLeftParagraphs_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("right");
+    const QByteArray hebrew = "\\u1513?\\u1500?\\u1493?\\u1501? \\u1506?\\u1493?\\u1500?\\u1501? ";
+    QTest::newRow("right-to-left, set right") << "\\rtlpar\\qr{\\rtlch " + hebrew + "A}\\par"
+                                              << "A" << true;
+    QTest::newRow("right-to-left, a wrapped line set right too")
+        << "\\rtlpar\\qr{\\rtlch " + hebrew.repeated(24) + "END}\\par"
+        << "END" << true;
+    QTest::newRow("right-to-left, set left") << "\\rtlpar\\ql{\\rtlch " + hebrew + "A}\\par"
+                                             << "A" << false;
+    QTest::newRow("left-to-right starting in Hebrew, set right") << "\\ltrpar\\qr " + hebrew + "A\\par"
+                                                                 << "A" << true;
+    QTest::newRow("left-to-right starting in Hebrew") << hebrew + "A\\par"
+                                                      << "A" << false;
+}
+
+void tst_RtfLayout::rightToLeftParagraphs()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, needle);
+    QFETCH(bool, right);
+    const auto document = Laid(rtf);
+    const QTextCursor found = document->find(needle);
+    QVERIFY(!found.isNull());
+    const QTextBlock block = found.block();
+    const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+    const qreal width = document->documentLayout()->blockBoundingRect(block).width();
+    QRectF ink;
+    for (const QGlyphRun &run : line.glyphRuns())
+        ink |= run.boundingRect();
+    const qreal start = ink.left();
+    const qreal end = ink.right();
+    if (right)
+        QVERIFY2(qAbs(end - width) <= 1.5,
+                 qPrintable(QStringLiteral("ends at %1 of %2").arg(end).arg(width)));
+    else
+        QVERIFY2(start <= 1.5, qPrintable(QStringLiteral("starts at %1").arg(start)));
+}
+
+// Hebrew and Arabic take the sizes and styles word processors give complex
+// scripts (\\afs, \\ab, \\ai after \\rtlch); the Latin text beside them keeps its own.
+void tst_RtfLayout::complexScriptFormats()
+{
+    const auto document = Laid("\\rtlpar\\qr{\\rtlch\\afs28\\ab\\ltrch\\fs24 "
+                               "\\u1605?\\u1585?\\u1581?\\u1576?\\u1575? D}\\par");
+    const QTextCharFormat arabic = FormatAt(*document, QString::fromUtf16(u"\u0645\u0631\u062D"));
+    QCOMPARE(arabic.fontPointSize(), 14.0);
+    QCOMPARE(arabic.fontWeight(), int(QFont::Bold));
+    QCOMPARE(FormatAt(*document, QStringLiteral("D")).fontPointSize(), 12.0);
+    QVERIFY(FormatAt(*document, QStringLiteral("D")).fontWeight() != QFont::Bold);
+}
+
+// Rows: how a Roman list level sets its labels, and the edge of "ii." that
+// stands at the first line's indent (\\li1440\\fi-360: 72 px): its start, or
+// its end. The text after the tab starts at the hanging indent either way.
+void tst_RtfLayout::justifiedListLabels_data()
+{
+    QTest::addColumn<QByteArray>("justify");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("left") << QByteArray("\\leveljc0") << false;
+    QTest::newRow("right") << QByteArray("\\leveljc2") << true;
+    QTest::newRow("right, as bidirectional text says it") << QByteArray("\\leveljcn2") << true;
+}
+
+void tst_RtfLayout::justifiedListLabels()
+{
+    QFETCH(QByteArray, justify);
+    QFETCH(bool, ends);
+    const auto document
+        = Laid("{\\*\\listtable{\\list{\\listlevel\\levelnfc2" + justify
+               + "{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid1}}"
+                 "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                 "\\pard\\ls1\\fi-360\\li1440 Five\\par Six\\par");
+    const QString six = QStringLiteral("ii.\tSix");
+    const qreal edge = XOf(*document, six, ends ? 3 : 0);
+    QVERIFY2(qAbs(edge - 72) <= 1.0, qPrintable(QStringLiteral("label's edge at %1").arg(edge)));
+    QVERIFY2(qAbs(XOf(*document, six, 4) - 96) <= 1.0, qPrintable(QString::number(XOf(*document, six, 4))));
+}
+
+// Rows: a list item in raised or lowered text; its label "5." is drawn at
+// full size on the line, as word processors draw labels.
+void tst_RtfLayout::listLabelsAtFullSize_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    const QByteArray lists
+        = "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext \\'02\\'00.;}"
+          "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}"
+          "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+    QTest::newRow("the file's own label, superscript")
+        << lists + "\\pard\\ls1\\fi-360\\li720{\\listtext\\super 5.\\tab}\\super raised\\par";
+    QTest::newRow("the list's label, before subscript text")
+        << lists + "\\pard\\ls1\\fi-360\\li720\\sub lowered\\par";
+}
+
+void tst_RtfLayout::listLabelsAtFullSize()
+{
+    QFETCH(QByteArray, rtf);
+    const auto document = Laid(rtf);
+    const QTextCharFormat label = FormatAt(*document, QStringLiteral("5."));
+    QVERIFY(document->toPlainText().startsWith(QStringLiteral("5.\t")));
+    QCOMPARE(label.verticalAlignment(), QTextCharFormat::AlignNormal);
+}
+
+// The notes after the body stand below a short rule, as word processors
+// draw them: a quarter of the width, between the body's last line and the
+// first note, and nowhere else.
+void tst_RtfLayout::notesFollowAShortRule()
+{
+    const auto document
+        = Laid("Body text{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} First note.\\par"
+               " More of it.}\\par More body.\\par");
+    const QTextBlock note = document->find(QStringLiteral("First note.")).block();
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const std::vector<BorderStroke> strokes
+        = ParagraphBorderStrokes(note, layout->blockBoundingRect(note).topLeft());
+    QCOMPARE(strokes.size(), size_t(1));
+    const QLineF rule = strokes.front().line;
+    const QTextBlock body = document->find(QStringLiteral("More body.")).block();
+    QVERIFY(rule.dy() == 0 && qAbs(rule.dx() - layout->blockBoundingRect(note).width() / 4) <= 1);
+    QVERIFY2(rule.y1() > layout->blockBoundingRect(body).bottom()
+                 && rule.y1() < TopOf(*document, "First note."),
+             qPrintable(QString::number(rule.y1())));
+    QCOMPARE(document->toPlainText(), QStringLiteral("Body text1\nMore body.\n1 First note.\nMore of it."));
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != note)
+            QVERIFY(ParagraphBorderStrokes(block, layout->blockBoundingRect(block).topLeft()).empty());
+    }
 }
 
 QTEST_MAIN(tst_RtfLayout)

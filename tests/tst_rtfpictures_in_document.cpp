@@ -179,13 +179,12 @@ void TestRtfPicturesInDocument::showsOnePictureAtItsSize_data()
     QTest::newRow("a page-sized frame is drawn small and shown at its size")
         << QByteArray("{\\rtf1{\\pict\\emfblip\\picwgoal300000\\pichgoal300000 01}}") << ""
         << QSizeF(20000, 20000) << QSize(16, 16) << kNoPicture;
-    QTest::newRow("a text box's table and pictures stay in the shape")
+    QTest::newRow("a text box's table shows where the box is anchored, its shape's picture once")
         << "{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picwgoal600\\pichgoal300 "
             + red
             + "}}}{\\shptxt\\trowd\\cellx1000 \\intbl "
-              "x\\cell\\row{\\pict\\wmetafile8\\picwgoal900\\pichgoal900 "
-            + blue + "}}}}b}"
-        << "ab" << QSizeF(40, 20) << QSize() << kRed;
+              "x\\cell\\row}}}b}"
+        << "a\nx\nb" << QSizeF(40, 20) << QSize() << kRed;
     QTest::newRow("undecodable picture: a frame, and the text after it read")
         << QByteArray("{\\rtf1 a{\\pict\\pngblip\\picwgoal600\\pichgoal300 00112233}{\\b b}\\par c}")
         << "ab\nc" << QSizeF(40, 20) << QSize(80, 40) << kNoPicture;

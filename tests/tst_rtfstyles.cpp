@@ -133,19 +133,24 @@ void TestRtfStyles::ParagraphFormatsComeFromStyles_data()
                              "{\\stylesheet{\\sa150 Normal;}{\\s1\\sbasedon0\\qc\\li720 Centred;}"
                              "{\\s2\\sbasedon1\\sa0 Tight;}{\\s3\\sbasedon0\\cbpat1 Shaded;}}";
     const QColor none;
-    QTest::newRow("\\pard gives Normal's paragraph") << "{\\rtf1" + sheet + "\\pard body}"
-                                                     << "body" << int(Qt::AlignLeft) << 0.0 << 10.0 << none;
-    QTest::newRow("paragraph style's alignment and indent")
+    // A paragraph states its own spacing and indents, as LibreOffice reads
+    // them: a style gives it the rest.
+    QTest::newRow("\\pard gives Normal's paragraph, not its spacing")
+        << "{\\rtf1" + sheet + "\\pard body}"
+        << "body" << int(Qt::AlignLeft) << 0.0 << 0.0 << none;
+    QTest::newRow("paragraph style's alignment, not its indent")
         << "{\\rtf1" + sheet + "\\pard\\s1 mid}"
+        << "mid" << int(Qt::AlignHCenter) << 0.0 << 0.0 << none;
+    QTest::newRow("the indent and space the paragraph states")
+        << "{\\rtf1" + sheet + "\\pard\\s1\\li720\\sa150 mid}"
         << "mid" << int(Qt::AlignHCenter) << 48.0 << 10.0 << none;
-    QTest::newRow("inherited, with its own space after")
-        << "{\\rtf1" + sheet + "\\pard\\s2 tight}"
-        << "tight" << int(Qt::AlignHCenter) << 48.0 << 0.0 << none;
-    QTest::newRow("the paragraph's own indent wins") << "{\\rtf1" + sheet + "\\pard\\s1\\li0\\ql left}"
-                                                     << "left" << int(Qt::AlignLeft) << 0.0 << 10.0 << none;
+    QTest::newRow("inherited alignment") << "{\\rtf1" + sheet + "\\pard\\s2 tight}"
+                                         << "tight" << int(Qt::AlignHCenter) << 0.0 << 0.0 << none;
+    QTest::newRow("the paragraph's own alignment wins") << "{\\rtf1" + sheet + "\\pard\\s1\\li0\\ql left}"
+                                                        << "left" << int(Qt::AlignLeft) << 0.0 << 0.0 << none;
     QTest::newRow("a style's shading (\\cbpat)")
         << "{\\rtf1" + sheet + "\\pard\\s3 shaded}"
-        << "shaded" << int(Qt::AlignLeft) << 0.0 << 10.0 << QColor(255, 255, 0);
+        << "shaded" << int(Qt::AlignLeft) << 0.0 << 0.0 << QColor(255, 255, 0);
     QTest::newRow("Word's heading has no space after, as it says")
         << QByteArray("{\\rtf1{\\stylesheet{\\ql\\sa200\\sqformat Normal;}"
                       "{\\s1\\ql\\sb480\\sbasedon0\\snext0\\slink15\\spriority9 heading 1;}}"

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kBordersProperty = QTextFormat::UserProperty + 0x4B4;
+constexpr int kNoteRuleProperty = QTextFormat::UserProperty + 0x4B5;
 constexpr int kThinnestTwips = 15; // a pixel: writers' width 0 and hairlines
 
 int LineTwips(const RtfBorder &border)
@@ -24,6 +25,7 @@ ParagraphBorderLine::Style LineStyle(RtfBorder::Style style)
         return Line::None;
     case RtfBorder::Style::Single:
     case RtfBorder::Style::Thick:
+    case RtfBorder::Style::Shadow:
         return Line::Single;
     case RtfBorder::Style::Double:
         return Line::Double;
@@ -91,6 +93,18 @@ ParagraphBorders ParagraphBordersOf(const QTextBlockFormat &format)
 bool HasParagraphBorders(const QTextDocument &document)
 {
     const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(),
-                       [](const QTextFormat &format) { return format.hasProperty(kBordersProperty); });
+    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
+        return format.hasProperty(kBordersProperty) || format.hasProperty(kNoteRuleProperty);
+    });
+}
+
+void SetNoteRule(QTextBlockFormat &format)
+{
+    format.setProperty(kNoteRuleProperty, true);
+    format.setTopMargin(format.topMargin() + kNoteRuleRoom);
+}
+
+bool HasNoteRule(const QTextBlockFormat &format)
+{
+    return format.boolProperty(kNoteRuleProperty);
 }

@@ -40,6 +40,12 @@ bool HasDrawnBorder(const RtfParaBorders &borders);
 
 void SetParagraphBorders(QTextBlockFormat &format, const ParagraphBorders &borders);
 ParagraphBorders ParagraphBordersOf(const QTextBlockFormat &format);
-// Whether any paragraph of `document` has a border: looked up in its
-// formats, which Qt keeps once each.
+// The short rule word processors draw between the body and its notes: above
+// the paragraph, a quarter of its width from its left edge, in the room
+// this adds to its top margin.
+void SetNoteRule(QTextBlockFormat &format);
+bool HasNoteRule(const QTextBlockFormat &format);
+constexpr qreal kNoteRuleRoom = 12; // pixels, the rule in the middle
+// Whether any paragraph of `document` has a border or the notes' rule:
+// looked up in its formats, which Qt keeps once each.
 bool HasParagraphBorders(const QTextDocument &document);

@@ -6,6 +6,7 @@
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/rtftabstops.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRawFont>
 #include <QSizeF>
@@ -154,24 +155,34 @@ RtfFontFace FaceOf(const RtfCharFormat &rtf, const RtfTables &tables)
     return face;
 }
 
-// An empty family is the document's font.
-void SetFamily(QTextCharFormat &format, const QString &family, QFont::StyleHint hint)
+// No families is the document's font. Qt takes the first family it has.
+void SetFamilies(QTextCharFormat &format, const QStringList &families, QFont::StyleHint hint)
 {
     format.clearProperty(QTextFormat::FontFamilies);
     format.clearProperty(kFamiliesKeyProperty);
     format.clearProperty(QTextFormat::FontStyleHint);
-    if (family.isEmpty())
+    if (families.isEmpty())
         return;
-    format.setFontFamilies(QStringList {family});
-    format.setProperty(kFamiliesKeyProperty, family);
+    format.setFontFamilies(families);
+    format.setProperty(kFamiliesKeyProperty, families.join(u','));
     if (hint != QFont::AnyStyle)
         format.setFontStyleHint(hint);
+}
+
+// A font's family, then the face metric-compatible with it where the family
+// itself is missing.
+QStringList FamiliesOf(const RtfFont &font)
+{
+    QStringList families {font.family};
+    if (!font.metricFamily.isEmpty())
+        families << font.metricFamily;
+    return families;
 }
 
 void ApplyFont(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &tables)
 {
     if (const RtfFont *font = FamilyShown(rtf, tables))
-        SetFamily(format, font->family, font->hint);
+        SetFamilies(format, FamiliesOf(*font), font->hint);
 }
 
 void ApplySize(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
@@ -217,6 +228,34 @@ void ApplyStrike(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTab
 
 void ApplyHidden(QTextCharFormat &, const RtfCharFormat &, const RtfTables &)
 { }
+
+void ApplyNothing(QTextCharFormat &, const RtfCharFormat &, const RtfTables &)
+{ }
+
+// Hebrew, Arabic and the other right-to-left scripts are the complex
+// scripts word processors give sizes and styles of their own.
+bool IsComplexScript(QChar c)
+{
+    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+}
+
+bool HasComplexScriptFormat(const RtfCharFormat &chr)
+{
+    return (chr.complexHalfPoints > 0 && chr.complexHalfPoints != chr.halfPoints)
+        || (chr.complexBold >= 0 && bool(chr.complexBold) != chr.bold)
+        || (chr.complexItalic >= 0 && bool(chr.complexItalic) != chr.italic);
+}
+
+RtfCharFormat ComplexScriptFormat(RtfCharFormat chr)
+{
+    if (chr.complexHalfPoints > 0)
+        chr.halfPoints = chr.complexHalfPoints;
+    if (chr.complexBold >= 0)
+        chr.bold = bool(chr.complexBold);
+    if (chr.complexItalic >= 0)
+        chr.italic = bool(chr.complexItalic);
+    return chr;
+}
 
 void ApplySpacing(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
 {
@@ -264,6 +303,11 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     // out once at the end instead of after every insertion.
     m_cursor.beginEditBlock();
     SetDefaultTab(kDefaultTabTwips);
+    // Paragraphs run left to right unless the file says otherwise (\rtlpar),
+    // also those that start with Hebrew or Arabic.
+    QTextOption option = m_document->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    m_document->setDefaultTextOption(option);
 }
 
 RtfDocumentSink::~RtfDocumentSink()
@@ -275,6 +319,7 @@ void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfC
                                   const RtfParaFormat &para)
 {
     PrepareContent(para);
+    m_paragraphHasContent = true;
     if (chr != m_runFormat) {
         FlushRun();
         m_runFormat = chr;
@@ -299,6 +344,7 @@ void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfC
 void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para)
 {
     PrepareContent(para);
+    m_paragraphHasContent = true;
     if (chr != m_runFormat) {
         FlushRun();
         m_runFormat = chr;
@@ -319,6 +365,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
 {
     PrepareContent(para);
     FlushRun();
+    m_paragraphHasContent = true;
     m_paragraphHasPicture = true;
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
     m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -342,6 +389,8 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharForma
         ShapeEmptyParagraph(*mark);
     m_previous = m_blockFormat;
     m_breakPending = true;
+    m_paragraphHasContent = false;
+    m_noteRule = false;
     if (m_check.paragraph && !m_table.IsOpen() && !m_check.paragraph(m_cursor.block()))
         m_stopped = true;
 }
@@ -356,6 +405,29 @@ void RtfDocumentSink::EndOpenParagraph(const RtfParaFormat &para)
     // An empty block here is the document's first or the one after a table.
     if (!m_breakPending && m_cursor.block().length() > 1)
         EndParagraph(LayoutOnly(para));
+}
+
+void RtfDocumentSink::BeginLabel(int justify)
+{
+    FlushRun();
+    m_labelJustify = justify;
+    m_measuringLabel = justify != 0;
+    m_labelWidth = 0;
+}
+
+void RtfDocumentSink::EndLabel()
+{
+    FlushRun();
+    if (m_labelJustify != 0)
+        m_labelShift = m_labelJustify == 2 ? m_labelWidth : m_labelWidth / 2;
+    m_labelJustify = 0;
+    m_measuringLabel = false;
+}
+
+void RtfDocumentSink::BreakParagraph(const RtfParaFormat &para)
+{
+    if (m_paragraphHasContent)
+        EndParagraph(para);
 }
 
 void RtfDocumentSink::DefineRow(int level, RtfTableWord word, int value, bool hasValue)
@@ -378,6 +450,8 @@ void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
     FlushRun();
     ApplyBlockFormat(cellPara);
     m_breakPending = false;
+    m_paragraphHasContent = false;
+    m_noteRule = false;
     m_table.EndCell();
     m_cellPositioned = false;
     m_previous.reset();
@@ -389,6 +463,7 @@ void RtfDocumentSink::EndRow(int level)
         return;
     FlushRun();
     m_breakPending = false;
+    m_paragraphHasContent = false;
     m_table.EndRow(level);
     m_cellPositioned = false;
 }
@@ -479,15 +554,14 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 
 // An empty paragraph is a line of its mark's font, as word processors show
 // it. Qt lays an empty block right after a table out in no height of its
-// own: beside the table's last line, where only the space after it counts,
-// or, before another table, where only the space before it counts. Its line
-// becomes that space once what follows is known (PlaceEmptyLine).
+// own, beside the table's last line, where only the space after it counts;
+// and an empty block right before a table, where only the space before it
+// counts. Its line becomes that space once what follows is known
+// (PlaceEmptyLine).
 void RtfDocumentSink::ShapeEmptyParagraph(const RtfCharFormat &mark)
 {
     const QTextCharFormat format = CharFormatFor(mark);
     m_cursor.setBlockCharFormat(format);
-    if (!m_afterTable)
-        return;
     const qreal natural = QtLineHeight(format.font().resolve(m_document->defaultFont()));
     QTextBlockFormat block = m_cursor.blockFormat();
     qreal line = natural;
@@ -497,21 +571,24 @@ void RtfDocumentSink::ShapeEmptyParagraph(const RtfCharFormat &mark)
         line = block.lineHeight();
     else if (block.lineHeightType() == QTextBlockFormat::MinimumHeight)
         line = std::max(natural, block.lineHeight());
-    m_emptyLineAfterTable = EmptyLine {m_cursor.block().position(), line};
+    m_emptyLine = EmptyLine {m_cursor.block().position(), line, m_afterTable};
 }
 
 void RtfDocumentSink::PlaceEmptyLine(bool beforeTable)
 {
-    if (!m_emptyLineAfterTable)
+    const std::optional<EmptyLine> empty = std::exchange(m_emptyLine, std::nullopt);
+    if (!empty || (!beforeTable && !empty->afterTable))
         return;
-    QTextCursor at(m_document->findBlock(m_emptyLineAfterTable->position));
+    QTextCursor at(m_document->findBlock(empty->position));
     QTextBlockFormat block = at.blockFormat();
-    if (beforeTable)
-        block.setTopMargin(block.topMargin() + m_emptyLineAfterTable->pixels);
-    else
-        block.setBottomMargin(block.bottomMargin() + m_emptyLineAfterTable->pixels);
+    if (beforeTable) {
+        // Its space after too counts only as space before.
+        block.setTopMargin(block.topMargin() + empty->pixels + block.bottomMargin());
+        block.setBottomMargin(0);
+    } else {
+        block.setBottomMargin(block.bottomMargin() + empty->pixels);
+    }
     at.setBlockFormat(block);
-    m_emptyLineAfterTable.reset();
 }
 
 // The paragraph just ended keeps no space after before one of its own
@@ -557,6 +634,9 @@ void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
 void RtfDocumentSink::EnterTable()
 {
     FlushRun();
+    // Qt keeps no space after the paragraph before a table: the table's own
+    // margin holds it.
+    m_spaceAboveTable = m_breakPending && !m_emptyLine ? m_cursor.blockFormat().bottomMargin() : 0;
     PlaceEmptyLine(true);
     // The table follows the paragraph just ended; it needs no block of its own.
     const bool paragraphEnded = m_breakPending;
@@ -594,11 +674,20 @@ void RtfDocumentSink::EnterTable()
 void RtfDocumentSink::LeaveTable()
 {
     FlushRun();
-    for (const QTextTable *table : m_table.Build(m_cursor)) {
+    // Frames cannot be looked up by position while the edit block is open.
+    const std::vector<QTextTable *> built = m_table.Build(m_cursor);
+    m_lastTable = built.empty() ? nullptr : built.back();
+    if (!built.empty() && m_spaceAboveTable > 0) {
+        QTextTableFormat format = built.front()->format();
+        format.setTopMargin(format.topMargin() + m_spaceAboveTable);
+        built.front()->setFormat(format);
+    }
+    for (const QTextTable *table : built) {
         if (m_check.table && !m_stopped && !m_check.table(*table))
             m_stopped = true;
     }
     m_afterTable = true;
+    m_paragraphHasContent = false;
     m_paragraphStart = m_cursor.position();
     m_paragraphAfterBreak = false;
     m_cellPositioned = false;
@@ -625,12 +714,46 @@ void RtfDocumentSink::FlushRun()
     if (m_runText.isEmpty())
         return;
     ReplaceLoneSurrogates(m_runText);
-    MeasureRun(m_runText, m_runFormat);
-    if (m_table.IsOpen())
-        m_table.AppendText(m_runText, CharFormatFor(m_runFormat));
+    if (HasComplexScriptFormat(m_runFormat))
+        InsertScripts(m_runText, m_runFormat);
     else
-        m_cursor.insertText(m_runText, CharFormatFor(m_runFormat));
+        InsertRun(m_runText, m_runFormat);
     m_runText.resize(0);
+}
+
+void RtfDocumentSink::InsertRun(const QString &text, const RtfCharFormat &chr)
+{
+    MeasureRun(text, chr);
+    if (m_measuringLabel) {
+        const qsizetype tab = text.indexOf(u'\t');
+        const QFont font = CharFormatFor(chr).font().resolve(m_document->defaultFont());
+        m_labelWidth += QFontMetricsF(font).horizontalAdvance(tab < 0 ? text : text.first(tab));
+        m_measuringLabel = tab < 0;
+    }
+    if (m_table.IsOpen())
+        m_table.AppendText(text, CharFormatFor(chr));
+    else
+        m_cursor.insertText(text, CharFormatFor(chr));
+}
+
+// A run whose complex-script text is formatted apart: a piece for each
+// script, the spaces and marks between letters going with the letters
+// before them.
+void RtfDocumentSink::InsertScripts(const QString &text, const RtfCharFormat &chr)
+{
+    const RtfCharFormat complex = ComplexScriptFormat(chr);
+    bool inComplex = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool strongComplex = IsComplexScript(text[i]);
+        if (strongComplex == inComplex || (!strongComplex && text[i].direction() != QChar::DirL))
+            continue;
+        if (i > start)
+            InsertRun(text.sliced(start, i - start), inComplex ? complex : chr);
+        start = i;
+        inComplex = strongComplex;
+    }
+    InsertRun(text.sliced(start), inComplex ? complex : chr);
 }
 
 void RtfDocumentSink::DecodePendingBytes()
@@ -654,6 +777,7 @@ void RtfDocumentSink::SetDefaultTab(int twips)
 void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
 {
     LaidOutParagraph layout = Spaced(para);
+    layout.labelShift = std::exchange(m_labelShift, 0);
     if (m_paragraphFallsBack && para.lineSpacing == 0)
         layout.ownLine = m_tallestOwnLine;
     // Qt scales a line holding a picture as a whole, and the picture would
@@ -663,6 +787,8 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     m_tallestOwnLine = 0;
     m_paragraphFallsBack = false;
     m_paragraphHasPicture = false;
+    if (m_afterTable && !m_table.IsOpen())
+        SpaceBelowTable(TwipsToDocumentPixels(layout.para.spaceBefore));
     if (m_blockFormat && *m_blockFormat == layout)
         return;
     if (m_table.IsOpen())
@@ -670,6 +796,19 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     else
         m_cursor.setBlockFormat(BlockFormatOf(layout));
     m_blockFormat = layout;
+}
+
+// Qt keeps no space before the paragraph after a table: the table's own
+// margin holds it.
+void RtfDocumentSink::SpaceBelowTable(qreal pixels)
+{
+    if (!m_lastTable)
+        return;
+    QTextTableFormat format = m_lastTable->format();
+    if (format.bottomMargin() == pixels)
+        return;
+    format.setBottomMargin(pixels);
+    m_lastTable->setFormat(format);
 }
 
 QTextCharFormat RtfDocumentSink::CharFormatFor(const RtfCharFormat &rtf)
@@ -713,7 +852,7 @@ QTextCharFormat RtfDocumentSink::UncachedFormatFor(const RtfCharFormat &rtf)
     KESTRUM_RTF_CHAR_ATTRIBUTES(KESTRUM_RTF_APPLY)
 #undef KESTRUM_RTF_APPLY
     if (face.family != asked.family || face.hint != asked.hint)
-        SetFamily(format, face.family, face.hint);
+        SetFamilies(format, face.family.isEmpty() ? QStringList() : QStringList {face.family}, face.hint);
     return format;
 }
 
@@ -756,7 +895,9 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
         if (framedWithPrevious)
             layout.spaceBefore -= BorderReachTwips(previous->borders[size_t(RtfParaBorder::Bottom)]);
     }
-    return {layout, LinesOf(m_runFormat).share};
+    LaidOutParagraph laidOut {layout, LinesOf(m_runFormat).share};
+    laidOut.noteRule = m_noteRule;
+    return laidOut;
 }
 
 // Word processors space a font's lines by its typographic line height (the
@@ -796,6 +937,11 @@ void RtfDocumentSink::SetBorders(QTextBlockFormat &format, const RtfParaBorders 
     ParagraphBorders lines;
     for (size_t side = 0; side < lines.size(); ++side)
         lines[side] = BorderLineFor(borders[side], m_tables);
+    // A shadowed box's shadow falls below it and to its right.
+    for (const RtfParaBorder side : {RtfParaBorder::Bottom, RtfParaBorder::Right}) {
+        if (borders[size_t(side)].style == RtfBorder::Style::Shadow)
+            lines[size_t(side)].width *= 2;
+    }
     SetParagraphBorders(format, lines);
     const qreal margin = m_document->documentMargin();
     const qreal left = lines[size_t(RtfParaBorder::Left)].Reach() - margin;
@@ -860,14 +1006,21 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragra
 {
     const RtfParaFormat &rtf = paragraph.para;
     QTextBlockFormat format;
+    // In a right-to-left block Qt takes left and right as its lines' start
+    // and end: \ql and \qr mean the box's edges, as word processors set them.
+    const Qt::Alignment absolute = rtf.rightToLeft ? Qt::AlignAbsolute : Qt::Alignment();
+    if (rtf.rightToLeft)
+        format.setLayoutDirection(Qt::RightToLeft);
     switch (rtf.align) {
     case RtfParaFormat::Align::Left:
+        if (rtf.rightToLeft)
+            format.setAlignment(Qt::AlignLeft | absolute);
         break;
     case RtfParaFormat::Align::Center:
         format.setAlignment(Qt::AlignHCenter);
         break;
     case RtfParaFormat::Align::Right:
-        format.setAlignment(Qt::AlignRight);
+        format.setAlignment(Qt::AlignRight | absolute);
         break;
     case RtfParaFormat::Align::Justify:
         format.setAlignment(Qt::AlignJustify);
@@ -877,9 +1030,23 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragra
         format.setLeftMargin(TwipsToDocumentPixels(rtf.leftIndent));
     if (rtf.rightIndent)
         format.setRightMargin(TwipsToDocumentPixels(rtf.rightIndent));
-    if (rtf.firstIndent)
-        format.setTextIndent(TwipsToDocumentPixels(rtf.firstIndent));
-    const RtfQtTabs tabs = QtTabsFor(rtf, m_defaultTab);
+    // Qt measures a paragraph's stops from its first line's start, which a
+    // label set before the indent moves.
+    qreal shift = 0;
+    if (rtf.firstIndent || paragraph.labelShift > 0) {
+        const qreal given = TwipsToDocumentPixels(rtf.firstIndent);
+        const qreal lineStart = -std::max<qreal>(0, TwipsToDocumentPixels(rtf.leftIndent));
+        const qreal indent = std::max(given - paragraph.labelShift, std::min(given, lineStart));
+        format.setTextIndent(indent);
+        shift = given - indent;
+    }
+    RtfQtTabs tabs = QtTabsFor(rtf, m_defaultTab);
+    if (shift > 0) {
+        for (QTextOption::Tab &tab : tabs.positions)
+            tab.position += shift;
+        for (TabLeaderStop &leader : tabs.leaders)
+            leader.position += shift;
+    }
     if (!tabs.positions.isEmpty())
         format.setTabPositions(tabs.positions);
     SetTabLeaders(format, tabs.leaders);
@@ -905,5 +1072,7 @@ QTextBlockFormat RtfDocumentSink::BlockFormatFor(const LaidOutParagraph &paragra
         format.setBackground(shade);
     if (HasDrawnBorder(rtf.borders))
         SetBorders(format, rtf.borders);
+    if (paragraph.noteRule)
+        SetNoteRule(format);
     return format;
 }

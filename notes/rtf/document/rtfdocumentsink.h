@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -18,6 +19,7 @@
 class QImage;
 class QSizeF;
 class QTextDocument;
+class QTextTable;
 
 // Builds a QTextDocument from what the interpreter reads. Text arrives in
 // pieces with its formats; pieces with the same format are joined and
@@ -39,10 +41,15 @@ public:
         // Single-spaced lines of a paragraph some of whose characters come
         // from a fallback font: as tall as its own fonts' lines (pixels).
         qreal ownLine = 0;
+        // A list label centred on or ending at the first line's indent:
+        // how far the line starts before it (pixels).
+        qreal labelShift = 0;
+        bool noteRule = false; // the first paragraph of the notes: the rule above it
 
         bool operator==(const LaidOutParagraph &other) const
         {
-            return lineShare == other.lineShare && ownLine == other.ownLine && para == other.para;
+            return lineShare == other.lineShare && ownLine == other.ownLine && labelShift == other.labelShift
+                && noteRule == other.noteRule && para == other.para;
         }
     };
 
@@ -56,9 +63,18 @@ public:
     // `mark`: the paragraph mark's character format, which an empty
     // paragraph's line takes; none keeps the one it has.
     void EndParagraph(const RtfParaFormat &para, const RtfCharFormat *mark = nullptr);
+    // A list item's label comes between these: `justify` 1 centres it on
+    // the first line's indent, 2 ends it there (RtfListLevel::justify).
+    void BeginLabel(int justify);
+    void EndLabel();
     // Ends the paragraph, or the table, the text is in, so that what follows
     // starts a paragraph of its own; nothing when none is open.
     void EndOpenParagraph(const RtfParaFormat &para);
+    // The notes follow the body: their first paragraph gets the rule above.
+    void StartNotes() { m_noteRule = true; }
+    // Ends the paragraph being built, in a cell too, where it holds anything,
+    // so that what follows starts a paragraph of its own.
+    void BreakParagraph(const RtfParaFormat &para);
 
     // A word of the row definition for tables of nesting level `level`.
     void DefineRow(int level, RtfTableWord word, int value, bool hasValue);
@@ -82,6 +98,8 @@ private:
     void MoveToCell(int level);
     void InsertBlock(const QTextBlockFormat &format);
     void FlushRun();
+    void InsertRun(const QString &text, const RtfCharFormat &chr);
+    void InsertScripts(const QString &text, const RtfCharFormat &chr);
     void DecodePendingBytes();
     void ApplyBlockFormat(const RtfParaFormat &para);
     void DropStopsOfManyTabs();
@@ -103,6 +121,7 @@ private:
     bool FallsBack(QStringView text, const RtfCharFormat &chr);
     void ShapeEmptyParagraph(const RtfCharFormat &mark);
     void PlaceEmptyLine(bool beforeTable);
+    void SpaceBelowTable(qreal pixels);
     void DropSpaceAfterBefore(const RtfParaFormat &next);
     void JoinBorders(const RtfParaFormat &next);
     void MakeRoomForTopBorder();
@@ -128,6 +147,14 @@ private:
     bool m_paragraphHasPicture = false;
 
     bool m_breakPending = false;
+    bool m_paragraphHasContent = false; // since the last paragraph or cell mark
+    bool m_noteRule = false; // until the notes' first paragraph ends
+    // The label being appended, measured up to its tab; and the current
+    // paragraph's shift for it (LaidOutParagraph::labelShift).
+    int m_labelJustify = 0;
+    bool m_measuringLabel = false;
+    qreal m_labelWidth = 0;
+    qreal m_labelShift = 0;
     std::optional<LaidOutParagraph> m_blockFormat; // what the cursor's block has
     std::optional<std::pair<LaidOutParagraph, QTextBlockFormat>> m_lastBlockFormat; // made last
     // The paragraph ended last in the same flow (the body or one cell), as
@@ -140,8 +167,13 @@ private:
     {
         int position;
         qreal pixels;
+        bool afterTable;
     };
-    std::optional<EmptyLine> m_emptyLineAfterTable;
+    std::optional<EmptyLine> m_emptyLine;
+    // The table built last, for the space around it the paragraphs beside it
+    // ask for; the space after the paragraph before the table being read.
+    QPointer<QTextTable> m_lastTable;
+    qreal m_spaceAboveTable = 0;
     RtfParagraphCheck m_check;
     bool m_stopped = false;
     int m_defaultTab = 720; // twips between default stops

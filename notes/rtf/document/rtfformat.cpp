@@ -33,10 +33,23 @@ auto Fields(const RtfParaFormat &f)
 {
     return std::tie(f.leftIndent, f.rightIndent, f.firstIndent, f.spaceBefore, f.spaceAfter, f.lineSpacing,
                     f.lineMultiple, f.autoSpaceBefore, f.autoSpaceAfter, f.contextualSpace, f.tabs, f.bars,
-                    f.inTable, f.nestLevel, f.align, f.shading, f.borders);
+                    f.inTable, f.nestLevel, f.align, f.shading, f.borders, f.rightToLeft);
 }
 
 } // namespace
+
+RtfParaFormat RtfParaFormat::WithStatedSpacing(const RtfParaFormat &stated) const
+{
+    RtfParaFormat format = *this;
+    format.leftIndent = stated.leftIndent;
+    format.rightIndent = stated.rightIndent;
+    format.firstIndent = stated.firstIndent;
+    format.spaceBefore = stated.spaceBefore;
+    format.spaceAfter = stated.spaceAfter;
+    format.autoSpaceBefore = stated.autoSpaceBefore;
+    format.autoSpaceAfter = stated.autoSpaceAfter;
+    return format;
+}
 
 void RtfCharFormat::AddStyle(const RtfCharFormat &style)
 {

@@ -34,7 +34,13 @@
     X(Underline, underline, Underline::None, Set, ApplyUnderline)                                            \
     X(Script, script, Script::Normal, Set, ApplyScript)                                                      \
     X(Caps, caps, Caps::Normal, Set, ApplyCaps)                                                              \
-    X(int, spacingTwips, 0, Set, ApplySpacing) /* \expndtw: room added after each character */
+    X(int, spacingTwips, 0, Set, ApplySpacing) /* \expndtw: room added after each character */               \
+    /* Complex-script text (Hebrew, Arabic...) takes these where the file gives them (\afs, \ab, \ai         \
+       after \rtlch), else the ones above; the sink sets it apart (see ComplexScriptFormat). */              \
+    X(bool, rightToLeftRun, false, Set, ApplyNothing) /* \rtlch, until \ltrch */                             \
+    X(int, complexHalfPoints, 0, Set, ApplyNothing) /* 0: not given */                                       \
+    X(qint8, complexBold, -1, Set, ApplyNothing) /* -1: not given, else 0 or 1 */                            \
+    X(qint8, complexItalic, -1, Set, ApplyNothing)
 
 // Character properties as RTF states them: indexes into the font and colour
 // tables rather than resolved values, so comparing two runs is cheap.
@@ -83,7 +89,9 @@ struct RtfShading
 // in twips.
 struct RtfBorder
 {
-    enum class Style : quint8 { None, Single, Thick, Double, Dotted, Dashed };
+    // Shadow: a shadowed box, drawn with single lines; paragraphs framed
+    // so stand apart from those in a plain box.
+    enum class Style : quint8 { None, Single, Thick, Double, Dotted, Dashed, Shadow };
     Style style = Style::None;
     int width = 0; // 0: the thinnest line a writer draws
     int colour = -1; // colour table index; -1 is the automatic colour
@@ -146,6 +154,7 @@ struct RtfParaFormat
     Align align = Align::Left;
     RtfShading shading;
     RtfParaBorders borders {}; // by RtfParaBorder
+    bool rightToLeft = false; // \rtlpar: lines run from the right edge; \ql and \qr stay left and right
     // What the paragraph belongs to rather than how it is laid out; equality
     // leaves these out, since they never change the block's format.
     int style = 0; // \s: the paragraph style
@@ -155,6 +164,11 @@ struct RtfParaFormat
 
     bool operator==(const RtfParaFormat &other) const;
     bool operator!=(const RtfParaFormat &other) const { return !(*this == other); }
+
+    // A style's format for a paragraph that names it, with the space around
+    // the paragraph and its indents as `stated` has them: a paragraph states
+    // those itself, and LibreOffice takes them from nowhere else.
+    RtfParaFormat WithStatedSpacing(const RtfParaFormat &stated) const;
 };
 
 struct RtfFont
@@ -167,6 +181,9 @@ struct RtfFont
     QFont::StyleHint hint = QFont::AnyStyle;
     int codePage = 0; // 0: the document's code page
     SymbolFont symbol = SymbolFont::None; // its bytes are glyph codes, not characters
+    // A face made to the family's metrics, which draws it where the system
+    // lacks it (Liberation Serif for Times); empty for none.
+    QString metricFamily;
 };
 
 // The tables a document declares before its text.

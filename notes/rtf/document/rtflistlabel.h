@@ -26,6 +26,10 @@ public:
     // list level, which tells what it draws: `symbol` gives that.
     using SymbolCode = std::function<char32_t(char32_t code)>;
     bool Release(RtfDocumentSink &sink, const RtfParaFormat &para, const SymbolCode &symbol);
+    // A label of nothing but spaces and tabs is dropped; false when there
+    // was none such.
+    bool DropBlank();
+    bool Empty() const { return m_pieces.empty(); }
 
 private:
     struct Piece

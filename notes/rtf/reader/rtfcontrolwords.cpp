@@ -127,6 +127,7 @@ constexpr Entry kWords[] = {
     {"footnote", D(RtfDestination::Note)},
     {"fldinst", D(RtfDestination::FieldInstruction)},
     {"field", {G::Field}},
+    {"fldrslt", {G::TextDestination, kFieldResultWord}},
     {"nesttableprops", {G::NestedTableProperties}},
     {"colortbl", D(RtfDestination::ColourTable)},
     {"pict", D(RtfDestination::Picture)},
@@ -177,6 +178,13 @@ constexpr Entry kWords[] = {
     {"up", V(G::CharNumber, RtfCharNumber::Raise)},
     {"dn", V(G::CharNumber, RtfCharNumber::Lower)},
     {"fs", V(G::CharNumber, RtfCharNumber::FontSize)},
+    {"afs", V(G::CharNumber, RtfCharNumber::ComplexFontSize)},
+    {"ab", V(G::CharToggle, RtfCharToggle::ComplexBold)},
+    {"ai", V(G::CharToggle, RtfCharToggle::ComplexItalic)},
+    {"rtlch", V(G::CharToggle, RtfCharToggle::RightToLeft)},
+    {"ltrch", V(G::CharToggle, RtfCharToggle::LeftToRight)},
+    {"rtlpar", {G::ParaDirection, 1}},
+    {"ltrpar", {G::ParaDirection, 0}},
     {"expnd", V(G::CharNumber, RtfCharNumber::SpacingQuarterPoints)},
     {"expndtw", V(G::CharNumber, RtfCharNumber::SpacingTwips)},
     {"cf", V(G::CharNumber, RtfCharNumber::Foreground)},
@@ -259,7 +267,7 @@ constexpr Entry kWords[] = {
     {"pgbrdrr", V(G::Table, RtfTableWord::OtherBorder)},
     {"brdrs", V(G::Table, RtfTableWord::BorderSingle)},
     {"brdrhair", V(G::Table, RtfTableWord::BorderSingle)},
-    {"brdrsh", V(G::Table, RtfTableWord::BorderSingle)},
+    {"brdrsh", V(G::Table, RtfTableWord::BorderShadow)},
     {"brdrth", V(G::Table, RtfTableWord::BorderThick)},
     {"brdrdb", V(G::Table, RtfTableWord::BorderDouble)},
     {"brdrtriple", V(G::Table, RtfTableWord::BorderDouble)},
@@ -372,6 +380,8 @@ constexpr Entry kWords[] = {
     {"levelnfcn", V(G::ListTable, RtfListWord::NumberFormat)},
     {"levelstartat", V(G::ListTable, RtfListWord::StartAt)},
     {"levelfollow", V(G::ListTable, RtfListWord::Follow)},
+    {"leveljc", V(G::ListTable, RtfListWord::Justify)},
+    {"leveljcn", V(G::ListTable, RtfListWord::Justify)},
     {"levelnorestart", V(G::ListTable, RtfListWord::NoRestart)},
     {"levelrestart", V(G::ListTable, RtfListWord::RestartAfter)},
     {"levellegal", V(G::ListTable, RtfListWord::Legal)},
@@ -398,6 +408,7 @@ constexpr Entry kWords[] = {
     {"shprslt", V(G::PictureRole, RtfPictureRole::Alternative)},
     {"nonshppict", D(RtfDestination::PictureCopy)},
     {"shpinst", D(RtfDestination::ShapeInstruction)},
+    {"shptxt", D(RtfDestination::ShapeText)},
     {"sp", V(G::ShapeProperty, RtfShapeWord::Property)},
     {"sn", V(G::ShapeProperty, RtfShapeWord::Name)},
     {"sv", V(G::ShapeProperty, RtfShapeWord::Value)},
@@ -487,6 +498,7 @@ RtfFormatRole FormatRoleOf(RtfWordGroup group)
     case G::Font:
         return R::Font;
     case G::Align:
+    case G::ParaDirection:
     case G::ParaLength:
     case G::LineMultiple:
     case G::ParaShading:

@@ -46,6 +46,7 @@ enum class RtfWordGroup : quint8 {
     // paragraph format
     ParaReset, // \pard
     Align, // value: RtfParaFormat::Align
+    ParaDirection, // \ltrpar 0, \rtlpar 1
     ParaLength, // value: RtfParaLength
     LineMultiple, // \slmult
     ParaShading, // value: RtfShadingWord
@@ -83,10 +84,26 @@ enum class RtfWordGroup : quint8 {
     ShapeProperty, // \sp, \sn, \sv: value is RtfShapeWord; skipped outside a shape
 };
 
+// The value of \fldrslt among the TextDestination words: it ends its field
+// where the field has no group of its own.
+constexpr int kFieldResultWord = 1;
+
 enum class RtfColourComponent : quint8 { Red, Green, Blue };
-enum class RtfCharToggle : quint8 { Bold, Italic, Strike, Hidden };
+// \ab and \ai: bold and italic of complex-script text; \rtlch and \ltrch
+// start a right-to-left or left-to-right run, which \afs, \ab, \ai follow.
+enum class RtfCharToggle : quint8 {
+    Bold,
+    Italic,
+    Strike,
+    Hidden,
+    ComplexBold,
+    ComplexItalic,
+    RightToLeft,
+    LeftToRight
+};
 enum class RtfCharNumber : quint8 {
     FontSize,
+    ComplexFontSize, // \afs
     Raise,
     Lower,
     Foreground,
@@ -161,6 +178,7 @@ enum class RtfListWord : quint8 {
     RestartAfter,
     Legal,
     OverrideStartAt,
+    Justify, // \leveljc, \leveljcn: 0 left, 1 centred, 2 right
 };
 enum class RtfParaNumberingWord : quint8 {
     Level, // \pnlvlN

@@ -21,6 +21,7 @@ enum class RtfDestination : quint8 {
     ListText, // \listtext, \pntext: a list item's label, shown with the item
     PictureCopy, // \nonshppict: the same picture in an older format
     ShapeInstruction, // \shpinst: a shape's properties, its picture among them
+    ShapeText, // \shptxt: a text box's text, read as the body's where the shape is anchored
     Count // not a destination: how many there are
 };
 

@@ -12,6 +12,40 @@ bool ToggleValue(int value, bool hasValue)
     return !hasValue || value != 0;
 }
 
+// \ab and \ai count only in a right-to-left run (\rtlch), as word
+// processors read them.
+void ApplyCharToggle(RtfCharFormat &chr, RtfCharToggle toggle, bool on)
+{
+    switch (toggle) {
+    case RtfCharToggle::Bold:
+        chr.bold = on;
+        break;
+    case RtfCharToggle::Italic:
+        chr.italic = on;
+        break;
+    case RtfCharToggle::Strike:
+        chr.strike = on;
+        break;
+    case RtfCharToggle::Hidden:
+        chr.hidden = on;
+        break;
+    case RtfCharToggle::ComplexBold:
+        if (chr.rightToLeftRun)
+            chr.complexBold = qint8(on);
+        break;
+    case RtfCharToggle::ComplexItalic:
+        if (chr.rightToLeftRun)
+            chr.complexItalic = qint8(on);
+        break;
+    case RtfCharToggle::RightToLeft:
+        chr.rightToLeftRun = on;
+        break;
+    case RtfCharToggle::LeftToRight:
+        chr.rightToLeftRun = !on;
+        break;
+    }
+}
+
 } // namespace
 
 RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document, const RtfParagraphCheck &check)
@@ -61,6 +95,7 @@ void RtfInterpreter::ShowNotes(const RtfParaFormat &bodyEnd)
     if (texts.empty())
         return;
     m_sink.EndOpenParagraph(bodyEnd);
+    m_sink.StartNotes();
     m_rowOpen = false;
     for (const RtfNoteText &note : texts) {
         if (m_sink.Stopped())
@@ -190,6 +225,8 @@ void RtfInterpreter::PopGroup()
     RtfDestinationReader *reader = Reader();
     const RtfDestination closed = m_groups.State().reading.destination;
     const qsizetype depth = m_groups.Depth();
+    if (m_shapeText && depth == m_shapeText->depth)
+        EndShapeText();
     m_groups.Close();
     if (reader && m_groups.State().reading.destination == closed)
         reader->GroupClosed();
@@ -262,6 +299,8 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
         break;
     case RtfWordGroup::PictureRole:
         m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
+        if (m_shapeTextShown && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
+            m_groups.Reading().destination = RtfDestination::Skip;
         break;
     case RtfWordGroup::ShapeProperty: // outside a shape's properties
         if (word.As<RtfShapeWord>() == RtfShapeWord::Property)
@@ -293,6 +332,10 @@ void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool 
     case RtfWordGroup::Field:
         if (inText)
             m_fields.Start(m_groups.Depth(), m_shown);
+        break;
+    case RtfWordGroup::TextDestination:
+        if (inText && word.value == kFieldResultWord)
+            m_fields.ResultStarted(m_groups.Depth());
         break;
     case RtfWordGroup::ParagraphEnd:
         if (inText) {
@@ -370,6 +413,12 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
     if (destination != RtfDestination::Skip && current != RtfDestination::Body
         && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
+    if (destination == RtfDestination::ShapeText) {
+        StartShapeText();
+        return;
+    }
+    if (destination == RtfDestination::ShapeInstruction)
+        m_shapeTextShown = false;
     m_groups.Reading().destination = destination;
     if (destination == RtfDestination::ListText)
         m_leadingSpaces = 0;
@@ -395,20 +444,7 @@ void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool has
         chr = m_styles.PlainFormat(m_groups.State().para.style);
         break;
     case RtfWordGroup::CharToggle:
-        switch (word.As<RtfCharToggle>()) {
-        case RtfCharToggle::Bold:
-            chr.bold = on;
-            break;
-        case RtfCharToggle::Italic:
-            chr.italic = on;
-            break;
-        case RtfCharToggle::Strike:
-            chr.strike = on;
-            break;
-        case RtfCharToggle::Hidden:
-            chr.hidden = on;
-            break;
-        }
+        ApplyCharToggle(chr, word.As<RtfCharToggle>(), on);
         break;
     case RtfWordGroup::Underline:
         chr.underline = on ? word.As<RtfCharFormat::Underline>() : RtfCharFormat::Underline::None;
@@ -423,6 +459,11 @@ void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool has
         switch (word.As<RtfCharNumber>()) {
         case RtfCharNumber::FontSize:
             chr.halfPoints = hasValue && value > 0 ? std::clamp(value, 2, RtfLimit::kMaxHalfPoints) : 24;
+            break;
+        case RtfCharNumber::ComplexFontSize: // as \fs, for the right-to-left run's complex script
+            if (chr.rightToLeftRun)
+                chr.complexHalfPoints
+                    = hasValue && value > 0 ? std::clamp(value, 2, RtfLimit::kMaxHalfPoints) : 24;
             break;
         case RtfCharNumber::Raise: // by 3 pt without a number
             chr.raiseHalfPoints
@@ -458,6 +499,7 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
     switch (word.group) {
     case RtfWordGroup::ParaReset:
         para = m_styles.ResetFormat();
+        KeepShapeAnchor(para);
         m_nextTab = RtfTabStop();
         m_paraBorder = -1;
         break;
@@ -466,6 +508,9 @@ void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool has
         break;
     case RtfWordGroup::Align:
         para.align = word.As<RtfParaFormat::Align>();
+        break;
+    case RtfWordGroup::ParaDirection:
+        para.rightToLeft = word.value != 0;
         break;
     case RtfWordGroup::LineMultiple:
         para.lineMultiple = ToggleValue(value, hasValue);
@@ -587,6 +632,8 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
     const RtfGroupState &state = m_groups.State();
     const bool inText = InText();
     const int level = state.para.inTable ? state.para.nestLevel : 1;
+    if (HandleShapeTextTableWord(word))
+        return;
     switch (word) {
     case RtfTableWord::InTable:
         m_groups.Para().inTable = true;
@@ -839,8 +886,18 @@ void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
         m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
         m_sink.AppendText(u" ", m_groups.State().chr, para);
     }
-    if (m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); }))
+    if (m_shapeText)
+        return;
+    if (m_numbering.ShowsNoLabel(para) && m_label.DropBlank()) {
         m_numbering.LabelGiven();
+        return;
+    }
+    if (m_label.Empty())
+        return;
+    m_sink.BeginLabel(m_numbering.LevelJustify(para));
+    m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); });
+    m_numbering.LabelGiven();
+    m_sink.EndLabel();
 }
 
 // A symbol code in a list item's label, in a font that is no symbol font
@@ -865,8 +922,9 @@ void RtfInterpreter::HandleStyleWord(const RtfWordInfo &word, int value)
     RtfParaFormat &para = m_groups.Para();
     if (const RtfStyle *style = m_styles.Paragraph(value)) {
         const bool inTable = para.inTable;
-        para = style->para;
+        para = style->para.WithStatedSpacing(para);
         para.inTable = inTable;
+        KeepShapeAnchor(para);
         m_groups.Chr() = style->chr;
     }
     para.style = value;
@@ -916,14 +974,68 @@ void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
 // table, unless the file gave the label itself.
 void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
 {
-    if (m_numbering.ContentStarted())
+    if (m_numbering.ContentStarted() || m_shapeText)
         return;
     const QString label = m_numbering.Start(para);
-    if (!label.isEmpty())
-        m_sink.AppendText(label, m_groups.State().chr, para);
+    if (label.isEmpty())
+        return;
+    // Set at full size, as word processors set labels.
+    RtfCharFormat chr = m_groups.State().chr;
+    chr.script = RtfCharFormat::Script::Normal;
+    m_sink.BeginLabel(m_numbering.LevelJustify(para));
+    m_sink.AppendText(label, chr, para);
+    m_sink.EndLabel();
 }
 
 void RtfInterpreter::EndParagraphContent()
 {
-    m_numbering.ParagraphEnded();
+    if (!m_shapeText)
+        m_numbering.ParagraphEnded();
+}
+
+// \shptxt: the text box's text is read as the body's, in paragraphs apart
+// from the text the shape interrupts, and in no list.
+void RtfInterpreter::StartShapeText()
+{
+    m_groups.Reading().destination = RtfDestination::Body;
+    m_shapeTextShown = true;
+    if (m_shapeText)
+        return; // a text box in a text box: the outer one's paragraphs hold it
+    const RtfParaFormat &anchor = m_groups.State().para;
+    m_sink.BreakParagraph(anchor);
+    m_shapeText = ShapeAnchor {m_groups.Depth(), anchor.inTable, anchor.nestLevel};
+    RtfParaFormat &para = m_groups.Para();
+    para.list = 0;
+    para.oldNumbering = 0;
+}
+
+void RtfInterpreter::EndShapeText()
+{
+    m_sink.BreakParagraph(m_groups.State().para);
+    m_shapeText.reset();
+}
+
+// A text box's paragraphs stay in the table cell the box is anchored in,
+// whatever their \pard or style says.
+void RtfInterpreter::KeepShapeAnchor(RtfParaFormat &para) const
+{
+    if (!m_shapeText)
+        return;
+    para.inTable = m_shapeText->inTable;
+    para.nestLevel = m_shapeText->nestLevel;
+}
+
+// In a text box anchored in a table cell the box's own table words would
+// change the cell's table: its cell marks end paragraphs, the rest is left
+// out. True for a word taken so.
+bool RtfInterpreter::HandleShapeTextTableWord(RtfTableWord word)
+{
+    if (!m_shapeText || !m_shapeText->inTable)
+        return false;
+    if ((word == RtfTableWord::Cell || word == RtfTableWord::NestedCell) && InText()) {
+        const RtfGroupState &state = m_groups.State();
+        BeforeContent(state.para);
+        m_sink.EndParagraph(state.para, &state.chr);
+    }
+    return true;
 }

@@ -18,6 +18,7 @@
 #include "notes/rtf/reader/rtftokenizer.h"
 
 #include <array>
+#include <optional>
 
 class QTextDocument;
 
@@ -66,6 +67,10 @@ private:
     bool HoldLeadingSpaces(QByteArrayView bytes, const RtfGroupState &state);
     void StartListLabel(const RtfParaFormat &para);
     void EndParagraphContent();
+    void StartShapeText();
+    void EndShapeText();
+    void KeepShapeAnchor(RtfParaFormat &para) const;
+    bool HandleShapeTextTableWord(RtfTableWord word);
     void ShowNotes(const RtfParaFormat &bodyEnd);
     void ShowNote(const RtfNoteText &note);
     void ShowNoteMark(const RtfCharFormat &chr, const RtfParaFormat &para);
@@ -89,6 +94,18 @@ private:
     bool m_starPending = false;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
     bool m_rowOpen = false; // between \trowd and \row
+    // A text box's text shows as paragraphs of its own where the box is
+    // anchored, in the anchor's table cell if it is in one; the list item
+    // it may interrupt goes on after it.
+    struct ShapeAnchor
+    {
+        qsizetype depth = 0; // of the \shptxt group
+        bool inTable = false;
+        int nestLevel = 1;
+    };
+    std::optional<ShapeAnchor> m_shapeText;
+    // The shape just read showed its text: its result (\shprslt) is a copy.
+    bool m_shapeTextShown = false;
     RtfListLabel m_label;
     int m_leadingSpaces = 0; // held at the start of a list item
     RtfCharFormat m_leadingSpacesFormat;

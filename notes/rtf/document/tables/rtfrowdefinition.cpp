@@ -35,6 +35,9 @@ bool ApplyBorderWord(RtfBorder &border, RtfTableWord word, int value)
     case Word::BorderDashed:
         border.style = RtfBorder::Style::Dashed;
         break;
+    case Word::BorderShadow:
+        border.style = RtfBorder::Style::Shadow;
+        break;
     case Word::BorderNone:
         border.style = RtfBorder::Style::None;
         break;

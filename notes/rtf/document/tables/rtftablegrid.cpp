@@ -27,6 +27,7 @@ QTextFrameFormat::BorderStyle QtBorderStyle(RtfBorder::Style style)
         return QTextFrameFormat::BorderStyle_None;
     case RtfBorder::Style::Single:
     case RtfBorder::Style::Thick:
+    case RtfBorder::Style::Shadow:
         return QTextFrameFormat::BorderStyle_Solid;
     case RtfBorder::Style::Double:
         return QTextFrameFormat::BorderStyle_Double;

@@ -37,6 +37,7 @@ enum class RtfTableWord : quint8 {
     BorderDouble,
     BorderDotted,
     BorderDashed,
+    BorderShadow, // \brdrsh: drawn as a single line, but a box of its own
     BorderNone,
     BorderWidth,
     BorderColour,

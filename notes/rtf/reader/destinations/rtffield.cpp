@@ -85,12 +85,12 @@ void RtfFieldReader::Start(qsizetype depth, quint64 shown)
 {
     if (!m_fields.empty() && m_fields.back().depth == depth)
         return; // \field twice in one group is one field
-    m_fields.push_back({depth, shown, std::nullopt});
+    m_fields.push_back({depth, shown, 0, std::nullopt});
 }
 
 std::optional<RtfSymbolField> RtfFieldReader::GroupEnded(qsizetype depth, quint64 shown)
 {
-    if (m_fields.empty() || m_fields.back().depth != depth)
+    if (m_fields.empty() || (m_fields.back().depth != depth && m_fields.back().resultDepth != depth))
         return std::nullopt;
     const bool showedNothing = shown == m_fields.back().shownAtStart;
     std::optional<RtfSymbolField> symbol = std::move(m_fields.back().symbol);
@@ -98,6 +98,12 @@ std::optional<RtfSymbolField> RtfFieldReader::GroupEnded(qsizetype depth, quint6
     if (!showedNothing)
         return std::nullopt;
     return symbol;
+}
+
+void RtfFieldReader::ResultStarted(qsizetype depth)
+{
+    if (!m_fields.empty() && m_fields.back().resultDepth == 0 && depth > m_fields.back().depth)
+        m_fields.back().resultDepth = depth;
 }
 
 void RtfFieldReader::Open()

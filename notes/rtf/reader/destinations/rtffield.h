@@ -37,6 +37,9 @@ public:
     // The group at `depth` closed: the symbol to show if it ended a SYMBOL
     // field whose result showed nothing.
     std::optional<RtfSymbolField> GroupEnded(qsizetype depth, quint64 shown);
+    // \fldrslt in a group at `depth`: the field ends with that group, also
+    // where \field has no group of its own.
+    void ResultStarted(qsizetype depth);
 
     void Open() override;
     // The instruction's words are its own, also those of a field inside it.
@@ -49,6 +52,7 @@ private:
     {
         qsizetype depth;
         quint64 shownAtStart;
+        qsizetype resultDepth = 0; // of its \fldrslt group, once that opens
         std::optional<RtfSymbolField> symbol;
     };
 

@@ -49,6 +49,18 @@ QString KnownLeadingFamily(const QString &family)
     return family;
 }
 
+// Word processors draw Times, where it is missing, in Liberation Serif,
+// made to its metrics; fontconfig would give Nimbus Roman, whose lines
+// stand a sixth further apart (22 px at 12 pt against 19).
+QString MetricCompatibleFamily(const QString &family)
+{
+    static const QString kLiberationSerif = QStringLiteral("Liberation Serif");
+    if (family.compare(QLatin1String("Times"), Qt::CaseInsensitive) == 0 && !IsFontInstalled(family)
+        && IsFontInstalled(kLiberationSerif))
+        return kLiberationSerif;
+    return QString();
+}
+
 } // namespace
 
 QString BaseFontFamily(const QString &name)
@@ -173,6 +185,7 @@ void RtfFontTableReader::Commit()
             m_font.family = alternative;
     }
     m_font.symbol = SymbolFontNamed(m_font.family, symbolCharset);
+    m_font.metricFamily = MetricCompatibleFamily(m_font.family);
     const bool known = HasSubstitute(m_font.family);
     if (!known && m_font.symbol == SymbolFont::None && !m_font.family.isEmpty())
         m_font.family = KnownLeadingFamily(m_font.family);

@@ -271,6 +271,22 @@ int RtfListNumbering::LevelFont(const RtfParaFormat &para) const
     return levels ? (*levels)[size_t(std::clamp(para.listLevel, 0, kListLevels - 1))].font : -1;
 }
 
+int RtfListNumbering::LevelJustify(const RtfParaFormat &para) const
+{
+    RtfListLevels merged;
+    const RtfListLevels *levels = para.list > 0 ? LevelsOf(para.list, merged) : nullptr;
+    return levels ? (*levels)[size_t(std::clamp(para.listLevel, 0, kListLevels - 1))].justify : 0;
+}
+
+bool RtfListNumbering::ShowsNoLabel(const RtfParaFormat &para) const
+{
+    RtfListLevels merged;
+    const RtfListLevels *levels = para.list > 0 ? LevelsOf(para.list, merged) : nullptr;
+    const int level = std::clamp(para.listLevel, 0, kListLevels - 1);
+    return levels && (*levels)[size_t(level)].follow == RtfListLevel::Follow::Nothing
+        && ListLabel(*levels, level, RtfListNumbers {}).isEmpty();
+}
+
 QString RtfListNumbering::ListItem(int override, int level)
 {
     RtfListLevels merged;
@@ -527,6 +543,9 @@ void RtfListTableReader::ListWord(RtfListWord word, int value, bool hasValue)
         break;
     case RtfListWord::Legal:
         m_level.legal = on;
+        break;
+    case RtfListWord::Justify:
+        m_level.justify = std::clamp(value, 0, 2);
         break;
     case RtfListWord::OverrideStartAt:
         m_overrideStartAt = on;

@@ -41,6 +41,9 @@ struct RtfListLevel
     int format = RtfListFormat::kDecimal;
     int start = 1;
     Follow follow = Follow::Tab;
+    // How the label stands to the first line's indent: starting there (0),
+    // centred on it (1) or ending there (2).
+    int justify = 0;
     // The level starts again after an item of a level above this one, not at
     // or below: \levelrestartN (level N counted from 1), \levelnorestart is 0.
     int restartBelow = kListLevels;
@@ -118,6 +121,12 @@ public:
     // The font of the list level of `para`'s item, as the list table gives
     // it; -1 for none.
     int LevelFont(const RtfParaFormat &para) const;
+    // Whether the list level of `para`'s item shows nothing before its text:
+    // no label and nothing after it (LibreOffice's headings, whose
+    // \listtext holds a lone tab all the same).
+    bool ShowsNoLabel(const RtfParaFormat &para) const;
+    // RtfListLevel::justify of `para`'s item's level; 0 for none.
+    int LevelJustify(const RtfParaFormat &para) const;
 
 private:
     struct Counters

@@ -389,11 +389,13 @@ void RtfShapeReader::Open()
     m_picture = false;
 }
 
-// Every word of a shape's properties stays inside them (a table in a text
-// box defines no row of the document's), except the \pict of a pib value.
+// Every word of a shape's properties stays inside them, except the \pict of
+// a pib value and the \shptxt that starts a text box's text.
 bool RtfShapeReader::Word(const RtfWordInfo &word, int value, bool hasValue)
 {
     Q_UNUSED(hasValue);
+    if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::ShapeText)
+        return false;
     if (word.group == RtfWordGroup::Destination && word.As<RtfDestination>() == RtfDestination::Picture) {
         m_picture = m_name.trimmed() == "pib";
         m_name.clear();
@@ -433,5 +435,5 @@ void RtfShapeReader::GroupClosed()
 
 bool RtfShapeReader::Admits(RtfDestination inner) const
 {
-    return inner == RtfDestination::Picture && m_picture;
+    return (inner == RtfDestination::Picture && m_picture) || inner == RtfDestination::ShapeText;
 }

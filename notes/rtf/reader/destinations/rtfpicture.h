@@ -125,8 +125,8 @@ public:
 };
 
 // \shpinst: a shape's properties. Their values are not shown, except the
-// picture of a picture shape (the pib property), which shows where the shape
-// is anchored.
+// picture of a picture shape (the pib property) and a text box's text
+// (\shptxt), which show where the shape is anchored.
 class RtfShapeReader : public RtfDestinationReader
 {
 public:

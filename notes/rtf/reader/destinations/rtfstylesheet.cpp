@@ -47,7 +47,7 @@ RtfCharFormat RtfStyleSheet::PlainFormat(int paragraphStyle) const
 RtfParaFormat RtfStyleSheet::ResetFormat() const
 {
     const RtfStyle *normal = Paragraph(0);
-    return normal ? normal->para : RtfParaFormat();
+    return normal ? normal->para.WithStatedSpacing(RtfParaFormat()) : RtfParaFormat();
 }
 
 void RtfStyleSheet::ApplyCharacterStyle(int number, RtfCharFormat &chr) const

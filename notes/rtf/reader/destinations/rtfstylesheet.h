@@ -35,7 +35,8 @@ public:
     // What \plain gives in a paragraph of the style: the style's own
     // character format, else Normal's, else the reader's default.
     RtfCharFormat PlainFormat(int paragraphStyle) const;
-    // What \pard gives: Normal's paragraph format.
+    // What \pard gives: Normal's paragraph format, without its spacing and
+    // indents (RtfParaFormat::WithStatedSpacing).
     RtfParaFormat ResetFormat() const;
     // \csN adds the character style's formatting to `chr`.
     void ApplyCharacterStyle(int number, RtfCharFormat &chr) const;
