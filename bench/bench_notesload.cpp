@@ -22,6 +22,7 @@
 #include "app/richtextbox.h"
 #include "bench/formattedrtf.h"
 #include "bench/hostileshapes.h"
+#include "bench/noteswindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -263,38 +264,10 @@ private:
     qint64 m_longest = 0;
 };
 
-// Sees the notes painted.
-class PaintSeen : public QObject
-{
-public:
-    explicit PaintSeen(QWidget *viewport) { viewport->installEventFilter(this); }
-    bool seen = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            seen = true;
-        return false;
-    }
-};
-
-// Runs the event loop until the notes are painted; the seconds that took.
-double UntilPainted(PaintSeen &paint, const QElapsedTimer &since)
-{
-    paint.seen = false;
-    while (!paint.seen)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return double(since.nsecsElapsed()) / 1e9;
-}
-
 // Milliseconds a key takes, typed at `position` and shown.
 double KeyMilliseconds(RichTextBox *notes, int position)
 {
-    QTextCursor cursor = notes->textCursor();
-    cursor.setPosition(std::clamp(position, 0, notes->document()->characterCount() - 1));
-    notes->setTextCursor(cursor);
-    QApplication::processEvents();
+    PutCursorAt(notes, position);
     QElapsedTimer timer;
     timer.start();
     for (const char c : QByteArray("typing")) {
@@ -322,9 +295,7 @@ struct Waits
 QByteArray RunOne(const QString &action, const QString &file)
 {
     Kestrum window;
-    window.show();
-    auto *notes = window.findChild<RichTextBox *>(QStringLiteral("notes"));
-    QApplication::processEvents();
+    RichTextBox *notes = ShownNotes(window);
     PaintSeen paint(notes->viewport());
     const qint64 before = StatusKilobytes("VmRSS:");
     QString outcome = QStringLiteral("ok");
@@ -343,15 +314,10 @@ QByteArray RunOne(const QString &action, const QString &file)
             if (!loaded.ok)
                 outcome = QStringLiteral("refused: ") + loaded.reason;
         }
-        notes->viewport()->update();
-        waits.firstScreen = UntilPainted(paint, timer);
-        QElapsedTimer toTheEnd;
-        toTheEnd.start();
-        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-        QApplication::sendEvent(notes, &end);
-        waits.toTheEnd = UntilPainted(paint, toTheEnd);
-        WaitUntilLaidOut(*notes);
-        waits.laidOut = double(timer.nsecsElapsed()) / 1e9;
+        const ScreenWaits screens = AwaitScreens(notes, paint, timer);
+        waits.firstScreen = double(screens.firstScreen) / 1e9;
+        waits.toTheEnd = double(screens.toTheEnd) / 1e9;
+        waits.laidOut = double(screens.laidOut) / 1e9;
         waits.longestStall = stalls.LongestSeconds();
     }
     const int length = notes->document()->characterCount();

@@ -9,12 +9,12 @@
 #include "app/kestrum.h"
 #include "app/richtextbox.h"
 #include "bench/formattedrtf.h"
+#include "bench/noteswindow.h"
 #include "notes/noteheight.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -45,9 +45,7 @@ double Seconds(QElapsedTimer &timer)
 Times Measure(const QString &file)
 {
     Kestrum window;
-    window.show();
-    auto *notes = window.findChild<RichTextBox *>(QStringLiteral("notes"));
-    QApplication::processEvents();
+    RichTextBox *notes = ShownNotes(window);
     Times times;
     QElapsedTimer timer;
     timer.start();
@@ -69,11 +67,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<int> sizes;
-    for (const QString &arg : app.arguments().mid(1))
-        sizes.push_back(arg.toInt());
-    if (sizes.empty())
-        sizes = {2, 4, 8, 16, 32};
+    const std::vector<int> sizes = SizesInMegabytes(app.arguments(), {2, 4, 8, 16, 32});
 
     QTemporaryDir dir;
     std::printf("%8s %10s %10s %10s %10s %10s %12s %12s\n", "MB", "load s", "layout s", "text s", "total s",
@@ -82,10 +76,8 @@ int main(int argc, char **argv)
     for (const int size : sizes) {
         const QByteArray rtf = FormattedRtf(size * kMegabyte);
         const QString file = dir.filePath(QStringLiteral("notes.rtf"));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size())
+        if (!WriteNoteFile(file, rtf))
             return 1;
-        out.close();
         const Times t = Measure(file);
         const double megabytes = double(rtf.size()) / kMegabyte;
         std::printf("%8.1f %10.2f %10.2f %10.2f %10.2f %10.1f %12.0f %12.0f\n", megabytes, t.load, t.layout,

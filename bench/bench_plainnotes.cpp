@@ -8,14 +8,13 @@
 //   bench_plainnotes [MB...]
 #include "app/kestrum.h"
 #include "app/richtextbox.h"
+#include "bench/noteswindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,47 +48,23 @@ QByteArray PlainProse(qsizetype size)
     return prose;
 }
 
-// Sees the notes' viewport painted.
-class PaintSeen : public QObject
+double Milliseconds(qint64 nanoseconds)
 {
-public:
-    explicit PaintSeen(QWidget *viewport) { viewport->installEventFilter(this); }
-    bool seen = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            seen = true;
-        return false;
-    }
-};
-
-// Runs the event loop until the notes are painted; the milliseconds since
-// `since` started.
-double UntilPainted(PaintSeen &paint, const QElapsedTimer &since)
-{
-    paint.seen = false;
-    while (!paint.seen)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return double(since.nsecsElapsed()) / 1e6;
+    return double(nanoseconds) / 1e6;
 }
 
 // Milliseconds a key takes, typed at `position` and shown; the median of
 // seven.
 double KeyMilliseconds(RichTextBox *notes, PaintSeen &paint, int position)
 {
-    QTextCursor cursor = notes->textCursor();
-    cursor.setPosition(std::clamp(position, 0, notes->document()->characterCount() - 1));
-    notes->setTextCursor(cursor);
-    QApplication::processEvents();
+    PutCursorAt(notes, position);
     std::vector<double> keys;
     for (int k = 0; k < 7; ++k) {
         QElapsedTimer timer;
         timer.start();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(notes, &press);
-        keys.push_back(UntilPainted(paint, timer));
+        keys.push_back(Milliseconds(UntilPainted(paint, timer)));
     }
     std::sort(keys.begin(), keys.end());
     return keys[keys.size() / 2];
@@ -98,34 +73,24 @@ double KeyMilliseconds(RichTextBox *notes, PaintSeen &paint, int position)
 void Measure(const QString &file, double megabytes)
 {
     Kestrum window;
-    window.show();
-    auto *notes = window.findChild<RichTextBox *>(QStringLiteral("notes"));
-    QApplication::processEvents();
+    RichTextBox *notes = ShownNotes(window);
     PaintSeen paint(notes->viewport());
     QElapsedTimer timer;
     timer.start();
     const FileResult loaded = notes->LoadFile(file);
-    const double open = double(timer.nsecsElapsed()) / 1e6;
+    const double open = Milliseconds(timer.nsecsElapsed());
     if (!loaded.ok) {
         std::printf("%8.1f refused: %s\n", megabytes, qPrintable(loaded.reason));
         return;
     }
-    notes->viewport()->update();
-    const double firstScreen = UntilPainted(paint, timer);
-    QElapsedTimer toTheEnd;
-    toTheEnd.start();
-    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-    QApplication::sendEvent(notes, &end);
-    const double ctrlEnd = UntilPainted(paint, toTheEnd);
-    WaitUntilLaidOut(*notes);
-    const double laidOut = double(timer.nsecsElapsed()) / 1e6;
+    const ScreenWaits waits = AwaitScreens(notes, paint, timer);
     const int length = notes->document()->characterCount();
     const double start = KeyMilliseconds(notes, paint, 0);
     const double middle = KeyMilliseconds(notes, paint, length / 2);
     const double last = KeyMilliseconds(notes, paint, length);
     std::printf("%8.1f %10.0f %10.0f %10.1f %10.0f %10.2f %10.2f %10.2f %12.0f  %s\n", megabytes, open,
-                firstScreen, ctrlEnd, laidOut, start, middle, last,
-                notes->document()->documentLayout()->documentSize().height(),
+                Milliseconds(waits.firstScreen), Milliseconds(waits.toTheEnd), Milliseconds(waits.laidOut),
+                start, middle, last, notes->document()->documentLayout()->documentSize().height(),
                 notes->document()->documentLayout()->metaObject()->className());
     std::fflush(stdout);
 }
@@ -136,11 +101,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<int> sizes;
-    for (const QString &arg : app.arguments().mid(1))
-        sizes.push_back(arg.toInt());
-    if (sizes.empty())
-        sizes = {10, 32, 50};
+    const std::vector<int> sizes = SizesInMegabytes(app.arguments(), {10, 32, 50});
 
     QTemporaryDir dir;
     std::printf("%8s %10s %10s %10s %10s %10s %10s %10s %12s  %s\n", "MB", "open ms", "screen ms", "Ctrl+End",
@@ -148,10 +109,8 @@ int main(int argc, char **argv)
     for (const int size : sizes) {
         const QByteArray prose = PlainProse(size * kMegabyte);
         const QString file = dir.filePath(QStringLiteral("notes.kst"));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(prose) != prose.size())
+        if (!WriteNoteFile(file, prose))
             return 1;
-        out.close();
         Measure(file, double(prose.size()) / kMegabyte);
     }
     return 0;
