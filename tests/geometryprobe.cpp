@@ -2,17 +2,12 @@
 // one line each: "window control x y width height". tst_scaling runs it
 // under different QT_SCALE_FACTOR values and compares the figures.
 
-#include "about/dieabout.h"
-#include "app/kestrum.h"
-#include "sheets/kestrum2.h"
-#include "sheets/kestrum3.h"
+#include "tests/programwindows.h"
 
 #include <QApplication>
 #include <QTextStream>
 
 #include <cmath>
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -48,14 +43,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const std::function<QWidget *()> windows[] = {
-        [] { return new Kestrum; },
-        [] { return new Kestrum2; },
-        [] { return new Kestrum3; },
-        [] { return new dieabout; },
-    };
-    for (const auto &create : windows) {
-        std::unique_ptr<QWidget> window(create());
+    for (const auto &make : WindowMakers()) {
+        const std::unique_ptr<QWidget> window = make();
         PrintWindow(out, window.get());
     }
     return 0;

@@ -4,10 +4,7 @@
 // "WINDOW frame x y w h" (with the window system's frame). tst_placement runs
 // it on screens of different sizes and scales.
 
-#include "about/dieabout.h"
-#include "app/kestrum.h"
-#include "sheets/kestrum2.h"
-#include "sheets/kestrum3.h"
+#include "tests/programwindows.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -15,9 +12,6 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QWindow>
-
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -68,14 +62,8 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     Print(out, QStringLiteral("screen"), QStringLiteral("available"),
           QGuiApplication::primaryScreen()->availableGeometry());
-    const std::function<QWidget *()> windows[] = {
-        [] { return new Kestrum; },
-        [] { return new Kestrum2; },
-        [] { return new Kestrum3; },
-        [] { return new dieabout; },
-    };
-    for (const auto &create : windows) {
-        std::unique_ptr<QWidget> window(create());
+    for (const auto &make : WindowMakers()) {
+        const std::unique_ptr<QWidget> window = make();
         if (!ShownAndSettled(window.get())) {
             QTextStream(stderr) << window->objectName() << " was not shown within 10 s\n";
             return 1;

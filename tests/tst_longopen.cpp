@@ -8,6 +8,8 @@
 // still in use crashes even where ASan does not look (inside Qt). Keys typed
 // meanwhile are in the notes afterwards.
 
+#include "tests/processstopper.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -24,19 +26,6 @@ constexpr int kShortParagraphs = 60'000;
 #else
 constexpr int kShortParagraphs = 200'000;
 #endif
-
-// Ends a process still running when the test stops early.
-struct Stopper
-{
-    QProcess &process;
-    ~Stopper()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
 
 QByteArray Xdotool(const QStringList &arguments)
 {

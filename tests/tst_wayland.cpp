@@ -5,25 +5,14 @@
 // end as a session does, it closes and exits with status 0, also when asked
 // while Qt's frame thread is handling its window's last frame.
 
+#include "tests/processstopper.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 namespace {
-
-// Ends a process still running when the test stops early.
-struct Stopper
-{
-    QProcess &process;
-    ~Stopper()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
 
 qsizetype Count(const QString &text, const QRegularExpression &pattern)
 {
