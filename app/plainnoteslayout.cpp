@@ -31,7 +31,7 @@ constexpr qreal kAroundPixels = 2000;
 constexpr int kMostBlocksAround = 200;
 
 // How long the background layout may keep the window from a key.
-constexpr qint64 kSliceNanoseconds = 4'000'000;
+constexpr qint64 kSliceNanoseconds = 1'000'000;
 
 // Where Qt's text layout measures positions (in 26.6 fixed point) a line
 // this wide is as good as unbounded.
