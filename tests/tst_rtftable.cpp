@@ -455,8 +455,8 @@ void TestRtfTable::gridStaysInProportion()
 // row's text kept in order; a merge of empty cells spans all its rows.
 void TestRtfTable::mergesDownStayInProportion()
 {
-    const int rows = 2000;
-    const auto merged = [rows](const QByteArray &text) {
+    constexpr int rows = 2000;
+    const auto merged = [](const QByteArray &text) {
         QByteArray rtf = "{\\rtf1 \\trowd\\clvmgf\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row";
         for (int row = 1; row < rows; ++row)
             rtf += "\\trowd\\clvmrg\\cellx1000\\cellx2000\\intbl " + text + "\\cell b\\cell\\row";
