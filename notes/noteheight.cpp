@@ -24,16 +24,28 @@ qreal BoxTextWidthAt96Dpi()
     return qRound(kNotesBoxWidthTwips / 15.0) - kNotesBoxChromePixels;
 }
 
-qreal LineHeight(const QTextBlockFormat &format, qreal fontPixels)
+// A paragraph's line spacing, read once for all its fragments.
+struct LineSpacing
+{
+    int type = QTextBlockFormat::SingleHeight;
+    qreal value = 0;
+
+    explicit LineSpacing(const QTextBlockFormat &format)
+        : type(format.lineHeightType())
+        , value(format.lineHeight())
+    { }
+};
+
+qreal LineHeight(const LineSpacing &spacing, qreal fontPixels)
 {
     const qreal natural = 1.5 * fontPixels;
-    switch (format.lineHeightType()) {
+    switch (spacing.type) {
     case QTextBlockFormat::ProportionalHeight:
-        return natural * std::max<qreal>(format.lineHeight(), 100) / 100;
+        return natural * std::max<qreal>(spacing.value, 100) / 100;
     case QTextBlockFormat::FixedHeight:
-        return std::max<qreal>(format.lineHeight(), 1);
+        return std::max<qreal>(spacing.value, 1);
     case QTextBlockFormat::MinimumHeight:
-        return std::max(natural, format.lineHeight());
+        return std::max(natural, spacing.value);
     default:
         return natural;
     }
@@ -43,6 +55,7 @@ qreal LineHeight(const QTextBlockFormat &format, qreal fontPixels)
 struct Paragraph
 {
     QTextBlockFormat format;
+    LineSpacing spacing {format};
     qreal lineWidth = 1;
     bool ownStops = false;
     qreal defaultTabs = 80;
@@ -102,7 +115,7 @@ struct Characters
     qsizetype lineBreaks = 0;
 };
 
-Characters Count(const QString &text)
+Characters Count(QStringView text)
 {
     Characters count;
     for (const QChar c : text) {
@@ -133,25 +146,69 @@ struct FragmentLineCount
 // widest a Latin letter is (W, an em dash).
 constexpr qreal kWidestLetterEms = 1.2;
 
-FragmentLineCount FragmentLines(const QTextFragment &fragment, const Paragraph &paragraph)
-{
-    const QTextCharFormat format = fragment.charFormat();
-    const qreal pixels = FontPixels(format, paragraph.defaultPoints);
-    const qreal lineHeight = LineHeight(paragraph.format, pixels);
-    if (format.isImageFormat()) {
-        const auto pictures = qreal(fragment.length());
-        return {pictures, pictures, std::max(lineHeight, format.toImageFormat().height())};
-    }
+} // namespace
 
-    qreal scale = format.fontStretch() > 100 ? format.fontStretch() / 100.0 : 1;
-    qreal spacing = 0;
+// What a character format gives the estimate, the same for every fragment
+// in it: measured once a format, as a note of a million runs has few.
+struct NotesCharMeasure
+{
+    bool known = false;
+    bool picture = false;
+    qreal pictureHeight = 0;
+    qreal pixels = 0; // the font's height
+    qreal scale = 1; // of each character's advance
+    qreal spacing = 0; // added to each character's advance
+    qreal wordSpacing = 0;
+};
+
+namespace {
+
+NotesCharMeasure MeasureOf(const QTextCharFormat &format, qreal defaultPoints)
+{
+    NotesCharMeasure measure;
+    measure.known = true;
+    measure.pixels = FontPixels(format, defaultPoints);
+    if (format.isImageFormat()) {
+        measure.picture = true;
+        measure.pictureHeight = format.toImageFormat().height();
+        return measure;
+    }
+    measure.scale = format.fontStretch() > 100 ? format.fontStretch() / 100.0 : 1;
     if (format.fontLetterSpacingType() == QFont::AbsoluteSpacing)
-        spacing = std::max<qreal>(0, format.fontLetterSpacing());
+        measure.spacing = std::max<qreal>(0, format.fontLetterSpacing());
     else if (format.hasProperty(QTextFormat::FontLetterSpacing))
-        scale *= std::max<qreal>(100, format.fontLetterSpacing()) / 100;
-    const qreal wordSpacing = std::max<qreal>(0, format.fontWordSpacing());
+        measure.scale *= std::max<qreal>(100, format.fontLetterSpacing()) / 100;
+    measure.wordSpacing = std::max<qreal>(0, format.fontWordSpacing());
+    return measure;
+}
+
+// The measure of a fragment's format, from `known` (by the format's index
+// in its document) where it was measured before.
+const NotesCharMeasure &MeasureOf(const QTextFragment &fragment, qreal defaultPoints,
+                                  std::vector<NotesCharMeasure> &known)
+{
+    const auto index = size_t(std::max(0, fragment.charFormatIndex()));
+    if (index >= known.size())
+        known.resize(index + 1);
+    if (!known[index].known)
+        known[index] = MeasureOf(fragment.charFormat(), defaultPoints);
+    return known[index];
+}
+
+// `text`: the fragment's text.
+FragmentLineCount FragmentLines(QStringView text, const NotesCharMeasure &measure, const Paragraph &paragraph)
+{
+    const qreal pixels = measure.pixels;
+    const qreal lineHeight = LineHeight(paragraph.spacing, pixels);
+    if (measure.picture) {
+        const auto pictures = qreal(text.size());
+        return {pictures, pictures, std::max(lineHeight, measure.pictureHeight)};
+    }
+    const qreal scale = measure.scale;
+    const qreal spacing = measure.spacing;
+    const qreal wordSpacing = measure.wordSpacing;
     const qreal width = paragraph.lineWidth;
-    const Characters count = Count(fragment.text());
+    const Characters count = Count(text);
     const qreal tabs
         = paragraph.ownStops ? qreal(count.tabs) : Lines(count.tabs, paragraph.defaultTabs, width);
     const auto breaks = qreal(count.lineBreaks);
@@ -172,20 +229,27 @@ struct ParagraphHeight
 
 std::atomic<qint64> g_estimatedParagraphs {0};
 
-ParagraphHeight ParagraphPixels(const QTextBlock &block, qreal defaultPoints, qreal containerWidth)
+ParagraphHeight ParagraphPixels(const QTextBlock &block, qreal defaultPoints, qreal containerWidth,
+                                std::vector<NotesCharMeasure> &measures)
 {
     ++g_estimatedParagraphs;
-    Paragraph paragraph;
-    paragraph.format = block.blockFormat();
+    Paragraph paragraph {block.blockFormat()};
     paragraph.lineWidth = LineWidth(block, paragraph.format, containerWidth);
     paragraph.ownStops = paragraph.format.hasProperty(QTextFormat::TabPositions);
     paragraph.defaultTabs = std::max<qreal>(1, block.document()->defaultTextOption().tabStopDistance());
     paragraph.defaultPoints = defaultPoints;
     ParagraphHeight height;
     // An empty paragraph is a line of its mark's font.
-    qreal tallestLine = LineHeight(paragraph.format, FontPixels(block.charFormat(), defaultPoints));
+    qreal tallestLine = LineHeight(paragraph.spacing, FontPixels(block.charFormat(), defaultPoints));
+    // The fragments' texts follow one another in the block's.
+    const QString text = block.text();
+    qsizetype at = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const FragmentLineCount lines = FragmentLines(it.fragment(), paragraph);
+        const QTextFragment fragment = it.fragment();
+        const qsizetype length = std::min<qsizetype>(fragment.length(), text.size() - at);
+        const FragmentLineCount lines = FragmentLines(
+            QStringView(text).sliced(at, length), MeasureOf(fragment, defaultPoints, measures), paragraph);
+        at += length;
         height.likely += lines.likely * lines.lineHeight;
         height.most += lines.most * lines.lineHeight;
         tallestLine = std::max(tallestLine, lines.lineHeight);
@@ -203,14 +267,15 @@ ParagraphHeight ParagraphPixels(const QTextBlock &block, qreal defaultPoints, qr
 class TableHeight
 {
 public:
-    TableHeight(qreal defaultPoints, NotesHeight &height)
+    TableHeight(qreal defaultPoints, NotesHeight &height, std::vector<NotesCharMeasure> &measures)
         : m_defaultPoints(defaultPoints)
         , m_height(height)
+        , m_measures(measures)
     { }
 
     ParagraphHeight Paragraph(const QTextBlock &block, qreal containerWidth = BoxTextWidthAt96Dpi())
     {
-        const ParagraphHeight pixels = ParagraphPixels(block, m_defaultPoints, containerWidth);
+        const ParagraphHeight pixels = ParagraphPixels(block, m_defaultPoints, containerWidth, m_measures);
         m_height.tallestParagraph = std::max(m_height.tallestParagraph, pixels.likely);
         return pixels;
     }
@@ -307,6 +372,7 @@ private:
 
     qreal m_defaultPoints;
     NotesHeight &m_height;
+    std::vector<NotesCharMeasure> &m_measures;
 };
 
 } // namespace
@@ -334,9 +400,11 @@ NotesHeightTally::NotesHeightTally(const QTextDocument &document)
     : m_defaultPoints(document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF() : 12)
 { }
 
+NotesHeightTally::~NotesHeightTally() = default;
+
 bool NotesHeightTally::Add(const QTextBlock &paragraph)
 {
-    const ParagraphHeight pixels = TableHeight(m_defaultPoints, m_height).Paragraph(paragraph);
+    const ParagraphHeight pixels = TableHeight(m_defaultPoints, m_height, m_measures).Paragraph(paragraph);
     m_height.total += pixels.likely;
     m_height.most += pixels.most;
     return FitsTheBox(HeightSoFar());
@@ -345,7 +413,7 @@ bool NotesHeightTally::Add(const QTextBlock &paragraph)
 bool NotesHeightTally::Add(const QTextFrame &frame)
 {
     const ParagraphHeight pixels
-        = TableHeight(m_defaultPoints, m_height).Flow(frame.begin(), BoxTextWidthAt96Dpi());
+        = TableHeight(m_defaultPoints, m_height, m_measures).Flow(frame.begin(), BoxTextWidthAt96Dpi());
     m_height.total += pixels.likely;
     m_height.most += pixels.most;
     return FitsTheBox(m_height);
@@ -353,7 +421,7 @@ bool NotesHeightTally::Add(const QTextFrame &frame)
 
 bool NotesHeightTally::Add(const QTextTable &table)
 {
-    const ParagraphHeight pixels = TableHeight(m_defaultPoints, m_height).Table(table);
+    const ParagraphHeight pixels = TableHeight(m_defaultPoints, m_height, m_measures).Table(table);
     m_height.total += pixels.likely;
     m_height.most += pixels.most;
     return FitsTheBox(m_height);

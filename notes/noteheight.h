@@ -2,10 +2,13 @@
 
 #include <QtGlobal>
 
+#include <vector>
+
 class QTextBlock;
 class QTextDocument;
 class QTextFrame;
 class QTextTable;
+struct NotesCharMeasure;
 
 // How tall a document will be in the notes box, known before Qt lays it
 // out: Qt stops responding on some heights, so a note that could reach them
@@ -55,6 +58,8 @@ class NotesHeightTally
 {
 public:
     explicit NotesHeightTally(const QTextDocument &document);
+    ~NotesHeightTally();
+    Q_DISABLE_COPY_MOVE(NotesHeightTally)
     // A paragraph of the notes' own (outside tables), or an outermost table,
     // whole. False once what was added is too tall to show.
     bool Add(const QTextBlock &paragraph);
@@ -72,6 +77,8 @@ private:
     qreal m_defaultPoints;
     NotesHeight m_height;
     qreal m_tablesAtLeast = 0;
+    // What each character format of the document gives, by its index.
+    std::vector<NotesCharMeasure> m_measures;
 };
 
 // How many paragraphs the estimate has measured in this process, so that

@@ -97,6 +97,9 @@ void tst_Rtf2Text::tallNotesAreRefusedAtOnce_data()
         = "{\\pict\\wmetafile8\\picw2540000\\pich2540000\\picwgoal300000\\pichgoal300000 0100}";
     QTest::newRow("letters an inch apart in lines 22 inches high")
         << "\\pard\\sl31680{\\expndtw1440 " + QByteArray(12000, 'x') + "}\\par" << QByteArray("too tall");
+    QTest::newRow("the same letters in runs between plain ones")
+        << "\\pard\\sl31680 " + QByteArray("y{\\expndtw1440 xxxxxxxxxx}").repeated(1200) + "\\par"
+        << QByteArray("too tall");
     QTest::newRow("500 frames 20,000 pixels high in a paragraph")
         << frame.repeated(500) << QByteArray("too tall");
     QTest::newRow("2,000 such frames, a paragraph each")

@@ -911,9 +911,14 @@ RtfDocumentSink::LaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &p
 RtfDocumentSink::FontLines RtfDocumentSink::LinesOf(const RtfCharFormat &chr)
 {
     const RtfCharFormat fontPart = FontPart(chr);
+    // Runs in a row mostly share their font, whatever their colours.
+    if (m_lastFontLines && m_lastFontLines->first == fontPart)
+        return m_lastFontLines->second;
     const auto known = m_fontLines.constFind(fontPart);
-    if (known != m_fontLines.constEnd())
+    if (known != m_fontLines.constEnd()) {
+        m_lastFontLines.emplace(fontPart, known.value());
         return known.value();
+    }
     const QFont font = CharFormatFor(fontPart).font().resolve(m_document->defaultFont());
     const qreal own = TypographicLineHeight(font);
     const qreal qt = QtLineHeight(font);
@@ -926,6 +931,7 @@ RtfDocumentSink::FontLines RtfDocumentSink::LinesOf(const RtfCharFormat &chr)
     if (m_fontLines.size() >= kMaxCachedFormats)
         m_fontLines.clear();
     m_fontLines.insert(fontPart, lines);
+    m_lastFontLines.emplace(fontPart, lines);
     return lines;
 }
 

@@ -139,6 +139,7 @@ private:
     QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
     RtfFontBudget m_fonts;
     QHash<RtfCharFormat, FontLines> m_fontLines; // by the format's font part alone
+    std::optional<std::pair<RtfCharFormat, FontLines>> m_lastFontLines; // looked up last
     QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font; likewise
     // The paragraph being built: its fonts' tallest line, whether any of its
     // text falls back to another font, and whether it holds a picture.
