@@ -88,7 +88,6 @@ private:
     int m_paraBorder = -1;
     bool m_starPending = false;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
-    bool m_rowOpen = false; // between \trowd and \row
     RtfListLabel m_label;
     int m_leadingSpaces = 0; // held at the start of a list item
     RtfCharFormat m_leadingSpacesFormat;
