@@ -668,8 +668,8 @@ void tst_RichTextBox::tallRowsGetThePageOrAreRefused_data()
     };
     QTest::newRow("2,500 rows 44 inches tall, 10.6 million pixels")
         << rows("63360", 2500, true) << true << true;
-    QTest::newRow("4,000 such rows without \\intbl, each cell a table of its own")
-        << rows("63360", 4000, false) << false << false;
+    QTest::newRow("4,000 such rows without \\intbl, one table of 16.9 million pixels")
+        << rows("63360", 4000, false) << true << true;
     QTest::newRow("10,000 rows of 2^31 - 1 and -2^31 twips")
         << rows("2147483647", 5000, true) + rows("-2147483648", 5000, true) << false << false;
     QTest::newRow("300,000 one-letter words") << QByteArray("a ").repeated(300'000) << true << false;

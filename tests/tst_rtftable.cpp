@@ -1,5 +1,6 @@
 // Tables read from RTF: where each row's cells stand, how cells span the
 // grid of all rows' edges, borders, shading, nesting, and the rows' text.
+#include "notes/notetext.h"
 #include "notes/rtf/document/tables/rtftablelayout.h"
 #include "notes/rtf/rtfreader.h"
 
@@ -93,6 +94,8 @@ private slots:
     void shading();
     void lateInTable_data();
     void lateInTable();
+    void rowsWithoutInTable_data();
+    void rowsWithoutInTable();
     void nested();
     void verticalAlignment();
     void layoutOnItsOwn();
@@ -339,6 +342,53 @@ void TestRtfTable::lateInTable()
             outside << it.currentBlock().text();
     }
     QTEST(outside, "outside");
+}
+
+void TestRtfTable::rowsWithoutInTable_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("tables"); // each table's cells
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("rows are one table, their cells side by side")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\trrh600\\cellx1500\\cellx4500 a0\\cell b\\cell\\row"
+                      "\\trowd\\trrh600\\cellx1500\\cellx4500 a1\\cell c\\cell\\row\\pard y}")
+        << QStringList {"0,0 1x1 a0 | 0,1 1x1 b | 1,0 1x1 a1 | 1,1 1x1 c"} << "x\r\na0\tb\r\na1\tc\r\ny";
+    QTest::newRow("paragraphs after \\trowd are the first cell's, \\pard or not")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1500\\cellx4500\\pard one\\par{\\b two}\\cell three\\cell"
+                      "\\row\\pard y}")
+        << QStringList {"0,0 1x1 one/two | 0,1 1x1 three"} << "x\r\none\r\ntwo\tthree\r\ny";
+    QTest::newRow("a row whose first cell has \\intbl and the second not")
+        << QByteArray(
+               "{\\rtf1 x\\par\\trowd\\cellx1500\\cellx4500\\pard\\intbl a\\cell\\pard b\\cell\\row\\pard y}")
+        << QStringList {"0,0 1x1 a | 0,1 1x1 b"} << "x\r\na\tb\r\ny";
+    QTest::newRow("text after \\row is outside until the next \\trowd")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1500 a\\cell\\row mid\\par"
+                      "\\trowd\\cellx1500 b\\cell\\row\\pard y}")
+        << QStringList {"0,0 1x1 a", "0,0 1x1 b"} << "x\r\na\r\nmid\r\nb\r\ny";
+    QTest::newRow("a row that never ends keeps its text")
+        << QByteArray("{\\rtf1 x\\par\\trowd\\cellx1500 a\\cell b\\par\\pard c}")
+        << QStringList {"0,0 1x1 a | 0,1 1x1 b/c"} << "x\r\na\tb\r\nc\r\n";
+    QTest::newRow("a row a note leaves open ends with the note")
+        << QByteArray("{\\rtf1 a{\\chftn}{\\footnote\\trowd\\cellx1500 n\\cell}b{\\chftn}{\\footnote m}}")
+        << QStringList {"0,0 1x1 1 n"} << "a1b2\r\n1 n\r\n2 m";
+    QTest::newRow("\\trowd in the font table defines no row")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0\\trowd Arial;}}x\\cell y\\par z}") << QStringList {}
+        << "x\ty\r\nz";
+}
+
+// Rows written without \intbl: between \trowd and \row the text is the
+// row's, as word processors read it.
+void TestRtfTable::rowsWithoutInTable()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    QStringList tables;
+    for (QTextTable *table : Tables(document.rootFrame()))
+        tables << Cells(table);
+    QTEST(tables, "tables");
+    QTEST(NotesText(document), "saved");
 }
 
 // A table in a cell keeps its own cells, widths and paragraph formats; the

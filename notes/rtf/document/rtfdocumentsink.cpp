@@ -437,12 +437,13 @@ void RtfDocumentSink::DefineRow(int level, RtfTableWord word, int value, bool ha
 
 void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
 {
-    if (!para.inTable && !m_table.IsOpen()) {
+    if (!para.inTable && !m_table.IsOpen() && !m_rowOpen) {
         // A cell mark with no table around it only separates text.
         const char16_t tab = u'\t';
         AppendText(QStringView(&tab, 1), m_runFormat, para);
         return;
     }
+    m_rowInTable = m_rowInTable || para.inTable;
     RtfParaFormat cellPara = para;
     cellPara.inTable = true; // \cell ends a cell even where \intbl was forgotten
     cellPara.nestLevel = level;
@@ -526,7 +527,7 @@ void RtfDocumentSink::DropStopsOfManyTabs()
 
 void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 {
-    if (const int level = TableLevel(para)) {
+    if (const int level = LevelOf(para)) {
         if (!m_table.IsOpen())
             EnterTable();
         if (!m_cellPositioned || m_table.Level() != level)
@@ -538,6 +539,26 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
         StartBlock(para);
         m_breakPending = false;
     }
+}
+
+void RtfDocumentSink::SetRowOpen(bool open)
+{
+    m_rowOpen = open;
+    m_rowInTable = false;
+    m_rowLeft = false;
+}
+
+// The table level content goes to. Between \trowd and \row it is the row's
+// even without \intbl, as word processors read it; but once a row written
+// with \intbl holds all its cells, content without it follows the table, as
+// where the file left the \row out.
+int RtfDocumentSink::LevelOf(const RtfParaFormat &para)
+{
+    const int level = TableLevel(para);
+    if (level > 0 || !m_rowOpen || m_rowLeft)
+        return level;
+    m_rowLeft = m_rowInTable && m_table.RowComplete();
+    return m_rowLeft ? 0 : 1;
 }
 
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)

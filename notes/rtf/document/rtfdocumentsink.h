@@ -81,6 +81,8 @@ public:
     // \cell and \row end level 1, \nestcell and \nestrow the paragraph's level.
     void EndCell(const RtfParaFormat &para, int level);
     void EndRow(int level);
+    // Between a row's \trowd and its \row (see LevelOf).
+    void SetRowOpen(bool open);
 
     // \deftab: the distance between default tab stops.
     void SetDefaultTab(int twips);
@@ -92,6 +94,7 @@ public:
 
 private:
     void PrepareContent(const RtfParaFormat &para);
+    int LevelOf(const RtfParaFormat &para);
     void StartBlock(const RtfParaFormat &para);
     void EnterTable();
     void LeaveTable();
@@ -182,6 +185,9 @@ private:
     // Table content is collected here and built when the table ends.
     RtfTableLayout m_table;
     bool m_cellPositioned = false;
+    bool m_rowOpen = false;
+    bool m_rowInTable = false; // a cell of the open row ended marked \intbl
+    bool m_rowLeft = false; // content has left the open row (LevelOf)
     // Where the current paragraph outside tables starts, and whether a
     // paragraph mark of its own comes before it: text of a paragraph whose
     // \intbl comes late moves into the cell.

@@ -96,7 +96,7 @@ void RtfInterpreter::ShowNotes(const RtfParaFormat &bodyEnd)
         return;
     m_sink.EndOpenParagraph(bodyEnd);
     m_sink.StartNotes();
-    m_rowOpen = false;
+    m_sink.SetRowOpen(false);
     for (const RtfNoteText &note : texts) {
         if (m_sink.Stopped())
             return;
@@ -124,6 +124,7 @@ void RtfInterpreter::ShowNote(const RtfNoteText &note)
     const RtfParaFormat last = m_groups.State().para;
     ReleaseHeld(last);
     m_sink.EndOpenParagraph(last);
+    m_sink.SetRowOpen(false); // a row the note left open ends with it
     PopGroup();
 }
 
@@ -646,12 +647,8 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
     }
     case RtfTableWord::Cell:
         if (inText) {
-            // Between \trowd and \row a cell mark ends a cell even where
-            // \intbl was left out, as some writers do in list items.
-            RtfParaFormat para = state.para;
-            para.inTable = para.inTable || m_rowOpen;
-            BeforeContent(para);
-            m_sink.EndCell(para, 1);
+            BeforeContent(state.para);
+            m_sink.EndCell(state.para, 1);
             EndParagraphContent();
         }
         break;
@@ -666,7 +663,7 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         if (inText) {
             ReleaseHeld(state.para);
             m_sink.EndRow(1);
-            m_rowOpen = false;
+            m_sink.SetRowOpen(false);
             EndParagraphContent();
         }
         break;
@@ -680,9 +677,10 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
         break;
     case RtfTableWord::RowDefaults:
         // A nested row's definition (in \nesttableprops) leaves the row
-        // around it open.
-        if (level == 1 && !state.reading.nestedTableProperties)
-            m_rowOpen = true;
+        // around it open, and one outside the text (in the font table,
+        // say) opens none.
+        if (inText && level == 1 && !state.reading.nestedTableProperties)
+            m_sink.SetRowOpen(true);
         m_sink.DefineRow(level, word, value, hasValue);
         break;
     default:

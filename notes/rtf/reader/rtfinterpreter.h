@@ -93,7 +93,6 @@ private:
     int m_paraBorder = -1;
     bool m_starPending = false;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
-    bool m_rowOpen = false; // between \trowd and \row
     // A text box's text shows as paragraphs of its own where the box is
     // anchored, in the anchor's table cell if it is in one; the list item
     // it may interrupt goes on after it.

@@ -120,6 +120,15 @@ void RtfTableLayout::EndRow(int level)
     FinishRow(*m_levels.back(), level);
 }
 
+bool RtfTableLayout::RowComplete() const
+{
+    if (m_levels.empty() || m_definitions.empty() || m_definitions.front().cells.empty())
+        return false;
+    const RtfCollectedTable &table = *m_levels.front();
+    const qsizetype ended = qsizetype(table.cells.size()) - table.rowStart - (table.cellOpen ? 1 : 0);
+    return ended >= qsizetype(m_definitions.front().cells.size());
+}
+
 void RtfTableLayout::FinishRow(RtfCollectedTable &table, int level)
 {
     table.cellOpen = false;

@@ -41,6 +41,9 @@ public:
     // \cell, \nestcell; \row, \nestrow at the current level.
     void EndCell();
     void EndRow(int level);
+    // The outermost row being read has ended as many cells as its
+    // definition gives (never, for a definition without cells).
+    bool RowComplete() const;
     // Builds the outermost table at `cursor` and leaves the cursor in the
     // block after it: the tables built, one below another, for a long one.
     std::vector<QTextTable *> Build(QTextCursor &cursor);
