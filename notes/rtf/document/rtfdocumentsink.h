@@ -1,20 +1,19 @@
 #pragma once
 
-#include "notes/encoding/codepage.h"
-#include "notes/rtf/document/rtffontbudget.h"
+#include "notes/rtf/document/rtfblockformats.h"
+#include "notes/rtf/document/rtfcharformats.h"
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
+#include "notes/rtf/document/rtfrunbuffer.h"
 #include "notes/rtf/document/tables/rtftablelayout.h"
 
-#include <QByteArray>
-#include <QHash>
+#include <QByteArrayView>
 #include <QPointer>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
 
 #include <optional>
-#include <vector>
 
 class QImage;
 class QSizeF;
@@ -31,27 +30,7 @@ class QTextTable;
 class RtfDocumentSink
 {
 public:
-    // A paragraph as the sink lays it out: its format spaced as word
-    // processors space paragraphs (see Spaced), and the share of Qt's line
-    // height that is its font's own (see LinesOf), in thousandths.
-    struct LaidOutParagraph
-    {
-        RtfParaFormat para;
-        int lineShare = 1000;
-        // Single-spaced lines of a paragraph some of whose characters come
-        // from a fallback font: as tall as its own fonts' lines (pixels).
-        qreal ownLine = 0;
-        // A list label centred on or ending at the first line's indent:
-        // how far the line starts before it (pixels).
-        qreal labelShift = 0;
-        bool noteRule = false; // the first paragraph of the notes: the rule above it
-
-        bool operator==(const LaidOutParagraph &other) const
-        {
-            return lineShare == other.lineShare && ownLine == other.ownLine && labelShift == other.labelShift
-                && noteRule == other.noteRule && para == other.para;
-        }
-    };
+    using LaidOutParagraph = RtfLaidOutParagraph;
 
     RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check = {});
     ~RtfDocumentSink();
@@ -103,67 +82,56 @@ private:
     void FlushRun();
     void InsertRun(const QString &text, const RtfCharFormat &chr);
     void InsertScripts(const QString &text, const RtfCharFormat &chr);
-    void DecodePendingBytes();
     void ApplyBlockFormat(const RtfParaFormat &para);
     void DropStopsOfManyTabs();
-    QTextCharFormat CharFormatFor(const RtfCharFormat &format);
-    QTextCharFormat Cached(const RtfCharFormat &rtf, const QTextCharFormat &format);
-    QTextCharFormat UncachedFormatFor(const RtfCharFormat &rtf);
-    QTextBlockFormat BlockFormatOf(const LaidOutParagraph &paragraph);
-    QTextBlockFormat BlockFormatFor(const LaidOutParagraph &paragraph) const;
-    LaidOutParagraph Spaced(const RtfParaFormat &para);
-    // A format's single lines: the share of Qt's line that is its font's own
-    // (in thousandths), and how tall Qt then makes them, in pixels.
-    struct FontLines
-    {
-        int share = 1000;
-        qreal single = 0;
-    };
-    FontLines LinesOf(const RtfCharFormat &chr);
+    RtfLaidOutParagraph Spaced(const RtfParaFormat &para);
     void MeasureRun(QStringView text, const RtfCharFormat &chr);
-    bool FallsBack(QStringView text, const RtfCharFormat &chr);
     void ShapeEmptyParagraph(const RtfCharFormat &mark);
     void PlaceEmptyLine(bool beforeTable);
     void SpaceBelowTable(qreal pixels);
     void DropSpaceAfterBefore(const RtfParaFormat &next);
     void JoinBorders(const RtfParaFormat &next);
-    void MakeRoomForTopBorder();
-    void SetBorders(QTextBlockFormat &format, const RtfParaBorders &borders) const;
 
     QTextDocument *m_document;
-    const RtfTables &m_tables;
-    CodePageDecoder m_decoder;
     QTextCursor m_cursor;
+    RtfRunBuffer m_run;
+    RtfCharFormats m_formats;
+    RtfBlockFormats m_blocks;
 
-    QString m_runText;
-    QByteArray m_runBytes;
-    int m_runCodePage = 0;
-    RtfCharFormat m_runFormat;
-    QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
-    RtfFontBudget m_fonts;
-    QHash<RtfCharFormat, FontLines> m_fontLines; // by the format's font part alone
-    std::optional<std::pair<RtfCharFormat, FontLines>> m_lastFontLines; // looked up last
-    QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font; likewise
     // The paragraph being built: its fonts' tallest line, whether any of its
     // text falls back to another font, and whether it holds a picture.
-    qreal m_tallestOwnLine = 0;
-    bool m_paragraphFallsBack = false;
-    bool m_paragraphHasPicture = false;
+    struct Building
+    {
+        qreal tallestOwnLine = 0;
+        bool fallsBack = false;
+        bool hasPicture = false;
+    };
+    Building m_building;
+    // What one flow (the body or one cell) carries from paragraph to
+    // paragraph; a new flow starts from none of it.
+    struct Flow
+    {
+        bool breakPending = false;
+        std::optional<RtfLaidOutParagraph> blockFormat; // what the cursor's block has
+        // The paragraph ended last, as spaced: its space after adds to the
+        // next one's space before.
+        std::optional<RtfLaidOutParagraph> previous;
+        int lineBreaks = 0; // in the cursor's block
+    };
+    Flow m_flow;
+    // The label being appended, measured up to its tab.
+    struct Label
+    {
+        int justify = 0;
+        bool measuring = false;
+        qreal width = 0;
+    };
+    Label m_label;
+    // The current paragraph's shift for its label (RtfLaidOutParagraph::labelShift).
+    qreal m_labelShift = 0;
 
-    bool m_breakPending = false;
     bool m_paragraphHasContent = false; // since the last paragraph or cell mark
     bool m_noteRule = false; // until the notes' first paragraph ends
-    // The label being appended, measured up to its tab; and the current
-    // paragraph's shift for it (LaidOutParagraph::labelShift).
-    int m_labelJustify = 0;
-    bool m_measuringLabel = false;
-    qreal m_labelWidth = 0;
-    qreal m_labelShift = 0;
-    std::optional<LaidOutParagraph> m_blockFormat; // what the cursor's block has
-    std::optional<std::pair<LaidOutParagraph, QTextBlockFormat>> m_lastBlockFormat; // made last
-    // The paragraph ended last in the same flow (the body or one cell), as
-    // spaced: its space after adds to the next one's space before.
-    std::optional<LaidOutParagraph> m_previous;
     // The paragraph being built is the first after a table.
     bool m_afterTable = false;
     // An empty one's line, where it is, until what follows it is known.
@@ -180,7 +148,6 @@ private:
     qreal m_spaceAboveTable = 0;
     RtfParagraphCheck m_check;
     bool m_stopped = false;
-    int m_defaultTab = 720; // twips between default stops
 
     // Table content is collected here and built when the table ends.
     RtfTableLayout m_table;
@@ -194,5 +161,4 @@ private:
     int m_paragraphStart = 0;
     bool m_paragraphAfterBreak = false;
     int m_images = 0;
-    int m_lineBreaks = 0; // in the cursor's block
 };

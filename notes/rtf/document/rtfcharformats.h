@@ -1,0 +1,51 @@
+#pragma once
+
+#include "notes/rtf/document/rtffontbudget.h"
+#include "notes/rtf/document/rtfformat.h"
+
+#include <QHash>
+#include <QStringView>
+#include <QTextCharFormat>
+
+#include <optional>
+#include <utility>
+
+class QTextDocument;
+
+// A format's single lines: the share of Qt's line that is its font's own
+// (in thousandths), and how tall Qt then makes them, in pixels.
+struct RtfFontLines
+{
+    int share = 1000;
+    qreal single = 0;
+};
+
+// The Qt character formats of a document's runs, each made once, with what
+// their fonts' lines measure. A note of a million runs looks each up here.
+class RtfCharFormats
+{
+public:
+    RtfCharFormats(const QTextDocument *document, const RtfTables &tables)
+        : m_document(document)
+        , m_tables(tables)
+    { }
+
+    QTextCharFormat For(const RtfCharFormat &rtf);
+    RtfFontLines LinesOf(const RtfCharFormat &chr);
+    // Whether East Asian characters of `text` are drawn from a fallback font.
+    bool FallsBack(QStringView text, const RtfCharFormat &chr);
+    // The font or colour table changed: formats made from them are stale.
+    void TablesChanged() { m_charFormats.clear(); }
+
+private:
+    QTextCharFormat Cached(const RtfCharFormat &rtf, const QTextCharFormat &format);
+    QTextCharFormat UncachedFormatFor(const RtfCharFormat &rtf);
+
+    const QTextDocument *m_document;
+    const RtfTables &m_tables;
+    QHash<RtfCharFormat, QTextCharFormat> m_charFormats;
+    RtfFontBudget m_fonts;
+    QHash<RtfCharFormat, RtfFontLines> m_fontLines; // by the format's font part alone
+    std::optional<std::pair<RtfCharFormat, RtfFontLines>> m_lastFontLines; // looked up last
+    QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font; likewise
+};
