@@ -26,31 +26,6 @@ int TableLevel(const RtfParaFormat &para)
     return para.inTable ? qMax(1, para.nestLevel) : 0;
 }
 
-// Hebrew, Arabic and the other right-to-left scripts are the complex
-// scripts word processors give sizes and styles of their own.
-bool IsComplexScript(QChar c)
-{
-    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
-}
-
-bool HasComplexScriptFormat(const RtfCharFormat &chr)
-{
-    return (chr.complexHalfPoints > 0 && chr.complexHalfPoints != chr.halfPoints)
-        || (chr.complexBold >= 0 && bool(chr.complexBold) != chr.bold)
-        || (chr.complexItalic >= 0 && bool(chr.complexItalic) != chr.italic);
-}
-
-RtfCharFormat ComplexScriptFormat(RtfCharFormat chr)
-{
-    if (chr.complexHalfPoints > 0)
-        chr.halfPoints = chr.complexHalfPoints;
-    if (chr.complexBold >= 0)
-        chr.bold = bool(chr.complexBold);
-    if (chr.complexItalic >= 0)
-        chr.italic = bool(chr.complexItalic);
-    return chr;
-}
-
 } // namespace
 
 RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check)
@@ -132,9 +107,10 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharForma
     PrepareContent(para);
     FlushRun();
     ApplyBlockFormat(para);
-    DropStopsOfManyTabs();
+    if (!m_table.IsOpen() && DropStopsOfManyTabs(m_cursor))
+        m_flow.blockFormat.reset();
     if (mark && !m_table.IsOpen() && m_cursor.block().length() == 1)
-        ShapeEmptyParagraph(*mark);
+        m_emptyLine.Shape(m_cursor, m_formats.For(*mark), m_afterTable);
     m_flow.previous = m_flow.blockFormat;
     m_flow.breakPending = true;
     m_paragraphHasContent = false;
@@ -228,31 +204,15 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
         LeaveTable();
     } else if (!m_flow.breakPending) {
         ApplyBlockFormat(para);
-        DropStopsOfManyTabs();
+        if (DropStopsOfManyTabs(m_cursor))
+            m_flow.blockFormat.reset();
         // The last paragraph, which no paragraph mark ended.
         if (m_check.paragraph && !m_stopped && !m_check.paragraph(m_cursor.block()))
             m_stopped = true;
     }
-    PlaceEmptyLine(false);
+    m_emptyLine.Place(m_document, false);
     m_flow.breakPending = false;
     MakeRoomForTopBorder(m_document);
-}
-
-// See RtfLimit::kMostTabsWithStops. Looked at once a paragraph, when it ends.
-void RtfDocumentSink::DropStopsOfManyTabs()
-{
-    if (m_table.IsOpen())
-        return;
-    const QTextBlock block = m_cursor.block();
-    QTextBlockFormat format = block.blockFormat();
-    if (!format.hasProperty(QTextFormat::TabPositions)
-        || block.text().count(u'\t') <= RtfLimit::kMostTabsWithStops)
-        return;
-    // The leaders belong to the stops.
-    format.clearProperty(QTextFormat::TabPositions);
-    ClearTabLeaders(format);
-    m_cursor.setBlockFormat(format);
-    m_flow.blockFormat.reset();
 }
 
 void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
@@ -294,80 +254,18 @@ int RtfDocumentSink::LevelOf(const RtfParaFormat &para)
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 {
     FlushRun();
-    PlaceEmptyLine(false);
-    DropSpaceAfterBefore(para);
-    JoinBorders(para);
+    m_emptyLine.Place(m_document, false);
+    if (!m_table.IsOpen() && m_flow.previous) {
+        const RtfParaFormat &previous = m_flow.previous->para;
+        if (previous.contextualSpace && previous.style == para.style)
+            DropSpaceAfter(m_cursor);
+        if (SharesBorders(previous, para))
+            LeaveBottomBorder(m_cursor, para);
+    }
     const RtfLaidOutParagraph spaced = Spaced(para);
     InsertBlock(m_blocks.For(spaced));
     m_flow.blockFormat = spaced;
     m_flow.lineBreaks = 0;
-}
-
-// An empty paragraph is a line of its mark's font, as word processors show
-// it. Qt lays an empty block right after a table out in no height of its
-// own, beside the table's last line, where only the space after it counts;
-// and an empty block right before a table, where only the space before it
-// counts. Its line becomes that space once what follows is known
-// (PlaceEmptyLine).
-void RtfDocumentSink::ShapeEmptyParagraph(const RtfCharFormat &mark)
-{
-    const QTextCharFormat format = m_formats.For(mark);
-    m_cursor.setBlockCharFormat(format);
-    const qreal natural = QtLineHeight(format.font().resolve(m_document->defaultFont()));
-    QTextBlockFormat block = m_cursor.blockFormat();
-    qreal line = natural;
-    if (block.lineHeightType() == QTextBlockFormat::ProportionalHeight)
-        line = natural * block.lineHeight() / 100;
-    else if (block.lineHeightType() == QTextBlockFormat::FixedHeight)
-        line = block.lineHeight();
-    else if (block.lineHeightType() == QTextBlockFormat::MinimumHeight)
-        line = std::max(natural, block.lineHeight());
-    m_emptyLine = EmptyLine {m_cursor.block().position(), line, m_afterTable};
-}
-
-void RtfDocumentSink::PlaceEmptyLine(bool beforeTable)
-{
-    const std::optional<EmptyLine> empty = std::exchange(m_emptyLine, std::nullopt);
-    if (!empty || (!beforeTable && !empty->afterTable))
-        return;
-    QTextCursor at(m_document->findBlock(empty->position));
-    QTextBlockFormat block = at.blockFormat();
-    if (beforeTable) {
-        // Its space after too counts only as space before.
-        block.setTopMargin(block.topMargin() + empty->pixels + block.bottomMargin());
-        block.setBottomMargin(0);
-    } else {
-        block.setBottomMargin(block.bottomMargin() + empty->pixels);
-    }
-    at.setBlockFormat(block);
-}
-
-// The paragraph just ended keeps no space after before one of its own
-// style, where it has contextual spacing: known only now.
-void RtfDocumentSink::DropSpaceAfterBefore(const RtfParaFormat &next)
-{
-    if (m_table.IsOpen() || !m_flow.previous || !m_flow.previous->para.contextualSpace
-        || m_flow.previous->para.style != next.style)
-        return;
-    QTextBlockFormat format = m_cursor.blockFormat();
-    if (format.bottomMargin() == 0)
-        return;
-    format.setBottomMargin(0);
-    m_cursor.setBlockFormat(format);
-}
-
-// Paragraphs with the same borders and indents share one frame: the one
-// just ended leaves its bottom border to the one that follows.
-void RtfDocumentSink::JoinBorders(const RtfParaFormat &next)
-{
-    if (m_table.IsOpen() || !m_flow.previous || !SharesBorders(m_flow.previous->para, next))
-        return;
-    const qreal reach = TwipsToDocumentPixels(BorderReachTwips(next.borders[size_t(RtfParaBorder::Bottom)]));
-    if (reach == 0)
-        return;
-    QTextBlockFormat format = m_cursor.blockFormat();
-    format.setBottomMargin(std::max<qreal>(0, format.bottomMargin() - reach));
-    m_cursor.setBlockFormat(format);
 }
 
 void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
@@ -387,8 +285,8 @@ void RtfDocumentSink::EnterTable()
     FlushRun();
     // Qt keeps no space after the paragraph before a table: the table's own
     // margin holds it.
-    m_spaceAboveTable = m_flow.breakPending && !m_emptyLine ? m_cursor.blockFormat().bottomMargin() : 0;
-    PlaceEmptyLine(true);
+    m_spaceAboveTable = m_flow.breakPending && !m_emptyLine.Pending() ? m_cursor.blockFormat().bottomMargin() : 0;
+    m_emptyLine.Place(m_document, true);
     // The table follows the paragraph just ended; it needs no block of its own.
     const bool paragraphEnded = m_flow.breakPending;
     m_flow = {};
@@ -477,24 +375,12 @@ void RtfDocumentSink::InsertRun(const QString &text, const RtfCharFormat &chr)
         m_cursor.insertText(text, m_formats.For(chr));
 }
 
-// A run whose complex-script text is formatted apart: a piece for each
-// script, the spaces and marks between letters going with the letters
-// before them.
+// A run whose complex-script text is formatted apart.
 void RtfDocumentSink::InsertScripts(const QString &text, const RtfCharFormat &chr)
 {
     const RtfCharFormat complex = ComplexScriptFormat(chr);
-    bool inComplex = false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool strongComplex = IsComplexScript(text[i]);
-        if (strongComplex == inComplex || (!strongComplex && text[i].direction() != QChar::DirL))
-            continue;
-        if (i > start)
-            InsertRun(text.sliced(start, i - start), inComplex ? complex : chr);
-        start = i;
-        inComplex = strongComplex;
-    }
-    InsertRun(text.sliced(start), inComplex ? complex : chr);
+    for (const RtfScriptPiece &piece : ScriptPieces(text))
+        InsertRun(text.sliced(piece.start, piece.length), piece.complex ? complex : chr);
 }
 
 // Stops past a paragraph's own are every `twips` from its left edge.
@@ -518,7 +404,7 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
         layout.lineShare = 1000;
     m_building = {};
     if (m_afterTable && !m_table.IsOpen())
-        SpaceBelowTable(TwipsToDocumentPixels(layout.para.spaceBefore));
+        SpaceBelowTable(m_lastTable, TwipsToDocumentPixels(layout.para.spaceBefore));
     if (m_flow.blockFormat && *m_flow.blockFormat == layout)
         return;
     if (m_table.IsOpen())
@@ -526,19 +412,6 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     else
         m_cursor.setBlockFormat(m_blocks.For(layout));
     m_flow.blockFormat = layout;
-}
-
-// Qt keeps no space before the paragraph after a table: the table's own
-// margin holds it.
-void RtfDocumentSink::SpaceBelowTable(qreal pixels)
-{
-    if (!m_lastTable)
-        return;
-    QTextTableFormat format = m_lastTable->format();
-    if (format.bottomMargin() == pixels)
-        return;
-    format.setBottomMargin(pixels);
-    m_lastTable->setFormat(format);
 }
 
 // Qt makes a line as tall as the tallest font drawing it, fallback fonts
@@ -555,7 +428,6 @@ void RtfDocumentSink::MeasureRun(QStringView text, const RtfCharFormat &chr)
     }
     m_building.tallestOwnLine = std::max(m_building.tallestOwnLine, m_formats.LinesOf(measured).single);
 }
-
 
 RtfLaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &para)
 {

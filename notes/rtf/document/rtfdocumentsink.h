@@ -4,6 +4,7 @@
 #include "notes/rtf/document/rtfcharformats.h"
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
+#include "notes/rtf/document/rtfparagraphedges.h"
 #include "notes/rtf/document/rtfrunbuffer.h"
 #include "notes/rtf/document/tables/rtftablelayout.h"
 
@@ -83,14 +84,8 @@ private:
     void InsertRun(const QString &text, const RtfCharFormat &chr);
     void InsertScripts(const QString &text, const RtfCharFormat &chr);
     void ApplyBlockFormat(const RtfParaFormat &para);
-    void DropStopsOfManyTabs();
     RtfLaidOutParagraph Spaced(const RtfParaFormat &para);
     void MeasureRun(QStringView text, const RtfCharFormat &chr);
-    void ShapeEmptyParagraph(const RtfCharFormat &mark);
-    void PlaceEmptyLine(bool beforeTable);
-    void SpaceBelowTable(qreal pixels);
-    void DropSpaceAfterBefore(const RtfParaFormat &next);
-    void JoinBorders(const RtfParaFormat &next);
 
     QTextDocument *m_document;
     QTextCursor m_cursor;
@@ -134,14 +129,7 @@ private:
     bool m_noteRule = false; // until the notes' first paragraph ends
     // The paragraph being built is the first after a table.
     bool m_afterTable = false;
-    // An empty one's line, where it is, until what follows it is known.
-    struct EmptyLine
-    {
-        int position;
-        qreal pixels;
-        bool afterTable;
-    };
-    std::optional<EmptyLine> m_emptyLine;
+    RtfEmptyLine m_emptyLine;
     // The table built last, for the space around it the paragraphs beside it
     // ask for; the space after the paragraph before the table being read.
     QPointer<QTextTable> m_lastTable;

@@ -36,6 +36,13 @@ void ReplaceLoneSurrogates(QString &text)
     }
 }
 
+// Hebrew, Arabic and the other right-to-left scripts are the complex
+// scripts word processors give sizes and styles of their own.
+bool IsComplexScript(QChar c)
+{
+    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+}
+
 } // namespace
 
 bool RtfRunBuffer::AppendBytes(QByteArrayView bytes, int codePage)
@@ -78,4 +85,40 @@ const QString *RtfRunBuffer::Take()
         return nullptr;
     ReplaceLoneSurrogates(m_text);
     return &m_text;
+}
+
+bool HasComplexScriptFormat(const RtfCharFormat &chr)
+{
+    return (chr.complexHalfPoints > 0 && chr.complexHalfPoints != chr.halfPoints)
+        || (chr.complexBold >= 0 && bool(chr.complexBold) != chr.bold)
+        || (chr.complexItalic >= 0 && bool(chr.complexItalic) != chr.italic);
+}
+
+RtfCharFormat ComplexScriptFormat(RtfCharFormat chr)
+{
+    if (chr.complexHalfPoints > 0)
+        chr.halfPoints = chr.complexHalfPoints;
+    if (chr.complexBold >= 0)
+        chr.bold = bool(chr.complexBold);
+    if (chr.complexItalic >= 0)
+        chr.italic = bool(chr.complexItalic);
+    return chr;
+}
+
+std::vector<RtfScriptPiece> ScriptPieces(QStringView text)
+{
+    std::vector<RtfScriptPiece> pieces;
+    bool inComplex = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool strongComplex = IsComplexScript(text[i]);
+        if (strongComplex == inComplex || (!strongComplex && text[i].direction() != QChar::DirL))
+            continue;
+        if (i > start)
+            pieces.push_back({start, i - start, inComplex});
+        start = i;
+        inComplex = strongComplex;
+    }
+    pieces.push_back({start, text.size() - start, inComplex});
+    return pieces;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 // The text of one run, in one character format, as it arrives: pieces with
 // the same format are joined, and bytes are decoded a run at a time.
 class RtfRunBuffer
@@ -32,3 +34,17 @@ private:
     int m_codePage = 0;
     RtfCharFormat m_format;
 };
+
+// A run whose complex-script (Hebrew, Arabic) text is formatted apart, and
+// that format.
+bool HasComplexScriptFormat(const RtfCharFormat &chr);
+RtfCharFormat ComplexScriptFormat(RtfCharFormat chr);
+// Such a run's pieces: one for each script, the spaces and marks between
+// letters going with the letters before them.
+struct RtfScriptPiece
+{
+    qsizetype start;
+    qsizetype length;
+    bool complex;
+};
+std::vector<RtfScriptPiece> ScriptPieces(QStringView text);
