@@ -5,12 +5,10 @@
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/tabmarks.h"
 
-#include <QFontMetricsF>
 #include <QImage>
 #include <QSizeF>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFragment>
 #include <QTextTable>
 #include <QUrl>
 
@@ -134,15 +132,13 @@ void RtfDocumentSink::EndOpenParagraph(const RtfParaFormat &para)
 void RtfDocumentSink::BeginLabel(int justify)
 {
     FlushRun();
-    m_label = Label {justify, justify != 0};
+    m_labelShift.Begin(justify);
 }
 
 void RtfDocumentSink::EndLabel()
 {
     FlushRun();
-    if (m_label.justify != 0)
-        m_labelShift = m_label.justify == 2 ? m_label.width : m_label.width / 2;
-    m_label = {};
+    m_labelShift.End();
 }
 
 void RtfDocumentSink::BreakParagraph(const RtfParaFormat &para)
@@ -295,25 +291,8 @@ void RtfDocumentSink::EnterTable()
         m_table.EnterLevel(1);
         return;
     }
-    // The paragraph began before its \intbl: all of it goes into the cell,
-    // and the block made for it goes away.
-    const QTextBlock block = m_cursor.block();
-    std::vector<std::pair<QString, QTextCharFormat>> moved;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (fragment.position() >= m_paragraphStart)
-            moved.emplace_back(fragment.text(), fragment.charFormat());
-    }
-    m_cursor.setPosition(m_paragraphAfterBreak ? m_paragraphStart - 1 : m_paragraphStart,
-                         QTextCursor::KeepAnchor);
-    m_cursor.removeSelectedText();
-    m_table.EnterLevel(1);
-    for (const auto &[text, format] : moved) {
-        if (format.isImageFormat())
-            m_table.AppendImage(format.toImageFormat());
-        else
-            m_table.AppendText(text, format);
-    }
+    // The paragraph began before its \intbl: all of it goes into the cell.
+    MoveIntoCell(m_cursor, m_paragraphStart, m_paragraphAfterBreak, m_table);
     m_cellPositioned = true;
 }
 
@@ -363,12 +342,8 @@ void RtfDocumentSink::FlushRun()
 void RtfDocumentSink::InsertRun(const QString &text, const RtfCharFormat &chr)
 {
     MeasureRun(text, chr);
-    if (m_label.measuring) {
-        const qsizetype tab = text.indexOf(u'\t');
-        const QFont font = m_formats.For(chr).font().resolve(m_document->defaultFont());
-        m_label.width += QFontMetricsF(font).horizontalAdvance(tab < 0 ? text : text.first(tab));
-        m_label.measuring = tab < 0;
-    }
+    if (m_labelShift.Measuring())
+        m_labelShift.Measure(text, m_formats.For(chr).font().resolve(m_document->defaultFont()));
     if (m_table.IsOpen())
         m_table.AppendText(text, m_formats.For(chr));
     else
@@ -395,7 +370,7 @@ void RtfDocumentSink::SetDefaultTab(int twips)
 void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
 {
     RtfLaidOutParagraph layout = Spaced(para);
-    layout.labelShift = std::exchange(m_labelShift, 0);
+    layout.labelShift = m_labelShift.Take();
     if (m_building.fallsBack && para.lineSpacing == 0)
         layout.ownLine = m_building.tallestOwnLine;
     // Qt scales a line holding a picture as a whole, and the picture would

@@ -3,6 +3,7 @@
 #include "notes/rtf/document/rtfblockformats.h"
 #include "notes/rtf/document/rtfcharformats.h"
 #include "notes/rtf/document/rtfformat.h"
+#include "notes/rtf/document/rtflabelshift.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
 #include "notes/rtf/document/rtfparagraphedges.h"
 #include "notes/rtf/document/rtfrunbuffer.h"
@@ -114,16 +115,7 @@ private:
         int lineBreaks = 0; // in the cursor's block
     };
     Flow m_flow;
-    // The label being appended, measured up to its tab.
-    struct Label
-    {
-        int justify = 0;
-        bool measuring = false;
-        qreal width = 0;
-    };
-    Label m_label;
-    // The current paragraph's shift for its label (RtfLaidOutParagraph::labelShift).
-    qreal m_labelShift = 0;
+    RtfLabelShift m_labelShift;
 
     bool m_paragraphHasContent = false; // since the last paragraph or cell mark
     bool m_noteRule = false; // until the notes' first paragraph ends

@@ -8,9 +8,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextTable>
 
 #include <utility>
+#include <vector>
 
 void RtfEmptyLine::Shape(QTextCursor &cursor, const QTextCharFormat &mark, bool afterTable)
 {
@@ -87,4 +89,24 @@ void SpaceBelowTable(QTextTable *table, qreal pixels)
         return;
     format.setBottomMargin(pixels);
     table->setFormat(format);
+}
+
+void MoveIntoCell(QTextCursor &cursor, int start, bool afterBreak, RtfTableLayout &table)
+{
+    const QTextBlock block = cursor.block();
+    std::vector<std::pair<QString, QTextCharFormat>> moved;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() >= start)
+            moved.emplace_back(fragment.text(), fragment.charFormat());
+    }
+    cursor.setPosition(afterBreak ? start - 1 : start, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    table.EnterLevel(1);
+    for (const auto &[text, format] : moved) {
+        if (format.isImageFormat())
+            table.AppendImage(format.toImageFormat());
+        else
+            table.AppendText(text, format);
+    }
 }

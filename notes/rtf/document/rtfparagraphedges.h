@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/rtf/document/rtfformat.h"
+#include "notes/rtf/document/tables/rtftablelayout.h"
 
 #include <QTextCharFormat>
 
@@ -48,3 +49,7 @@ void LeaveBottomBorder(QTextCursor &cursor, const RtfParaFormat &next);
 // Qt keeps no space before the paragraph after a table: the table's own
 // margin holds it. None where there is no table.
 void SpaceBelowTable(QTextTable *table, qreal pixels);
+// A paragraph that began at `start`, before its \intbl, moves into the
+// table's first cell, and the block made for it goes away; `afterBreak`:
+// a paragraph mark of its own comes before it.
+void MoveIntoCell(QTextCursor &cursor, int start, bool afterBreak, RtfTableLayout &table);
