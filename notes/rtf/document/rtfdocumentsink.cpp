@@ -154,13 +154,13 @@ void RtfDocumentSink::DefineRow(int level, RtfTableWord word, int value, bool ha
 
 void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
 {
-    if (!para.inTable && !m_table.IsOpen() && !m_rowOpen) {
+    if (!para.inTable && !m_table.IsOpen() && !m_row.open) {
         // A cell mark with no table around it only separates text.
         const char16_t tab = u'\t';
         AppendText(QStringView(&tab, 1), m_run.Format(), para);
         return;
     }
-    m_rowInTable = m_rowInTable || para.inTable;
+    m_row.inTable = m_row.inTable || para.inTable;
     RtfParaFormat cellPara = para;
     cellPara.inTable = true; // \cell ends a cell even where \intbl was forgotten
     cellPara.nestLevel = level;
@@ -229,9 +229,7 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 
 void RtfDocumentSink::SetRowOpen(bool open)
 {
-    m_rowOpen = open;
-    m_rowInTable = false;
-    m_rowLeft = false;
+    m_row = Row {open};
 }
 
 // The table level content goes to. Between \trowd and \row it is the row's
@@ -241,10 +239,10 @@ void RtfDocumentSink::SetRowOpen(bool open)
 int RtfDocumentSink::LevelOf(const RtfParaFormat &para)
 {
     const int level = TableLevel(para);
-    if (level > 0 || !m_rowOpen || m_rowLeft)
+    if (level > 0 || !m_row.open || m_row.left)
         return level;
-    m_rowLeft = m_rowInTable && m_table.RowComplete();
-    return m_rowLeft ? 0 : 1;
+    m_row.left = m_row.inTable && m_table.RowComplete();
+    return m_row.left ? 0 : 1;
 }
 
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)

@@ -132,9 +132,14 @@ private:
     // Table content is collected here and built when the table ends.
     RtfTableLayout m_table;
     bool m_cellPositioned = false;
-    bool m_rowOpen = false;
-    bool m_rowInTable = false; // a cell of the open row ended marked \intbl
-    bool m_rowLeft = false; // content has left the open row (LevelOf)
+    // The row between its \trowd and its \row (see LevelOf).
+    struct Row
+    {
+        bool open = false;
+        bool inTable = false; // a cell of it ended marked \intbl
+        bool left = false; // content has left it
+    };
+    Row m_row;
     // Where the current paragraph outside tables starts, and whether a
     // paragraph mark of its own comes before it: text of a paragraph whose
     // \intbl comes late moves into the cell.

@@ -19,7 +19,7 @@
 // (in the document sink). This list makes the struct below, its equality
 // and hash, the style sheet's merge and the sink's formats, so an attribute
 // cannot be forgotten in one of them. Adding one: a line here, its Apply
-// function in rtfdocumentsink.cpp, its word in the reader's word table with
+// function in rtfcharformats.cpp, its word in the reader's word table with
 // a case in RtfInterpreter::HandleCharWord, and a test row.
 #define KESTRUM_RTF_CHAR_ATTRIBUTES(X)                                                                       \
     X(int, font, -1, Set, ApplyFont) /* font table index; -1: the document's default font */                 \
