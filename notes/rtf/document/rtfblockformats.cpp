@@ -207,4 +207,3 @@ void RtfBlockFormats::SetBorders(QTextBlockFormat &format, const RtfParaBorders 
     if (right > format.rightMargin())
         format.setRightMargin(right);
 }
-

@@ -156,7 +156,6 @@ void ApplyHidden(QTextCharFormat &, const RtfCharFormat &, const RtfTables &)
 void ApplyNothing(QTextCharFormat &, const RtfCharFormat &, const RtfTables &)
 { }
 
-
 void ApplySpacing(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
 {
     if (rtf.spacingTwips == 0)
@@ -294,4 +293,3 @@ bool RtfCharFormats::FallsBack(QStringView text, const RtfCharFormat &chr)
     }
     return known.value();
 }
-

@@ -279,7 +279,8 @@ void RtfDocumentSink::EnterTable()
     FlushRun();
     // Qt keeps no space after the paragraph before a table: the table's own
     // margin holds it.
-    m_spaceAboveTable = m_flow.breakPending && !m_emptyLine.Pending() ? m_cursor.blockFormat().bottomMargin() : 0;
+    m_spaceAboveTable
+        = m_flow.breakPending && !m_emptyLine.Pending() ? m_cursor.blockFormat().bottomMargin() : 0;
     m_emptyLine.Place(m_document, true);
     // The table follows the paragraph just ended; it needs no block of its own.
     const bool paragraphEnded = m_flow.breakPending;
