@@ -16,7 +16,7 @@
 // the file sets none; how a character style adds it to the text's own
 // formatting (Set: the style's value where the style sets one; Either: on
 // where either has it on); and the function that gives it to a Qt format
-// (in the document sink). This list makes the struct below, its equality
+// (RtfCharFormats). This list makes the struct below, its equality
 // and hash, the style sheet's merge and the sink's formats, so an attribute
 // cannot be forgotten in one of them. Adding one: a line here, its Apply
 // function in rtfcharformats.cpp, its word in the reader's word table with
