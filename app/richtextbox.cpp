@@ -343,8 +343,14 @@ void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
     if (plain) {
         usePlainLayout(fresh);
         setDocument(fresh);
+    } else if (m_tallPage) {
+        const HiddenWhileLaidOut hidden(fresh, true);
+        setDocument(fresh);
     } else {
-        const HiddenWhileLaidOut hidden(fresh, m_tallPage);
+        // Notes that need no page are laid out under Qt's own, as far as
+        // the box shows at once and the rest in the background: hiding their
+        // blocks meanwhile would only walk every block three times more.
+        fresh->setPageSize(QSizeF(fresh->pageSize().width(), -1));
         setDocument(fresh);
     }
     m_tabMarks = HasTabMarks(*fresh);
