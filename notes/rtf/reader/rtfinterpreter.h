@@ -14,6 +14,7 @@
 #include "notes/rtf/reader/destinations/rtfstylesheet.h"
 #include "notes/rtf/reader/rtfcontrolwords.h"
 #include "notes/rtf/reader/rtfdestination.h"
+#include "notes/rtf/reader/rtfformatwords.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
 #include "notes/rtf/reader/rtftokenizer.h"
 
@@ -45,12 +46,8 @@ private:
     void HandleWord(const RtfToken &token, bool starred);
     void StartDestination(RtfDestination destination);
     void HandleCodePage(int codePage, int value);
-    bool HandleFormatWord(const RtfWordInfo &word, int value, bool hasValue);
     bool HandleReadingWord(const RtfWordInfo &word, int value);
     void HandleContentWord(const RtfWordInfo &word, int value, bool hasValue);
-    void HandleCharWord(const RtfWordInfo &word, int value, bool hasValue);
-    void HandleParaWord(const RtfWordInfo &word, int value, bool hasValue);
-    void HandleTabWord(RtfParaFormat &para, RtfTabWord word, int value);
     void HandleTableWord(RtfTableWord word, int value, bool hasValue);
     void HandleNoteWord(const RtfWordInfo &word, int value);
     void HandleSymbol(char symbol);
@@ -75,11 +72,6 @@ private:
     void ShowNote(const RtfNoteText &note);
     void ShowNoteMark(const RtfCharFormat &chr, const RtfParaFormat &para);
     char32_t ListLabelSymbol(const RtfParaFormat &para, char32_t code) const;
-    void HandleStyleWord(const RtfWordInfo &word, int value);
-    void HandleListWord(RtfListParagraphWord word, int value);
-    void ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word);
-    void PickParaBorder(RtfParaBorder border);
-    bool ApplyParaBorderWord(RtfTableWord word, int value);
 
     QByteArrayView m_input;
     RtfTokenizer m_tokens;
@@ -87,10 +79,6 @@ private:
     RtfDocumentSink m_sink;
     RtfGroupStack m_groups;
     int m_fallbackToSkip = 0;
-    // The kind and leader read for the \tx to come.
-    RtfTabStop m_nextTab;
-    // The paragraph border (RtfParaBorder) that border style words change; -1: none.
-    int m_paraBorder = -1;
     bool m_starPending = false;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
     // A text box's text shows as paragraphs of its own where the box is
@@ -121,9 +109,11 @@ private:
     bool m_noteOwnMark = false;
     RtfFieldReader m_fields;
     RtfStyleSheet m_styles;
-    RtfStyleSheetReader m_styleSheet {m_styles, m_groups,
-                                      [this](RtfCharFormat &chr, RtfParaFormat &para,
-                                             const RtfStyleWord &word) { ApplyStyleWord(chr, para, word); }};
+    RtfFormatWords m_format {m_groups, m_styles, [this](RtfParaFormat &para) { KeepShapeAnchor(para); }};
+    RtfStyleSheetReader m_styleSheet {
+        m_styles, m_groups, [this](RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word) {
+            m_format.ApplyStyleWord(chr, para, word);
+        }};
     RtfLists m_lists;
     RtfListNumbering m_numbering {m_lists};
     RtfListTableReader m_listTable {m_lists, m_tables, m_groups};
