@@ -37,7 +37,7 @@ bool RtfInterpreter::Run()
     const RtfParaFormat lastParagraph = m_groups.State().para;
     if (m_groups.Depth() == 1)
         PopGroup();
-    ReleaseHeld(lastParagraph);
+    m_held.ReleaseHeld(lastParagraph);
     ShowNotes(lastParagraph);
     m_sink.Finish(lastParagraph);
     return !m_sink.Stopped();
@@ -62,8 +62,7 @@ void RtfInterpreter::ShowNotes(const RtfParaFormat &bodyEnd)
 
 void RtfInterpreter::ShowNote(const RtfNoteText &note)
 {
-    m_noteMark = note.mark;
-    m_noteOwnMark = note.ownMark;
+    m_held.HoldNoteMark(note.mark, note.ownMark);
     m_tokens = RtfTokenizer(m_input.sliced(note.begin, note.end - note.begin));
     m_fallbackToSkip = 0;
     m_starPending = false;
@@ -78,18 +77,10 @@ void RtfInterpreter::ShowNote(const RtfNoteText &note)
     while (m_groups.Depth() > 1)
         PopGroup();
     const RtfParaFormat last = m_groups.State().para;
-    ReleaseHeld(last);
+    m_held.ReleaseHeld(last);
     m_sink.EndOpenParagraph(last);
     m_sink.SetRowOpen(false); // a row the note left open ends with it
     PopGroup();
-}
-
-// A note's own \chftn, in its text: where its mark shows.
-void RtfInterpreter::ShowNoteMark(const RtfCharFormat &chr, const RtfParaFormat &para)
-{
-    BeforeContent(para);
-    if (!m_noteMark.isEmpty())
-        m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
 }
 
 bool RtfInterpreter::Handle(RtfToken token)
@@ -182,8 +173,7 @@ void RtfInterpreter::PopGroup()
     RtfDestinationReader *reader = Reader();
     const RtfDestination closed = m_groups.State().reading.destination;
     const qsizetype depth = m_groups.Depth();
-    if (m_shapeText && depth == m_shapeText->depth)
-        EndShapeText();
+    m_shapeText.GroupClosing(depth);
     m_groups.Close();
     if (reader && m_groups.State().reading.destination == closed)
         reader->GroupClosed();
@@ -256,7 +246,7 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
         break;
     case RtfWordGroup::PictureRole:
         m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
-        if (m_shapeTextShown && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
+        if (m_shapeText.Shown() && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
             m_groups.Reading().destination = RtfDestination::Skip;
         break;
     case RtfWordGroup::ShapeProperty: // outside a shape's properties
@@ -296,9 +286,9 @@ void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool 
         break;
     case RtfWordGroup::ParagraphEnd:
         if (inText) {
-            BeforeContent(state.para);
+            m_held.BeforeContent(state.para);
             m_sink.EndParagraph(state.para, &state.chr);
-            EndParagraphContent();
+            m_held.EndParagraphContent();
         }
         break;
     case RtfWordGroup::Character:
@@ -309,9 +299,9 @@ void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool 
         break;
     case RtfWordGroup::NoteMark:
         if (inText && !state.chr.hidden && m_notes.ShowingTexts()) {
-            ShowNoteMark(state.chr, state.para);
+            m_held.ShowNoteMark(state.chr, state.para);
         } else if (inText && !state.chr.hidden) {
-            BeforeContent(state.para);
+            m_held.BeforeContent(state.para);
             m_notes.Mark(state.chr, state.para);
         }
         break;
@@ -343,14 +333,14 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
         && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
     if (destination == RtfDestination::ShapeText) {
-        StartShapeText();
+        m_shapeText.Start();
         return;
     }
     if (destination == RtfDestination::ShapeInstruction)
-        m_shapeTextShown = false;
+        m_shapeText.ShapeStarted();
     m_groups.Reading().destination = destination;
     if (destination == RtfDestination::ListText)
-        m_leadingSpaces = 0;
+        m_held.DropLeadingSpaces();
     if (RtfDestinationReader *reader = Reader())
         reader->Open();
 }
@@ -383,32 +373,32 @@ void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue
     }
     case RtfTableWord::Cell:
         if (inText) {
-            BeforeContent(state.para);
+            m_held.BeforeContent(state.para);
             m_sink.EndCell(state.para, 1);
-            EndParagraphContent();
+            m_held.EndParagraphContent();
         }
         break;
     case RtfTableWord::NestedCell:
         if (inText) {
-            BeforeContent(state.para);
+            m_held.BeforeContent(state.para);
             m_sink.EndCell(state.para, level);
-            EndParagraphContent();
+            m_held.EndParagraphContent();
         }
         break;
     case RtfTableWord::Row:
         if (inText) {
-            ReleaseHeld(state.para);
+            m_held.ReleaseHeld(state.para);
             m_sink.EndRow(1);
             m_sink.SetRowOpen(false);
-            EndParagraphContent();
+            m_held.EndParagraphContent();
         }
         break;
     case RtfTableWord::NestedRow:
         // Written inside the nested row's properties, after its cells.
         if (inText) {
-            ReleaseHeld(state.para);
+            m_held.ReleaseHeld(state.para);
             m_sink.EndRow(level);
-            EndParagraphContent();
+            m_held.EndParagraphContent();
         }
         break;
     case RtfTableWord::RowDefaults:
@@ -475,9 +465,9 @@ void RtfInterpreter::HandleText(QByteArrayView bytes)
         reader->ShowBytes(bytes, codePage, state.chr);
         return;
     }
-    if (HoldLeadingSpaces(bytes, state))
+    if (m_held.HoldLeadingSpaces(bytes, state))
         return;
-    BeforeContent(state.para);
+    m_held.BeforeContent(state.para);
     m_sink.AppendBytes(bytes, codePage, state.chr, state.para);
 }
 
@@ -527,7 +517,7 @@ void RtfInterpreter::AppendCharacter(char32_t character)
         reader->ShowText(text, state.chr);
         return;
     }
-    BeforeContent(state.para);
+    m_held.BeforeContent(state.para);
     m_sink.AppendText(text, state.chr, state.para);
 }
 
@@ -551,135 +541,16 @@ void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
         AppendCharacter(character);
 }
 
-void RtfInterpreter::BeforeContent(const RtfParaFormat &para)
-{
-    ReleaseHeld(para);
-    StartListLabel(para);
-    if (m_leadingSpaces > 0)
-        m_sink.AppendText(QString(std::exchange(m_leadingSpaces, 0), u' '), m_leadingSpacesFormat, para);
-}
-
-// Spaces that start a list item wait: writers that lay their files out
-// (online word processors) put some before the item's {\listtext}, which is
-// then its label, and they go. Before other content they are text, after
-// the label the list table gives.
-bool RtfInterpreter::HoldLeadingSpaces(QByteArrayView bytes, const RtfGroupState &state)
-{
-    const RtfParaFormat &para = state.para;
-    if (m_numbering.ContentStarted() || (para.list == 0 && para.oldNumbering == 0)
-        || !std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' '; }))
-        return false;
-    if (m_leadingSpaces == 0)
-        m_leadingSpacesFormat = state.chr;
-    m_leadingSpaces = int(std::min<qsizetype>(m_leadingSpaces + bytes.size(), RtfLimit::kMaxLabelLength));
-    return true;
-}
-
-void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
-{
-    ++m_shown;
-    // Text beside a picture's copy (a shape's result) leaves the choice open.
-    if (m_groups.State().reading.pictureRole != RtfPictureRole::Alternative)
-        m_pictures.ContentFollows();
-    m_notes.ReleaseMark();
-    // A note whose text has no \chftn of its own starts with its mark,
-    // raised, and a space.
-    if (!m_noteOwnMark && !m_noteMark.isEmpty()) {
-        RtfCharFormat chr = m_groups.State().chr;
-        chr.script = RtfCharFormat::Script::Super;
-        m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
-        m_sink.AppendText(u" ", m_groups.State().chr, para);
-    }
-    if (m_shapeText)
-        return;
-    if (m_numbering.ShowsNoLabel(para) && m_label.DropBlank()) {
-        m_numbering.LabelGiven();
-        return;
-    }
-    if (m_label.Empty())
-        return;
-    m_sink.BeginLabel(m_numbering.LevelJustify(para));
-    m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); });
-    m_numbering.LabelGiven();
-    m_sink.EndLabel();
-}
-
-// A symbol code in a list item's label, in a font that is no symbol font
-// (LibreOffice's \listtext follows a \plain): the item's list level names
-// the font it is drawn in.
-char32_t RtfInterpreter::ListLabelSymbol(const RtfParaFormat &para, char32_t code) const
-{
-    const RtfFont *font = m_tables.Font(m_numbering.LevelFont(para));
-    if (font && font->symbol != SymbolFont::None)
-        return SymbolFontCharacter(font->symbol, uchar(SymbolFontCode(code)));
-    return PrivateUseInOrdinaryFont(code);
-}
-
-// The first content of a list paragraph brings its label from the list
-// table, unless the file gave the label itself.
-void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
-{
-    if (m_numbering.ContentStarted() || m_shapeText)
-        return;
-    const QString label = m_numbering.Start(para);
-    if (label.isEmpty())
-        return;
-    // Set at full size, as word processors set labels.
-    RtfCharFormat chr = m_groups.State().chr;
-    chr.script = RtfCharFormat::Script::Normal;
-    m_sink.BeginLabel(m_numbering.LevelJustify(para));
-    m_sink.AppendText(label, chr, para);
-    m_sink.EndLabel();
-}
-
-void RtfInterpreter::EndParagraphContent()
-{
-    if (!m_shapeText)
-        m_numbering.ParagraphEnded();
-}
-
-// \shptxt: the text box's text is read as the body's, in paragraphs apart
-// from the text the shape interrupts, and in no list.
-void RtfInterpreter::StartShapeText()
-{
-    m_groups.Reading().destination = RtfDestination::Body;
-    m_shapeTextShown = true;
-    if (m_shapeText)
-        return; // a text box in a text box: the outer one's paragraphs hold it
-    const RtfParaFormat &anchor = m_groups.State().para;
-    m_sink.BreakParagraph(anchor);
-    m_shapeText = ShapeAnchor {m_groups.Depth(), anchor.inTable, anchor.nestLevel};
-    RtfParaFormat &para = m_groups.Para();
-    para.list = 0;
-    para.oldNumbering = 0;
-}
-
-void RtfInterpreter::EndShapeText()
-{
-    m_sink.BreakParagraph(m_groups.State().para);
-    m_shapeText.reset();
-}
-
-// A text box's paragraphs stay in the table cell the box is anchored in,
-// whatever their \pard or style says.
-void RtfInterpreter::KeepShapeAnchor(RtfParaFormat &para) const
-{
-    if (!m_shapeText)
-        return;
-    para.inTable = m_shapeText->inTable;
-    para.nestLevel = m_shapeText->nestLevel;
-}
-
 // In a text box anchored in a table cell the box's own table words would
 // change the cell's table: its cell marks end paragraphs, the rest is left
 // out. True for a word taken so.
 bool RtfInterpreter::HandleShapeTextTableWord(RtfTableWord word)
 {
-    if (!m_shapeText || !m_shapeText->inTable)
+    if (!m_shapeText.InTableCell())
         return false;
     if ((word == RtfTableWord::Cell || word == RtfTableWord::NestedCell) && InText()) {
         const RtfGroupState &state = m_groups.State();
-        BeforeContent(state.para);
+        m_held.BeforeContent(state.para);
         m_sink.EndParagraph(state.para, &state.chr);
     }
     return true;

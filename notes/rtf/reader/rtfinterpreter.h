@@ -16,6 +16,8 @@
 #include "notes/rtf/reader/rtfdestination.h"
 #include "notes/rtf/reader/rtfformatwords.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
+#include "notes/rtf/reader/rtfheldcontent.h"
+#include "notes/rtf/reader/rtfshapetext.h"
 #include "notes/rtf/reader/rtftokenizer.h"
 
 #include <array>
@@ -57,21 +59,9 @@ private:
     void AppendCharacter(char32_t character);
     void AppendSymbols(QByteArrayView codes, SymbolFont font);
     void ShowSymbolField(const RtfSymbolField &field);
-    // What reaches the text goes through here first, so that what was held
-    // back (a note's mark, a list item's label) comes before it.
-    void BeforeContent(const RtfParaFormat &para);
-    void ReleaseHeld(const RtfParaFormat &para);
-    bool HoldLeadingSpaces(QByteArrayView bytes, const RtfGroupState &state);
-    void StartListLabel(const RtfParaFormat &para);
-    void EndParagraphContent();
-    void StartShapeText();
-    void EndShapeText();
-    void KeepShapeAnchor(RtfParaFormat &para) const;
     bool HandleShapeTextTableWord(RtfTableWord word);
     void ShowNotes(const RtfParaFormat &bodyEnd);
     void ShowNote(const RtfNoteText &note);
-    void ShowNoteMark(const RtfCharFormat &chr, const RtfParaFormat &para);
-    char32_t ListLabelSymbol(const RtfParaFormat &para, char32_t code) const;
 
     QByteArrayView m_input;
     RtfTokenizer m_tokens;
@@ -81,35 +71,20 @@ private:
     int m_fallbackToSkip = 0;
     bool m_starPending = false;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
-    // A text box's text shows as paragraphs of its own where the box is
-    // anchored, in the anchor's table cell if it is in one; the list item
-    // it may interrupt goes on after it.
-    struct ShapeAnchor
-    {
-        qsizetype depth = 0; // of the \shptxt group
-        bool inTable = false;
-        int nestLevel = 1;
-    };
-    std::optional<ShapeAnchor> m_shapeText;
-    // The shape just read showed its text: its result (\shprslt) is a copy.
-    bool m_shapeTextShown = false;
+    RtfShapeText m_shapeText {m_sink, m_groups};
     RtfListLabel m_label;
-    int m_leadingSpaces = 0; // held at the start of a list item
-    RtfCharFormat m_leadingSpacesFormat;
 
     RtfFontTableReader m_fontTable {m_tables, m_sink};
     RtfColourTableReader m_colourTable {m_tables, m_sink};
-    RtfPictures m_pictures {m_sink, [this](const RtfParaFormat &para) { BeforeContent(para); }};
+    RtfPictures m_pictures {m_sink, [this](const RtfParaFormat &para) { m_held.BeforeContent(para); }};
     RtfPictureReader m_picture {m_pictures};
     RtfPictureCopyReader m_pictureCopy;
     RtfShapeReader m_shape {m_pictures};
     RtfNoteReader m_notes {m_sink, m_tokens};
-    // The mark of the note whose text is being shown, until it is shown.
-    QString m_noteMark;
-    bool m_noteOwnMark = false;
     RtfFieldReader m_fields;
     RtfStyleSheet m_styles;
-    RtfFormatWords m_format {m_groups, m_styles, [this](RtfParaFormat &para) { KeepShapeAnchor(para); }};
+    RtfFormatWords m_format {m_groups, m_styles,
+                             [this](RtfParaFormat &para) { m_shapeText.KeepAnchor(para); }};
     RtfStyleSheetReader m_styleSheet {
         m_styles, m_groups, [this](RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word) {
             m_format.ApplyStyleWord(chr, para, word);
@@ -119,6 +94,8 @@ private:
     RtfListTableReader m_listTable {m_lists, m_tables, m_groups};
     RtfParaNumberingReader m_paraNumbering {m_numbering, m_tables, m_groups};
     RtfListTextReader m_listText {m_label, m_shown};
+    RtfHeldContent m_held {
+        {m_sink, m_groups, m_tables, m_numbering, m_label, m_pictures, m_notes, m_shapeText, m_shown}};
     // By destination; none for the body and for skipped groups.
     std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
 };
