@@ -295,7 +295,7 @@ void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool 
         AppendCharacter(char32_t(word.value));
         break;
     case RtfWordGroup::Table:
-        HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
+        m_tableWords.Handle(word.As<RtfTableWord>(), value, hasValue, inText);
         break;
     case RtfWordGroup::NoteMark:
         if (inText && !state.chr.hidden && m_notes.ShowingTexts()) {
@@ -352,69 +352,6 @@ void RtfInterpreter::HandleCodePage(int codePage, int value)
         codePage = value;
     if (codePage > 0)
         m_tables.codePage = codePage;
-}
-
-void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue)
-{
-    const RtfGroupState &state = m_groups.State();
-    const bool inText = InText();
-    const int level = state.para.inTable ? state.para.nestLevel : 1;
-    if (HandleShapeTextTableWord(word))
-        return;
-    switch (word) {
-    case RtfTableWord::InTable:
-        m_groups.Para().inTable = true;
-        break;
-    case RtfTableWord::Level: {
-        RtfParaFormat &para = m_groups.Para();
-        para.inTable = hasValue && value > 0;
-        para.nestLevel = std::clamp(value, 1, RtfLimit::kMaxTableNesting);
-        break;
-    }
-    case RtfTableWord::Cell:
-        if (inText) {
-            m_held.BeforeContent(state.para);
-            m_sink.EndCell(state.para, 1);
-            m_held.EndParagraphContent();
-        }
-        break;
-    case RtfTableWord::NestedCell:
-        if (inText) {
-            m_held.BeforeContent(state.para);
-            m_sink.EndCell(state.para, level);
-            m_held.EndParagraphContent();
-        }
-        break;
-    case RtfTableWord::Row:
-        if (inText) {
-            m_held.ReleaseHeld(state.para);
-            m_sink.EndRow(1);
-            m_sink.SetRowOpen(false);
-            m_held.EndParagraphContent();
-        }
-        break;
-    case RtfTableWord::NestedRow:
-        // Written inside the nested row's properties, after its cells.
-        if (inText) {
-            m_held.ReleaseHeld(state.para);
-            m_sink.EndRow(level);
-            m_held.EndParagraphContent();
-        }
-        break;
-    case RtfTableWord::RowDefaults:
-        // A nested row's definition (in \nesttableprops) leaves the row
-        // around it open, and one outside the text (in the font table,
-        // say) opens none.
-        if (inText && level == 1 && !state.reading.nestedTableProperties)
-            m_sink.SetRowOpen(true);
-        m_sink.DefineRow(level, word, value, hasValue);
-        break;
-    default:
-        if (m_format.TakeParaBorderWord(word, value))
-            break;
-        m_sink.DefineRow(level, word, value, hasValue);
-        break;
-    }
 }
 
 void RtfInterpreter::HandleSymbol(char symbol)
@@ -539,19 +476,4 @@ void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
     const char32_t character = SymbolFieldCharacter(field, font, m_tables.codePage);
     if (character >= 0x20)
         AppendCharacter(character);
-}
-
-// In a text box anchored in a table cell the box's own table words would
-// change the cell's table: its cell marks end paragraphs, the rest is left
-// out. True for a word taken so.
-bool RtfInterpreter::HandleShapeTextTableWord(RtfTableWord word)
-{
-    if (!m_shapeText.InTableCell())
-        return false;
-    if ((word == RtfTableWord::Cell || word == RtfTableWord::NestedCell) && InText()) {
-        const RtfGroupState &state = m_groups.State();
-        m_held.BeforeContent(state.para);
-        m_sink.EndParagraph(state.para, &state.chr);
-    }
-    return true;
 }

@@ -18,6 +18,7 @@
 #include "notes/rtf/reader/rtfgroupstate.h"
 #include "notes/rtf/reader/rtfheldcontent.h"
 #include "notes/rtf/reader/rtfshapetext.h"
+#include "notes/rtf/reader/rtftablewords.h"
 #include "notes/rtf/reader/rtftokenizer.h"
 
 #include <array>
@@ -50,7 +51,6 @@ private:
     void HandleCodePage(int codePage, int value);
     bool HandleReadingWord(const RtfWordInfo &word, int value);
     void HandleContentWord(const RtfWordInfo &word, int value, bool hasValue);
-    void HandleTableWord(RtfTableWord word, int value, bool hasValue);
     void HandleNoteWord(const RtfWordInfo &word, int value);
     void HandleSymbol(char symbol);
     void HandleText(QByteArrayView bytes);
@@ -59,7 +59,6 @@ private:
     void AppendCharacter(char32_t character);
     void AppendSymbols(QByteArrayView codes, SymbolFont font);
     void ShowSymbolField(const RtfSymbolField &field);
-    bool HandleShapeTextTableWord(RtfTableWord word);
     void ShowNotes(const RtfParaFormat &bodyEnd);
     void ShowNote(const RtfNoteText &note);
 
@@ -96,6 +95,7 @@ private:
     RtfListTextReader m_listText {m_label, m_shown};
     RtfHeldContent m_held {
         {m_sink, m_groups, m_tables, m_numbering, m_label, m_pictures, m_notes, m_shapeText, m_shown}};
+    RtfTableWords m_tableWords {m_sink, m_groups, m_held, m_shapeText, m_format};
     // By destination; none for the body and for skipped groups.
     std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
 };
