@@ -9,17 +9,17 @@ RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document, co
     , m_tokens(input)
     , m_sink(document, m_tables, check)
 {
-    m_readers[size_t(RtfDestination::FontTable)] = &m_fontTable;
-    m_readers[size_t(RtfDestination::ColourTable)] = &m_colourTable;
-    m_readers[size_t(RtfDestination::Picture)] = &m_picture;
-    m_readers[size_t(RtfDestination::Note)] = &m_notes;
-    m_readers[size_t(RtfDestination::FieldInstruction)] = &m_fields;
-    m_readers[size_t(RtfDestination::StyleSheet)] = &m_styleSheet;
-    m_readers[size_t(RtfDestination::Lists)] = &m_listTable;
-    m_readers[size_t(RtfDestination::ParaNumbering)] = &m_paraNumbering;
-    m_readers[size_t(RtfDestination::ListText)] = &m_listText;
-    m_readers[size_t(RtfDestination::PictureCopy)] = &m_pictureCopy;
-    m_readers[size_t(RtfDestination::ShapeInstruction)] = &m_shape;
+    m_readers.Set(RtfDestination::FontTable, m_fontTable);
+    m_readers.Set(RtfDestination::ColourTable, m_colourTable);
+    m_readers.Set(RtfDestination::Picture, m_picture);
+    m_readers.Set(RtfDestination::Note, m_notes);
+    m_readers.Set(RtfDestination::FieldInstruction, m_fields);
+    m_readers.Set(RtfDestination::StyleSheet, m_styleSheet);
+    m_readers.Set(RtfDestination::Lists, m_listTable);
+    m_readers.Set(RtfDestination::ParaNumbering, m_paraNumbering);
+    m_readers.Set(RtfDestination::ListText, m_listText);
+    m_readers.Set(RtfDestination::PictureCopy, m_pictureCopy);
+    m_readers.Set(RtfDestination::ShapeInstruction, m_shape);
 }
 
 bool RtfInterpreter::Run()
@@ -116,13 +116,13 @@ bool RtfInterpreter::Handle(RtfToken token)
         HandleSymbol(token.symbol);
         break;
     case RtfToken::Kind::Text:
-        HandleText(token.bytes);
+        m_text.Text(token.bytes);
         break;
     case RtfToken::Kind::HexByte:
-        HandleHexByte(static_cast<char>(token.hexValue));
+        m_text.HexByte(static_cast<char>(token.hexValue));
         break;
     case RtfToken::Kind::Binary:
-        if (RtfDestinationReader *reader = Reader())
+        if (RtfDestinationReader *reader = m_readers.Current())
             reader->Binary(token.bytes);
         break;
     default:
@@ -150,7 +150,7 @@ void RtfInterpreter::OpenGroup()
     m_fallbackToSkip = 0;
     m_starPending = false;
     m_groups.Open();
-    if (RtfDestinationReader *reader = Reader())
+    if (RtfDestinationReader *reader = m_readers.Current())
         reader->GroupOpened();
 }
 
@@ -170,7 +170,7 @@ bool RtfInterpreter::CloseGroup()
 
 void RtfInterpreter::PopGroup()
 {
-    RtfDestinationReader *reader = Reader();
+    RtfDestinationReader *reader = m_readers.Current();
     const RtfDestination closed = m_groups.State().reading.destination;
     const qsizetype depth = m_groups.Depth();
     m_shapeText.GroupClosing(depth);
@@ -180,19 +180,7 @@ void RtfInterpreter::PopGroup()
     else if (reader)
         reader->Close(m_groups.State());
     if (const std::optional<RtfSymbolField> symbol = m_fields.GroupEnded(depth, m_shown))
-        ShowSymbolField(*symbol);
-}
-
-RtfDestinationReader *RtfInterpreter::Reader() const
-{
-    return m_readers[size_t(m_groups.State().reading.destination)];
-}
-
-// The body, or a destination whose text shows with it (a list label).
-bool RtfInterpreter::InText() const
-{
-    const RtfDestinationReader *reader = Reader();
-    return reader ? reader->ShowsText() : m_groups.State().reading.destination == RtfDestination::Body;
+        m_text.SymbolField(*symbol);
 }
 
 void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
@@ -204,7 +192,7 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     }
     const int value = token.parameter;
     const bool hasValue = token.hasParameter;
-    if (RtfDestinationReader *reader = Reader(); reader && reader->Word(word, value, hasValue))
+    if (RtfDestinationReader *reader = m_readers.Current(); reader && reader->Word(word, value, hasValue))
         return;
     if (!m_format.Handle(word, value, hasValue) && !HandleReadingWord(word, value))
         HandleContentWord(word, value, hasValue);
@@ -239,7 +227,8 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
         m_groups.Reading().unicodeSkip = std::clamp(value, 0, 255);
         break;
     case RtfWordGroup::Unicode:
-        HandleUnicode(value);
+        if (m_text.Unicode(value))
+            m_fallbackToSkip = m_groups.State().reading.unicodeSkip;
         break;
     case RtfWordGroup::DefaultTab:
         m_sink.SetDefaultTab(std::clamp(value, RtfLimit::kMinDefaultTabTwips, RtfLimit::kMaxIndentTwips));
@@ -274,7 +263,7 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
 void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool hasValue)
 {
     const RtfGroupState &state = m_groups.State();
-    const bool inText = InText();
+    const bool inText = m_readers.InText();
     switch (word.group) {
     case RtfWordGroup::Field:
         if (inText)
@@ -292,7 +281,7 @@ void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool 
         }
         break;
     case RtfWordGroup::Character:
-        AppendCharacter(char32_t(word.value));
+        m_text.Character(char32_t(word.value));
         break;
     case RtfWordGroup::Table:
         m_tableWords.Handle(word.As<RtfTableWord>(), value, hasValue, inText);
@@ -328,7 +317,7 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
     // The notes' text, shown after the body, holds no further notes.
     if (destination == RtfDestination::Note && m_notes.ShowingTexts())
         destination = RtfDestination::Skip;
-    const RtfDestinationReader *outer = Reader();
+    const RtfDestinationReader *outer = m_readers.Current();
     if (destination != RtfDestination::Skip && current != RtfDestination::Body
         && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
@@ -341,7 +330,7 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
     m_groups.Reading().destination = destination;
     if (destination == RtfDestination::ListText)
         m_held.DropLeadingSpaces();
-    if (RtfDestinationReader *reader = Reader())
+    if (RtfDestinationReader *reader = m_readers.Current())
         reader->Open();
 }
 
@@ -360,16 +349,16 @@ void RtfInterpreter::HandleSymbol(char symbol)
     case '\\':
     case '{':
     case '}':
-        HandleText(QByteArrayView(&symbol, 1));
+        m_text.Text(QByteArrayView(&symbol, 1));
         break;
     case '~':
-        AppendCharacter(0x00A0);
+        m_text.Character(0x00A0);
         break;
     case '-':
-        AppendCharacter(0x00AD);
+        m_text.Character(0x00AD);
         break;
     case '_':
-        AppendCharacter(0x2011);
+        m_text.Character(0x2011);
         break;
     case '*':
         m_starPending = true;
@@ -377,103 +366,4 @@ void RtfInterpreter::HandleSymbol(char symbol)
     default:
         break; // \: \| and the like mark index and formula entries
     }
-}
-
-void RtfInterpreter::HandleText(QByteArrayView bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    RtfDestinationReader *reader = Reader();
-    if (reader && !reader->ShowsText()) {
-        reader->Text(bytes);
-        return;
-    }
-    const RtfGroupState &state = m_groups.State();
-    if (!InText() || state.chr.hidden)
-        return;
-    const RtfFont *font = m_tables.Font(state.chr.font);
-    if (font && font->symbol != SymbolFont::None) {
-        AppendSymbols(bytes, font->symbol);
-        return;
-    }
-    const int codePage = font && font->codePage ? font->codePage : m_tables.codePage;
-    ++m_shown;
-    if (reader) {
-        reader->ShowBytes(bytes, codePage, state.chr);
-        return;
-    }
-    if (m_held.HoldLeadingSpaces(bytes, state))
-        return;
-    m_held.BeforeContent(state.para);
-    m_sink.AppendBytes(bytes, codePage, state.chr, state.para);
-}
-
-void RtfInterpreter::HandleHexByte(char byte)
-{
-    if (RtfDestinationReader *reader = Reader(); reader && !reader->ShowsText())
-        reader->HexByte(byte);
-    else
-        HandleText(QByteArrayView(&byte, 1));
-}
-
-void RtfInterpreter::HandleUnicode(int value)
-{
-    if (value < 0)
-        value += 65536;
-    // No text holds a NUL; lone surrogates are mended once pairs are joined.
-    char32_t character = value > 0 && value <= 0xFFFF ? char32_t(value) : char32_t(0xFFFD);
-    if (RtfDestinationReader *reader = Reader(); reader && !reader->Unicode(char16_t(character)))
-        return;
-    // A symbol font's codes written as Unicode sit in the private use area.
-    // In a font that is no symbol font they are Windows-1252 characters, but
-    // in a list item's label, whose list level says what draws them.
-    const RtfFont *font = m_tables.Font(m_groups.State().chr.font);
-    if (font && font->symbol != SymbolFont::None && SymbolFontCode(character) >= 0)
-        character = SymbolFontCharacter(font->symbol, uchar(SymbolFontCode(character)));
-    else if (m_groups.State().reading.destination != RtfDestination::ListText)
-        character = PrivateUseInOrdinaryFont(character);
-    AppendCharacter(character);
-    m_fallbackToSkip = m_groups.State().reading.unicodeSkip;
-}
-
-void RtfInterpreter::AppendCharacter(char32_t character)
-{
-    const RtfGroupState &state = m_groups.State();
-    if (!InText() || state.chr.hidden)
-        return;
-    char16_t units[2] = {char16_t(character), 0};
-    qsizetype length = 1;
-    if (QChar::requiresSurrogates(character)) {
-        units[0] = QChar::highSurrogate(character);
-        units[1] = QChar::lowSurrogate(character);
-        length = 2;
-    }
-    const QStringView text(units, length);
-    ++m_shown;
-    if (RtfDestinationReader *reader = Reader()) {
-        reader->ShowText(text, state.chr);
-        return;
-    }
-    m_held.BeforeContent(state.para);
-    m_sink.AppendText(text, state.chr, state.para);
-}
-
-// A symbol font's bytes are glyph codes: each becomes the character it draws.
-void RtfInterpreter::AppendSymbols(QByteArrayView codes, SymbolFont font)
-{
-    for (char code : codes) {
-        const char32_t character = SymbolFontCharacter(font, uchar(code));
-        // Control bytes are dropped as in other text; a tab stays.
-        if (character >= 0x20 || character == u'\t')
-            AppendCharacter(character);
-    }
-}
-
-void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
-{
-    const RtfFont *font
-        = field.font.isEmpty() ? m_tables.Font(m_groups.State().chr.font) : m_tables.FontNamed(field.font);
-    const char32_t character = SymbolFieldCharacter(field, font, m_tables.codePage);
-    if (character >= 0x20)
-        AppendCharacter(character);
 }

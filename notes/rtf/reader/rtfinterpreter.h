@@ -14,11 +14,13 @@
 #include "notes/rtf/reader/destinations/rtfstylesheet.h"
 #include "notes/rtf/reader/rtfcontrolwords.h"
 #include "notes/rtf/reader/rtfdestination.h"
+#include "notes/rtf/reader/rtfdestinationreaders.h"
 #include "notes/rtf/reader/rtfformatwords.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
 #include "notes/rtf/reader/rtfheldcontent.h"
 #include "notes/rtf/reader/rtfshapetext.h"
 #include "notes/rtf/reader/rtftablewords.h"
+#include "notes/rtf/reader/rtftextinput.h"
 #include "notes/rtf/reader/rtftokenizer.h"
 
 #include <array>
@@ -43,8 +45,6 @@ private:
     void OpenGroup();
     bool CloseGroup();
     void PopGroup();
-    RtfDestinationReader *Reader() const;
-    bool InText() const;
 
     void HandleWord(const RtfToken &token, bool starred);
     void StartDestination(RtfDestination destination);
@@ -53,12 +53,6 @@ private:
     void HandleContentWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleNoteWord(const RtfWordInfo &word, int value);
     void HandleSymbol(char symbol);
-    void HandleText(QByteArrayView bytes);
-    void HandleHexByte(char byte);
-    void HandleUnicode(int value);
-    void AppendCharacter(char32_t character);
-    void AppendSymbols(QByteArrayView codes, SymbolFont font);
-    void ShowSymbolField(const RtfSymbolField &field);
     void ShowNotes(const RtfParaFormat &bodyEnd);
     void ShowNote(const RtfNoteText &note);
 
@@ -67,6 +61,7 @@ private:
     RtfTables m_tables;
     RtfDocumentSink m_sink;
     RtfGroupStack m_groups;
+    RtfDestinationReaders m_readers {m_groups};
     int m_fallbackToSkip = 0;
     bool m_starPending = false;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
@@ -96,6 +91,5 @@ private:
     RtfHeldContent m_held {
         {m_sink, m_groups, m_tables, m_numbering, m_label, m_pictures, m_notes, m_shapeText, m_shown}};
     RtfTableWords m_tableWords {m_sink, m_groups, m_held, m_shapeText, m_format};
-    // By destination; none for the body and for skipped groups.
-    std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
+    RtfTextInput m_text {{m_sink, m_groups, m_tables, m_readers, m_held, m_shown}};
 };
