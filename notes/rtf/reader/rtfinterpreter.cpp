@@ -64,8 +64,7 @@ void RtfInterpreter::ShowNote(const RtfNoteText &note)
 {
     m_held.HoldNoteMark(note.mark, note.ownMark);
     m_tokens = RtfTokenizer(m_input.sliced(note.begin, note.end - note.begin));
-    m_fallbackToSkip = 0;
-    m_starPending = false;
+    m_carry = TokenCarry();
     m_groups.Open();
     m_groups.Para() = m_styles.ResetFormat();
     m_groups.Chr() = m_styles.PlainFormat(0);
@@ -103,11 +102,11 @@ bool RtfInterpreter::Handle(RtfToken token)
         }
         return true;
     }
-    if (m_fallbackToSkip > 0 && SkipFallback(token))
+    if (m_carry.fallbackToSkip > 0 && SkipFallback(token))
         return true;
 
-    const bool starred = m_starPending;
-    m_starPending = false;
+    const bool starred = m_carry.starPending;
+    m_carry.starPending = false;
     switch (token.kind) {
     case RtfToken::Kind::ControlWord:
         HandleWord(token, starred);
@@ -136,19 +135,18 @@ bool RtfInterpreter::Handle(RtfToken token)
 bool RtfInterpreter::SkipFallback(RtfToken &token)
 {
     if (token.kind != RtfToken::Kind::Text) {
-        --m_fallbackToSkip;
+        --m_carry.fallbackToSkip;
         return true;
     }
-    const qsizetype skipped = qMin<qsizetype>(m_fallbackToSkip, token.bytes.size());
-    m_fallbackToSkip -= int(skipped);
+    const qsizetype skipped = qMin<qsizetype>(m_carry.fallbackToSkip, token.bytes.size());
+    m_carry.fallbackToSkip -= int(skipped);
     token.bytes = token.bytes.sliced(skipped);
     return token.bytes.isEmpty();
 }
 
 void RtfInterpreter::OpenGroup()
 {
-    m_fallbackToSkip = 0;
-    m_starPending = false;
+    m_carry = TokenCarry();
     m_groups.Open();
     if (RtfDestinationReader *reader = m_readers.Current())
         reader->GroupOpened();
@@ -158,8 +156,7 @@ void RtfInterpreter::OpenGroup()
 // follows it is not part of the document.
 bool RtfInterpreter::CloseGroup()
 {
-    m_fallbackToSkip = 0;
-    m_starPending = false;
+    m_carry = TokenCarry();
     if (m_groups.Depth() == 0)
         return true; // a stray '}' before the document's group
     if (m_groups.Depth() == 1)
@@ -228,7 +225,7 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
         break;
     case RtfWordGroup::Unicode:
         if (m_text.Unicode(value))
-            m_fallbackToSkip = m_groups.State().reading.unicodeSkip;
+            m_carry.fallbackToSkip = m_groups.State().reading.unicodeSkip;
         break;
     case RtfWordGroup::DefaultTab:
         m_sink.SetDefaultTab(std::clamp(value, RtfLimit::kMinDefaultTabTwips, RtfLimit::kMaxIndentTwips));
@@ -361,7 +358,7 @@ void RtfInterpreter::HandleSymbol(char symbol)
         m_text.Character(0x2011);
         break;
     case '*':
-        m_starPending = true;
+        m_carry.starPending = true;
         break;
     default:
         break; // \: \| and the like mark index and formula entries

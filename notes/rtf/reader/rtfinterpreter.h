@@ -62,8 +62,15 @@ private:
     RtfDocumentSink m_sink;
     RtfGroupStack m_groups;
     RtfDestinationReaders m_readers {m_groups};
-    int m_fallbackToSkip = 0;
-    bool m_starPending = false;
+    // What a token leaves for the tokens after it: the characters that stand
+    // in for a \u character, still to be dropped, and a \* before a word.
+    // A group's start and end, and a note's text, start afresh.
+    struct TokenCarry
+    {
+        int fallbackToSkip = 0;
+        bool starPending = false;
+    };
+    TokenCarry m_carry;
     quint64 m_shown = 0; // pieces of content handed to the sink so far
     RtfShapeText m_shapeText {m_sink, m_groups};
     RtfListLabel m_label;
