@@ -19,15 +19,22 @@ public:
         m_readers[size_t(destination)] = &reader;
     }
     // The current group's reader.
-    RtfDestinationReader *Current() const { return m_readers[size_t(m_groups.State().reading.destination)]; }
+    RtfDestinationReader *Current() const;
     // The body, or a destination whose text shows with it (a list label).
-    bool InText() const
-    {
-        const RtfDestinationReader *reader = Current();
-        return reader ? reader->ShowsText() : m_groups.State().reading.destination == RtfDestination::Body;
-    }
+    bool InText() const;
 
 private:
     const RtfGroupStack &m_groups;
     std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
 };
+
+inline RtfDestinationReader *RtfDestinationReaders::Current() const
+{
+    return m_readers[size_t(m_groups.State().reading.destination)];
+}
+
+inline bool RtfDestinationReaders::InText() const
+{
+    const RtfDestinationReader *reader = Current();
+    return reader ? reader->ShowsText() : m_groups.State().reading.destination == RtfDestination::Body;
+}

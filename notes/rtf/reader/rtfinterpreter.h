@@ -23,7 +23,6 @@
 #include "notes/rtf/reader/rtftextinput.h"
 #include "notes/rtf/reader/rtftokenizer.h"
 
-#include <array>
 #include <optional>
 
 class QTextDocument;
