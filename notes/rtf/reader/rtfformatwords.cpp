@@ -5,7 +5,6 @@
 #include "notes/rtf/reader/destinations/rtflisttable.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -52,10 +51,10 @@ void ApplyCharToggle(RtfCharFormat &chr, RtfCharToggle toggle, bool on)
 } // namespace
 
 RtfFormatWords::RtfFormatWords(RtfGroupStack &groups, const RtfStyleSheet &styles,
-                               std::function<void(RtfParaFormat &)> keepAnchor)
+                               const RtfShapeText &shapeText)
     : m_groups(groups)
     , m_styles(styles)
-    , m_keepAnchor(std::move(keepAnchor))
+    , m_shapeText(shapeText)
 { }
 
 // A word that changes the text's formats, sorted by its role. False for the
@@ -150,7 +149,7 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
     switch (word.group) {
     case RtfWordGroup::ParaReset:
         para = m_styles.ResetFormat();
-        m_keepAnchor(para);
+        m_shapeText.KeepAnchor(para);
         m_pending = Pending();
         break;
     case RtfWordGroup::ParaBorder:
@@ -319,7 +318,7 @@ void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
         const bool inTable = para.inTable;
         para = style->para.WithStatedSpacing(para);
         para.inTable = inTable;
-        m_keepAnchor(para);
+        m_shapeText.KeepAnchor(para);
         m_groups.Chr() = style->chr;
     }
     para.style = value;

@@ -4,8 +4,7 @@
 #include "notes/rtf/reader/destinations/rtfstylesheet.h"
 #include "notes/rtf/reader/rtfcontrolwords.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
-
-#include <functional>
+#include "notes/rtf/reader/rtfshapetext.h"
 
 // The words that change the text's formats (characters, paragraphs, tab
 // stops, paragraph borders, styles, list membership), applied to the
@@ -14,10 +13,9 @@
 class RtfFormatWords
 {
 public:
-    // `keepAnchor` holds a text box's paragraphs where the box is anchored,
-    // whatever a \pard or a style says.
-    RtfFormatWords(RtfGroupStack &groups, const RtfStyleSheet &styles,
-                   std::function<void(RtfParaFormat &)> keepAnchor);
+    // A text box's paragraphs stay where the box is anchored, whatever a
+    // \pard or a style says.
+    RtfFormatWords(RtfGroupStack &groups, const RtfStyleSheet &styles, const RtfShapeText &shapeText);
 
     // False for a word that is no format word.
     bool Handle(const RtfWordInfo &word, int value, bool hasValue);
@@ -44,6 +42,6 @@ private:
 
     RtfGroupStack &m_groups;
     const RtfStyleSheet &m_styles;
-    std::function<void(RtfParaFormat &)> m_keepAnchor;
+    const RtfShapeText &m_shapeText;
     Pending m_pending;
 };

@@ -83,8 +83,7 @@ private:
     RtfNoteReader m_notes {m_sink, m_tokens};
     RtfFieldReader m_fields;
     RtfStyleSheet m_styles;
-    RtfFormatWords m_format {m_groups, m_styles,
-                             [this](RtfParaFormat &para) { m_shapeText.KeepAnchor(para); }};
+    RtfFormatWords m_format {m_groups, m_styles, m_shapeText};
     RtfStyleSheetReader m_styleSheet {
         m_styles, m_groups, [this](RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word) {
             m_format.ApplyStyleWord(chr, para, word);
