@@ -20,7 +20,7 @@
 // and hash, the style sheet's merge and the sink's formats, so an attribute
 // cannot be forgotten in one of them. Adding one: a line here, its Apply
 // function in rtfcharformats.cpp, its word in the reader's word table with
-// a case in RtfInterpreter::HandleCharWord, and a test row.
+// a case in RtfFormatWords::HandleCharWord, and a test row.
 #define KESTRUM_RTF_CHAR_ATTRIBUTES(X)                                                                       \
     X(int, font, -1, Set, ApplyFont) /* font table index; -1: the document's default font */                 \
     X(int, halfPoints, 24, Set, ApplySize) /* RTF's default size is 12 pt */                                 \

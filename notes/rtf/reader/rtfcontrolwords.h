@@ -12,7 +12,7 @@
 //
 // Adding a word is one line in the table of rtfcontrolwords.cpp; adding a
 // kind of word is a group here, its value's enum below, and one case in the
-// interpreter's switch (or in a destination reader's Word()); a character
+// switch of its kind's handler (or in a destination reader's Word()); a character
 // attribute also takes a line in KESTRUM_RTF_CHAR_ATTRIBUTES (rtfformat.h).
 // notes/README.md has the recipes.
 enum class RtfWordGroup : quint8 {

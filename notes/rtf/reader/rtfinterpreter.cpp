@@ -4,66 +4,22 @@
 
 #include <algorithm>
 
-namespace {
-
-// A toggle like \b is on without a parameter and off with \b0.
-bool ToggleValue(int value, bool hasValue)
-{
-    return !hasValue || value != 0;
-}
-
-// \ab and \ai count only in a right-to-left run (\rtlch), as word
-// processors read them.
-void ApplyCharToggle(RtfCharFormat &chr, RtfCharToggle toggle, bool on)
-{
-    switch (toggle) {
-    case RtfCharToggle::Bold:
-        chr.bold = on;
-        break;
-    case RtfCharToggle::Italic:
-        chr.italic = on;
-        break;
-    case RtfCharToggle::Strike:
-        chr.strike = on;
-        break;
-    case RtfCharToggle::Hidden:
-        chr.hidden = on;
-        break;
-    case RtfCharToggle::ComplexBold:
-        if (chr.rightToLeftRun)
-            chr.complexBold = qint8(on);
-        break;
-    case RtfCharToggle::ComplexItalic:
-        if (chr.rightToLeftRun)
-            chr.complexItalic = qint8(on);
-        break;
-    case RtfCharToggle::RightToLeft:
-        chr.rightToLeftRun = on;
-        break;
-    case RtfCharToggle::LeftToRight:
-        chr.rightToLeftRun = !on;
-        break;
-    }
-}
-
-} // namespace
-
 RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document, const RtfParagraphCheck &check)
     : m_input(input)
     , m_tokens(input)
     , m_sink(document, m_tables, check)
 {
-    m_readers[size_t(RtfDestination::FontTable)] = &m_fontTable;
-    m_readers[size_t(RtfDestination::ColourTable)] = &m_colourTable;
-    m_readers[size_t(RtfDestination::Picture)] = &m_picture;
-    m_readers[size_t(RtfDestination::Note)] = &m_notes;
-    m_readers[size_t(RtfDestination::FieldInstruction)] = &m_fields;
-    m_readers[size_t(RtfDestination::StyleSheet)] = &m_styleSheet;
-    m_readers[size_t(RtfDestination::Lists)] = &m_listTable;
-    m_readers[size_t(RtfDestination::ParaNumbering)] = &m_paraNumbering;
-    m_readers[size_t(RtfDestination::ListText)] = &m_listText;
-    m_readers[size_t(RtfDestination::PictureCopy)] = &m_pictureCopy;
-    m_readers[size_t(RtfDestination::ShapeInstruction)] = &m_shape;
+    m_readers.Set(RtfDestination::FontTable, m_fontTable);
+    m_readers.Set(RtfDestination::ColourTable, m_colourTable);
+    m_readers.Set(RtfDestination::Picture, m_picture);
+    m_readers.Set(RtfDestination::Note, m_notes);
+    m_readers.Set(RtfDestination::FieldInstruction, m_fields);
+    m_readers.Set(RtfDestination::StyleSheet, m_styleSheet);
+    m_readers.Set(RtfDestination::Lists, m_listTable);
+    m_readers.Set(RtfDestination::ParaNumbering, m_paraNumbering);
+    m_readers.Set(RtfDestination::ListText, m_listText);
+    m_readers.Set(RtfDestination::PictureCopy, m_pictureCopy);
+    m_readers.Set(RtfDestination::ShapeInstruction, m_shape);
 }
 
 bool RtfInterpreter::Run()
@@ -81,7 +37,7 @@ bool RtfInterpreter::Run()
     const RtfParaFormat lastParagraph = m_groups.State().para;
     if (m_groups.Depth() == 1)
         PopGroup();
-    ReleaseHeld(lastParagraph);
+    m_held.ReleaseHeld(lastParagraph);
     ShowNotes(lastParagraph);
     m_sink.Finish(lastParagraph);
     return !m_sink.Stopped();
@@ -106,11 +62,9 @@ void RtfInterpreter::ShowNotes(const RtfParaFormat &bodyEnd)
 
 void RtfInterpreter::ShowNote(const RtfNoteText &note)
 {
-    m_noteMark = note.mark;
-    m_noteOwnMark = note.ownMark;
+    m_held.HoldNoteMark(note.mark, note.ownMark);
     m_tokens = RtfTokenizer(m_input.sliced(note.begin, note.end - note.begin));
-    m_fallbackToSkip = 0;
-    m_starPending = false;
+    m_carry = TokenCarry();
     m_groups.Open();
     m_groups.Para() = m_styles.ResetFormat();
     m_groups.Chr() = m_styles.PlainFormat(0);
@@ -122,18 +76,10 @@ void RtfInterpreter::ShowNote(const RtfNoteText &note)
     while (m_groups.Depth() > 1)
         PopGroup();
     const RtfParaFormat last = m_groups.State().para;
-    ReleaseHeld(last);
+    m_held.ReleaseHeld(last);
     m_sink.EndOpenParagraph(last);
     m_sink.SetRowOpen(false); // a row the note left open ends with it
     PopGroup();
-}
-
-// A note's own \chftn, in its text: where its mark shows.
-void RtfInterpreter::ShowNoteMark(const RtfCharFormat &chr, const RtfParaFormat &para)
-{
-    BeforeContent(para);
-    if (!m_noteMark.isEmpty())
-        m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
 }
 
 bool RtfInterpreter::Handle(RtfToken token)
@@ -156,11 +102,11 @@ bool RtfInterpreter::Handle(RtfToken token)
         }
         return true;
     }
-    if (m_fallbackToSkip > 0 && SkipFallback(token))
+    if (m_carry.fallbackToSkip > 0 && SkipFallback(token))
         return true;
 
-    const bool starred = m_starPending;
-    m_starPending = false;
+    const bool starred = m_carry.starPending;
+    m_carry.starPending = false;
     switch (token.kind) {
     case RtfToken::Kind::ControlWord:
         HandleWord(token, starred);
@@ -169,13 +115,13 @@ bool RtfInterpreter::Handle(RtfToken token)
         HandleSymbol(token.symbol);
         break;
     case RtfToken::Kind::Text:
-        HandleText(token.bytes);
+        m_text.Text(token.bytes);
         break;
     case RtfToken::Kind::HexByte:
-        HandleHexByte(static_cast<char>(token.hexValue));
+        m_text.HexByte(static_cast<char>(token.hexValue));
         break;
     case RtfToken::Kind::Binary:
-        if (RtfDestinationReader *reader = Reader())
+        if (RtfDestinationReader *reader = m_readers.Current())
             reader->Binary(token.bytes);
         break;
     default:
@@ -189,21 +135,20 @@ bool RtfInterpreter::Handle(RtfToken token)
 bool RtfInterpreter::SkipFallback(RtfToken &token)
 {
     if (token.kind != RtfToken::Kind::Text) {
-        --m_fallbackToSkip;
+        --m_carry.fallbackToSkip;
         return true;
     }
-    const qsizetype skipped = qMin<qsizetype>(m_fallbackToSkip, token.bytes.size());
-    m_fallbackToSkip -= int(skipped);
+    const qsizetype skipped = qMin<qsizetype>(m_carry.fallbackToSkip, token.bytes.size());
+    m_carry.fallbackToSkip -= int(skipped);
     token.bytes = token.bytes.sliced(skipped);
     return token.bytes.isEmpty();
 }
 
 void RtfInterpreter::OpenGroup()
 {
-    m_fallbackToSkip = 0;
-    m_starPending = false;
+    m_carry = TokenCarry();
     m_groups.Open();
-    if (RtfDestinationReader *reader = Reader())
+    if (RtfDestinationReader *reader = m_readers.Current())
         reader->GroupOpened();
 }
 
@@ -211,8 +156,7 @@ void RtfInterpreter::OpenGroup()
 // follows it is not part of the document.
 bool RtfInterpreter::CloseGroup()
 {
-    m_fallbackToSkip = 0;
-    m_starPending = false;
+    m_carry = TokenCarry();
     if (m_groups.Depth() == 0)
         return true; // a stray '}' before the document's group
     if (m_groups.Depth() == 1)
@@ -223,30 +167,17 @@ bool RtfInterpreter::CloseGroup()
 
 void RtfInterpreter::PopGroup()
 {
-    RtfDestinationReader *reader = Reader();
+    RtfDestinationReader *reader = m_readers.Current();
     const RtfDestination closed = m_groups.State().reading.destination;
     const qsizetype depth = m_groups.Depth();
-    if (m_shapeText && depth == m_shapeText->depth)
-        EndShapeText();
+    m_shapeText.GroupClosing(depth);
     m_groups.Close();
     if (reader && m_groups.State().reading.destination == closed)
         reader->GroupClosed();
     else if (reader)
         reader->Close(m_groups.State());
     if (const std::optional<RtfSymbolField> symbol = m_fields.GroupEnded(depth, m_shown))
-        ShowSymbolField(*symbol);
-}
-
-RtfDestinationReader *RtfInterpreter::Reader() const
-{
-    return m_readers[size_t(m_groups.State().reading.destination)];
-}
-
-// The body, or a destination whose text shows with it (a list label).
-bool RtfInterpreter::InText() const
-{
-    const RtfDestinationReader *reader = Reader();
-    return reader ? reader->ShowsText() : m_groups.State().reading.destination == RtfDestination::Body;
+        m_text.SymbolField(*symbol);
 }
 
 void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
@@ -258,9 +189,9 @@ void RtfInterpreter::HandleWord(const RtfToken &token, bool starred)
     }
     const int value = token.parameter;
     const bool hasValue = token.hasParameter;
-    if (RtfDestinationReader *reader = Reader(); reader && reader->Word(word, value, hasValue))
+    if (RtfDestinationReader *reader = m_readers.Current(); reader && reader->Word(word, value, hasValue))
         return;
-    if (!HandleFormatWord(word, value, hasValue) && !HandleReadingWord(word, value))
+    if (!m_format.Handle(word, value, hasValue) && !HandleReadingWord(word, value))
         HandleContentWord(word, value, hasValue);
 }
 
@@ -293,14 +224,15 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
         m_groups.Reading().unicodeSkip = std::clamp(value, 0, 255);
         break;
     case RtfWordGroup::Unicode:
-        HandleUnicode(value);
+        if (m_text.Unicode(value))
+            m_carry.fallbackToSkip = m_groups.State().reading.unicodeSkip;
         break;
     case RtfWordGroup::DefaultTab:
         m_sink.SetDefaultTab(std::clamp(value, RtfLimit::kMinDefaultTabTwips, RtfLimit::kMaxIndentTwips));
         break;
     case RtfWordGroup::PictureRole:
         m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
-        if (m_shapeTextShown && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
+        if (m_shapeText.Shown() && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
             m_groups.Reading().destination = RtfDestination::Skip;
         break;
     case RtfWordGroup::ShapeProperty: // outside a shape's properties
@@ -328,7 +260,7 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
 void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool hasValue)
 {
     const RtfGroupState &state = m_groups.State();
-    const bool inText = InText();
+    const bool inText = m_readers.InText();
     switch (word.group) {
     case RtfWordGroup::Field:
         if (inText)
@@ -340,56 +272,28 @@ void RtfInterpreter::HandleContentWord(const RtfWordInfo &word, int value, bool 
         break;
     case RtfWordGroup::ParagraphEnd:
         if (inText) {
-            BeforeContent(state.para);
+            m_held.BeforeContent(state.para);
             m_sink.EndParagraph(state.para, &state.chr);
-            EndParagraphContent();
+            m_held.EndParagraphContent();
         }
         break;
     case RtfWordGroup::Character:
-        AppendCharacter(char32_t(word.value));
+        m_text.Character(char32_t(word.value));
         break;
     case RtfWordGroup::Table:
-        HandleTableWord(word.As<RtfTableWord>(), value, hasValue);
+        m_tableWords.Handle(word.As<RtfTableWord>(), value, hasValue, inText);
         break;
     case RtfWordGroup::NoteMark:
         if (inText && !state.chr.hidden && m_notes.ShowingTexts()) {
-            ShowNoteMark(state.chr, state.para);
+            m_held.ShowNoteMark(state.chr, state.para);
         } else if (inText && !state.chr.hidden) {
-            BeforeContent(state.para);
+            m_held.BeforeContent(state.para);
             m_notes.Mark(state.chr, state.para);
         }
         break;
     default:
         break; // unknown words, and those of other destinations
     }
-}
-
-// A word that changes the text's formats, sorted by its role. False for the
-// other words.
-bool RtfInterpreter::HandleFormatWord(const RtfWordInfo &word, int value, bool hasValue)
-{
-    switch (FormatRoleOf(word.group)) {
-    case RtfFormatRole::CharAttribute:
-    case RtfFormatRole::CharReset:
-        HandleCharWord(word, value, hasValue);
-        return true;
-    case RtfFormatRole::ParaAttribute:
-    case RtfFormatRole::ParaReset:
-        HandleParaWord(word, value, hasValue);
-        return true;
-    case RtfFormatRole::Font:
-        m_groups.Chr().font = value;
-        return true;
-    case RtfFormatRole::Style:
-        HandleStyleWord(word, value);
-        return true;
-    case RtfFormatRole::List:
-        HandleListWord(word.As<RtfListParagraphWord>(), value);
-        return true;
-    case RtfFormatRole::None:
-        return false;
-    }
-    return false;
 }
 
 void RtfInterpreter::HandleNoteWord(const RtfWordInfo &word, int value)
@@ -410,20 +314,20 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
     // The notes' text, shown after the body, holds no further notes.
     if (destination == RtfDestination::Note && m_notes.ShowingTexts())
         destination = RtfDestination::Skip;
-    const RtfDestinationReader *outer = Reader();
+    const RtfDestinationReader *outer = m_readers.Current();
     if (destination != RtfDestination::Skip && current != RtfDestination::Body
         && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
     if (destination == RtfDestination::ShapeText) {
-        StartShapeText();
+        m_shapeText.Start();
         return;
     }
     if (destination == RtfDestination::ShapeInstruction)
-        m_shapeTextShown = false;
+        m_shapeText.ShapeStarted();
     m_groups.Reading().destination = destination;
     if (destination == RtfDestination::ListText)
-        m_leadingSpaces = 0;
-    if (RtfDestinationReader *reader = Reader())
+        m_held.DropLeadingSpaces();
+    if (RtfDestinationReader *reader = m_readers.Current())
         reader->Open();
 }
 
@@ -436,604 +340,27 @@ void RtfInterpreter::HandleCodePage(int codePage, int value)
         m_tables.codePage = codePage;
 }
 
-void RtfInterpreter::HandleCharWord(const RtfWordInfo &word, int value, bool hasValue)
-{
-    RtfCharFormat &chr = m_groups.Chr();
-    const bool on = ToggleValue(value, hasValue);
-    switch (word.group) {
-    case RtfWordGroup::CharReset:
-        chr = m_styles.PlainFormat(m_groups.State().para.style);
-        break;
-    case RtfWordGroup::CharToggle:
-        ApplyCharToggle(chr, word.As<RtfCharToggle>(), on);
-        break;
-    case RtfWordGroup::Underline:
-        chr.underline = on ? word.As<RtfCharFormat::Underline>() : RtfCharFormat::Underline::None;
-        break;
-    case RtfWordGroup::Script:
-        chr.script = on ? word.As<RtfCharFormat::Script>() : RtfCharFormat::Script::Normal;
-        break;
-    case RtfWordGroup::Caps:
-        chr.caps = on ? word.As<RtfCharFormat::Caps>() : RtfCharFormat::Caps::Normal;
-        break;
-    case RtfWordGroup::CharNumber:
-        switch (word.As<RtfCharNumber>()) {
-        case RtfCharNumber::FontSize:
-            chr.halfPoints = hasValue && value > 0 ? std::clamp(value, 2, RtfLimit::kMaxHalfPoints) : 24;
-            break;
-        case RtfCharNumber::ComplexFontSize: // as \fs, for the right-to-left run's complex script
-            if (chr.rightToLeftRun)
-                chr.complexHalfPoints
-                    = hasValue && value > 0 ? std::clamp(value, 2, RtfLimit::kMaxHalfPoints) : 24;
-            break;
-        case RtfCharNumber::Raise: // by 3 pt without a number
-            chr.raiseHalfPoints
-                = hasValue ? std::clamp(value, -RtfLimit::kMaxHalfPoints, RtfLimit::kMaxHalfPoints) : 6;
-            break;
-        case RtfCharNumber::Lower:
-            chr.raiseHalfPoints
-                = hasValue ? -std::clamp(value, -RtfLimit::kMaxHalfPoints, RtfLimit::kMaxHalfPoints) : -6;
-            break;
-        case RtfCharNumber::Foreground:
-            chr.foreground = std::clamp(value, -1, RtfLimit::kMaxColours);
-            break;
-        case RtfCharNumber::Background:
-            chr.background = std::clamp(value, -1, RtfLimit::kMaxColours);
-            break;
-        case RtfCharNumber::SpacingQuarterPoints: // a quarter point is five twips
-            chr.spacingTwips
-                = std::clamp(value, -RtfLimit::kMaxSpacingTwips / 5, RtfLimit::kMaxSpacingTwips / 5) * 5;
-            break;
-        case RtfCharNumber::SpacingTwips:
-            chr.spacingTwips = std::clamp(value, -RtfLimit::kMaxSpacingTwips, RtfLimit::kMaxSpacingTwips);
-            break;
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void RtfInterpreter::HandleParaWord(const RtfWordInfo &word, int value, bool hasValue)
-{
-    RtfParaFormat &para = m_groups.Para();
-    switch (word.group) {
-    case RtfWordGroup::ParaReset:
-        para = m_styles.ResetFormat();
-        KeepShapeAnchor(para);
-        m_nextTab = RtfTabStop();
-        m_paraBorder = -1;
-        break;
-    case RtfWordGroup::ParaBorder:
-        PickParaBorder(word.As<RtfParaBorder>());
-        break;
-    case RtfWordGroup::Align:
-        para.align = word.As<RtfParaFormat::Align>();
-        break;
-    case RtfWordGroup::ParaDirection:
-        para.rightToLeft = word.value != 0;
-        break;
-    case RtfWordGroup::LineMultiple:
-        para.lineMultiple = ToggleValue(value, hasValue);
-        break;
-    case RtfWordGroup::ParaShading:
-        switch (word.As<RtfShadingWord>()) {
-        case RtfShadingWord::Background:
-            para.shading.background = std::clamp(value, -1, RtfLimit::kMaxColours);
-            break;
-        case RtfShadingWord::Pattern:
-            para.shading.pattern = std::clamp(value, -1, RtfLimit::kMaxColours);
-            break;
-        case RtfShadingWord::Percent:
-            para.shading.percent = std::clamp(value, 0, 10000);
-            break;
-        }
-        break;
-    case RtfWordGroup::ParaLength: {
-        const int indent = std::clamp(value, -RtfLimit::kMaxIndentTwips, RtfLimit::kMaxIndentTwips);
-        const int space = std::clamp(value, 0, RtfLimit::kMaxIndentTwips);
-        switch (word.As<RtfParaLength>()) {
-        case RtfParaLength::LeftIndent:
-            para.leftIndent = indent;
-            break;
-        case RtfParaLength::RightIndent:
-            para.rightIndent = indent;
-            break;
-        case RtfParaLength::FirstIndent:
-            para.firstIndent = indent;
-            break;
-        case RtfParaLength::SpaceBefore:
-            para.spaceBefore = space;
-            break;
-        case RtfParaLength::SpaceAfter:
-            para.spaceAfter = space;
-            break;
-        case RtfParaLength::LineSpacing:
-            para.lineSpacing = indent;
-            break;
-        case RtfParaLength::AutoSpaceBefore:
-            para.autoSpaceBefore = ToggleValue(value, hasValue);
-            break;
-        case RtfParaLength::AutoSpaceAfter:
-            para.autoSpaceAfter = ToggleValue(value, hasValue);
-            break;
-        case RtfParaLength::ContextualSpace:
-            para.contextualSpace = ToggleValue(value, hasValue);
-            break;
-        }
-        break;
-    }
-    case RtfWordGroup::TabStop:
-        HandleTabWord(para, word.As<RtfTabWord>(), value);
-        break;
-    default:
-        break;
-    }
-}
-
-// A stop's kind and leader come first; its position ends it.
-void RtfInterpreter::HandleTabWord(RtfParaFormat &para, RtfTabWord word, int value)
-{
-    using Kind = RtfTabStop::Kind;
-    using Leader = TabLeader;
-    RtfTabStop &next = m_nextTab;
-    switch (word) {
-    case RtfTabWord::Position: {
-        // A stop given again where there is one replaces it.
-        next.position = std::clamp(value, 0, RtfLimit::kMaxIndentTwips);
-        const auto same = std::find_if(para.tabs.begin(), para.tabs.end(), [&](const RtfTabStop &stop) {
-            return stop.position == next.position;
-        });
-        if (same != para.tabs.end())
-            *same = next;
-        else if (para.tabs.size() < RtfLimit::kMaxTabStops)
-            para.tabs.push_back(next);
-        next = RtfTabStop();
-        break;
-    }
-    case RtfTabWord::Bar: {
-        const int position = std::clamp(value, 0, RtfLimit::kMaxIndentTwips);
-        if (!para.bars.contains(position) && para.bars.size() < RtfLimit::kMaxTabStops)
-            para.bars.push_back(position);
-        next = RtfTabStop();
-        break;
-    }
-    case RtfTabWord::Center:
-        next.kind = Kind::Center;
-        break;
-    case RtfTabWord::Right:
-        next.kind = Kind::Right;
-        break;
-    case RtfTabWord::Decimal:
-        next.kind = Kind::Decimal;
-        break;
-    case RtfTabWord::Dots:
-        next.leader = Leader::Dots;
-        break;
-    case RtfTabWord::MiddleDots:
-        next.leader = Leader::MiddleDots;
-        break;
-    case RtfTabWord::Hyphens:
-        next.leader = Leader::Hyphens;
-        break;
-    case RtfTabWord::Underline:
-        next.leader = Leader::Underline;
-        break;
-    case RtfTabWord::ThickLine:
-        next.leader = Leader::ThickLine;
-        break;
-    case RtfTabWord::Equals:
-        next.leader = Leader::Equals;
-        break;
-    }
-}
-
-void RtfInterpreter::HandleTableWord(RtfTableWord word, int value, bool hasValue)
-{
-    const RtfGroupState &state = m_groups.State();
-    const bool inText = InText();
-    const int level = state.para.inTable ? state.para.nestLevel : 1;
-    if (HandleShapeTextTableWord(word))
-        return;
-    switch (word) {
-    case RtfTableWord::InTable:
-        m_groups.Para().inTable = true;
-        break;
-    case RtfTableWord::Level: {
-        RtfParaFormat &para = m_groups.Para();
-        para.inTable = hasValue && value > 0;
-        para.nestLevel = std::clamp(value, 1, RtfLimit::kMaxTableNesting);
-        break;
-    }
-    case RtfTableWord::Cell:
-        if (inText) {
-            BeforeContent(state.para);
-            m_sink.EndCell(state.para, 1);
-            EndParagraphContent();
-        }
-        break;
-    case RtfTableWord::NestedCell:
-        if (inText) {
-            BeforeContent(state.para);
-            m_sink.EndCell(state.para, level);
-            EndParagraphContent();
-        }
-        break;
-    case RtfTableWord::Row:
-        if (inText) {
-            ReleaseHeld(state.para);
-            m_sink.EndRow(1);
-            m_sink.SetRowOpen(false);
-            EndParagraphContent();
-        }
-        break;
-    case RtfTableWord::NestedRow:
-        // Written inside the nested row's properties, after its cells.
-        if (inText) {
-            ReleaseHeld(state.para);
-            m_sink.EndRow(level);
-            EndParagraphContent();
-        }
-        break;
-    case RtfTableWord::RowDefaults:
-        // A nested row's definition (in \nesttableprops) leaves the row
-        // around it open, and one outside the text (in the font table,
-        // say) opens none.
-        if (inText && level == 1 && !state.reading.nestedTableProperties)
-            m_sink.SetRowOpen(true);
-        m_sink.DefineRow(level, word, value, hasValue);
-        break;
-    default:
-        if (ApplyParaBorderWord(word, value))
-            break;
-        m_paraBorder = -1;
-        m_sink.DefineRow(level, word, value, hasValue);
-        break;
-    }
-}
-
-// \brdrt, \brdrb... start a border of the paragraph, given, with no line
-// until a style word draws one.
-void RtfInterpreter::PickParaBorder(RtfParaBorder border)
-{
-    m_paraBorder = int(border);
-    RtfBorder given;
-    given.given = true;
-    RtfParaBorders &borders = m_groups.Para().borders;
-    if (border == RtfParaBorder::Box)
-        std::fill_n(borders.begin(), 4, given);
-    else
-        borders[size_t(border)] = given;
-}
-
-// A border's style, width, colour or space, for the paragraph border just
-// picked; a row's and a cell's borders take them otherwise.
-bool RtfInterpreter::ApplyParaBorderWord(RtfTableWord word, int value)
-{
-    if (m_paraBorder < 0)
-        return false;
-    RtfParaBorders &borders = m_groups.Para().borders;
-    if (m_paraBorder != int(RtfParaBorder::Box))
-        return ApplyBorderWord(borders[size_t(m_paraBorder)], word, value);
-    bool applied = false;
-    for (size_t side = 0; side < 4; ++side)
-        applied = ApplyBorderWord(borders[side], word, value);
-    return applied;
-}
-
 void RtfInterpreter::HandleSymbol(char symbol)
 {
     switch (symbol) {
     case '\\':
     case '{':
     case '}':
-        HandleText(QByteArrayView(&symbol, 1));
+        m_text.Text(QByteArrayView(&symbol, 1));
         break;
     case '~':
-        AppendCharacter(0x00A0);
+        m_text.Character(0x00A0);
         break;
     case '-':
-        AppendCharacter(0x00AD);
+        m_text.Character(0x00AD);
         break;
     case '_':
-        AppendCharacter(0x2011);
+        m_text.Character(0x2011);
         break;
     case '*':
-        m_starPending = true;
+        m_carry.starPending = true;
         break;
     default:
         break; // \: \| and the like mark index and formula entries
     }
-}
-
-void RtfInterpreter::HandleText(QByteArrayView bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    RtfDestinationReader *reader = Reader();
-    if (reader && !reader->ShowsText()) {
-        reader->Text(bytes);
-        return;
-    }
-    const RtfGroupState &state = m_groups.State();
-    if (!InText() || state.chr.hidden)
-        return;
-    const RtfFont *font = m_tables.Font(state.chr.font);
-    if (font && font->symbol != SymbolFont::None) {
-        AppendSymbols(bytes, font->symbol);
-        return;
-    }
-    const int codePage = font && font->codePage ? font->codePage : m_tables.codePage;
-    ++m_shown;
-    if (reader) {
-        reader->ShowBytes(bytes, codePage, state.chr);
-        return;
-    }
-    if (HoldLeadingSpaces(bytes, state))
-        return;
-    BeforeContent(state.para);
-    m_sink.AppendBytes(bytes, codePage, state.chr, state.para);
-}
-
-void RtfInterpreter::HandleHexByte(char byte)
-{
-    if (RtfDestinationReader *reader = Reader(); reader && !reader->ShowsText())
-        reader->HexByte(byte);
-    else
-        HandleText(QByteArrayView(&byte, 1));
-}
-
-void RtfInterpreter::HandleUnicode(int value)
-{
-    if (value < 0)
-        value += 65536;
-    // No text holds a NUL; lone surrogates are mended once pairs are joined.
-    char32_t character = value > 0 && value <= 0xFFFF ? char32_t(value) : char32_t(0xFFFD);
-    if (RtfDestinationReader *reader = Reader(); reader && !reader->Unicode(char16_t(character)))
-        return;
-    // A symbol font's codes written as Unicode sit in the private use area.
-    // In a font that is no symbol font they are Windows-1252 characters, but
-    // in a list item's label, whose list level says what draws them.
-    const RtfFont *font = m_tables.Font(m_groups.State().chr.font);
-    if (font && font->symbol != SymbolFont::None && SymbolFontCode(character) >= 0)
-        character = SymbolFontCharacter(font->symbol, uchar(SymbolFontCode(character)));
-    else if (m_groups.State().reading.destination != RtfDestination::ListText)
-        character = PrivateUseInOrdinaryFont(character);
-    AppendCharacter(character);
-    m_fallbackToSkip = m_groups.State().reading.unicodeSkip;
-}
-
-void RtfInterpreter::AppendCharacter(char32_t character)
-{
-    const RtfGroupState &state = m_groups.State();
-    if (!InText() || state.chr.hidden)
-        return;
-    char16_t units[2] = {char16_t(character), 0};
-    qsizetype length = 1;
-    if (QChar::requiresSurrogates(character)) {
-        units[0] = QChar::highSurrogate(character);
-        units[1] = QChar::lowSurrogate(character);
-        length = 2;
-    }
-    const QStringView text(units, length);
-    ++m_shown;
-    if (RtfDestinationReader *reader = Reader()) {
-        reader->ShowText(text, state.chr);
-        return;
-    }
-    BeforeContent(state.para);
-    m_sink.AppendText(text, state.chr, state.para);
-}
-
-// A symbol font's bytes are glyph codes: each becomes the character it draws.
-void RtfInterpreter::AppendSymbols(QByteArrayView codes, SymbolFont font)
-{
-    for (char code : codes) {
-        const char32_t character = SymbolFontCharacter(font, uchar(code));
-        // Control bytes are dropped as in other text; a tab stays.
-        if (character >= 0x20 || character == u'\t')
-            AppendCharacter(character);
-    }
-}
-
-void RtfInterpreter::ShowSymbolField(const RtfSymbolField &field)
-{
-    const RtfFont *font
-        = field.font.isEmpty() ? m_tables.Font(m_groups.State().chr.font) : m_tables.FontNamed(field.font);
-    const char32_t character = SymbolFieldCharacter(field, font, m_tables.codePage);
-    if (character >= 0x20)
-        AppendCharacter(character);
-}
-
-void RtfInterpreter::BeforeContent(const RtfParaFormat &para)
-{
-    ReleaseHeld(para);
-    StartListLabel(para);
-    if (m_leadingSpaces > 0)
-        m_sink.AppendText(QString(std::exchange(m_leadingSpaces, 0), u' '), m_leadingSpacesFormat, para);
-}
-
-// Spaces that start a list item wait: writers that lay their files out
-// (online word processors) put some before the item's {\listtext}, which is
-// then its label, and they go. Before other content they are text, after
-// the label the list table gives.
-bool RtfInterpreter::HoldLeadingSpaces(QByteArrayView bytes, const RtfGroupState &state)
-{
-    const RtfParaFormat &para = state.para;
-    if (m_numbering.ContentStarted() || (para.list == 0 && para.oldNumbering == 0)
-        || !std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' '; }))
-        return false;
-    if (m_leadingSpaces == 0)
-        m_leadingSpacesFormat = state.chr;
-    m_leadingSpaces = int(std::min<qsizetype>(m_leadingSpaces + bytes.size(), RtfLimit::kMaxLabelLength));
-    return true;
-}
-
-void RtfInterpreter::ReleaseHeld(const RtfParaFormat &para)
-{
-    ++m_shown;
-    // Text beside a picture's copy (a shape's result) leaves the choice open.
-    if (m_groups.State().reading.pictureRole != RtfPictureRole::Alternative)
-        m_pictures.ContentFollows();
-    m_notes.ReleaseMark();
-    // A note whose text has no \chftn of its own starts with its mark,
-    // raised, and a space.
-    if (!m_noteOwnMark && !m_noteMark.isEmpty()) {
-        RtfCharFormat chr = m_groups.State().chr;
-        chr.script = RtfCharFormat::Script::Super;
-        m_sink.AppendText(std::exchange(m_noteMark, QString()), chr, para);
-        m_sink.AppendText(u" ", m_groups.State().chr, para);
-    }
-    if (m_shapeText)
-        return;
-    if (m_numbering.ShowsNoLabel(para) && m_label.DropBlank()) {
-        m_numbering.LabelGiven();
-        return;
-    }
-    if (m_label.Empty())
-        return;
-    m_sink.BeginLabel(m_numbering.LevelJustify(para));
-    m_label.Release(m_sink, para, [&](char32_t code) { return ListLabelSymbol(para, code); });
-    m_numbering.LabelGiven();
-    m_sink.EndLabel();
-}
-
-// A symbol code in a list item's label, in a font that is no symbol font
-// (LibreOffice's \listtext follows a \plain): the item's list level names
-// the font it is drawn in.
-char32_t RtfInterpreter::ListLabelSymbol(const RtfParaFormat &para, char32_t code) const
-{
-    const RtfFont *font = m_tables.Font(m_numbering.LevelFont(para));
-    if (font && font->symbol != SymbolFont::None)
-        return SymbolFontCharacter(font->symbol, uchar(SymbolFontCode(code)));
-    return PrivateUseInOrdinaryFont(code);
-}
-
-// \sN takes the paragraph style's formats, which the paragraph's own words
-// then change; \csN adds a character style's to the text's.
-void RtfInterpreter::HandleStyleWord(const RtfWordInfo &word, int value)
-{
-    if (word.group == RtfWordGroup::CharacterStyle) {
-        m_styles.ApplyCharacterStyle(value, m_groups.Chr());
-        return;
-    }
-    RtfParaFormat &para = m_groups.Para();
-    if (const RtfStyle *style = m_styles.Paragraph(value)) {
-        const bool inTable = para.inTable;
-        para = style->para.WithStatedSpacing(para);
-        para.inTable = inTable;
-        KeepShapeAnchor(para);
-        m_groups.Chr() = style->chr;
-    }
-    para.style = value;
-}
-
-void RtfInterpreter::HandleListWord(RtfListParagraphWord word, int value)
-{
-    RtfParaFormat &para = m_groups.Para();
-    if (word == RtfListParagraphWord::Override)
-        para.list = qMax(value, 0);
-    else
-        para.listLevel = std::clamp(value, 0, kListLevels - 1);
-}
-
-// A style's word applied as the body would apply it, on formats of its own.
-void RtfInterpreter::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word)
-{
-    m_groups.Open();
-    m_groups.Chr() = chr;
-    m_groups.Para() = para;
-    switch (FormatRoleOf(word.word.group)) {
-    case RtfFormatRole::Font:
-        m_groups.Chr().font = word.value;
-        break;
-    case RtfFormatRole::List:
-        HandleListWord(word.word.As<RtfListParagraphWord>(), word.value);
-        break;
-    case RtfFormatRole::ParaAttribute:
-    case RtfFormatRole::ParaReset:
-        HandleParaWord(word.word, word.value, word.hasValue);
-        break;
-    case RtfFormatRole::CharAttribute:
-    case RtfFormatRole::CharReset:
-        HandleCharWord(word.word, word.value, word.hasValue);
-        break;
-    case RtfFormatRole::Style:
-    case RtfFormatRole::None:
-        break;
-    }
-    chr = m_groups.State().chr;
-    para = m_groups.State().para;
-    m_groups.Close();
-    m_paraBorder = -1;
-}
-
-// The first content of a list paragraph brings its label from the list
-// table, unless the file gave the label itself.
-void RtfInterpreter::StartListLabel(const RtfParaFormat &para)
-{
-    if (m_numbering.ContentStarted() || m_shapeText)
-        return;
-    const QString label = m_numbering.Start(para);
-    if (label.isEmpty())
-        return;
-    // Set at full size, as word processors set labels.
-    RtfCharFormat chr = m_groups.State().chr;
-    chr.script = RtfCharFormat::Script::Normal;
-    m_sink.BeginLabel(m_numbering.LevelJustify(para));
-    m_sink.AppendText(label, chr, para);
-    m_sink.EndLabel();
-}
-
-void RtfInterpreter::EndParagraphContent()
-{
-    if (!m_shapeText)
-        m_numbering.ParagraphEnded();
-}
-
-// \shptxt: the text box's text is read as the body's, in paragraphs apart
-// from the text the shape interrupts, and in no list.
-void RtfInterpreter::StartShapeText()
-{
-    m_groups.Reading().destination = RtfDestination::Body;
-    m_shapeTextShown = true;
-    if (m_shapeText)
-        return; // a text box in a text box: the outer one's paragraphs hold it
-    const RtfParaFormat &anchor = m_groups.State().para;
-    m_sink.BreakParagraph(anchor);
-    m_shapeText = ShapeAnchor {m_groups.Depth(), anchor.inTable, anchor.nestLevel};
-    RtfParaFormat &para = m_groups.Para();
-    para.list = 0;
-    para.oldNumbering = 0;
-}
-
-void RtfInterpreter::EndShapeText()
-{
-    m_sink.BreakParagraph(m_groups.State().para);
-    m_shapeText.reset();
-}
-
-// A text box's paragraphs stay in the table cell the box is anchored in,
-// whatever their \pard or style says.
-void RtfInterpreter::KeepShapeAnchor(RtfParaFormat &para) const
-{
-    if (!m_shapeText)
-        return;
-    para.inTable = m_shapeText->inTable;
-    para.nestLevel = m_shapeText->nestLevel;
-}
-
-// In a text box anchored in a table cell the box's own table words would
-// change the cell's table: its cell marks end paragraphs, the rest is left
-// out. True for a word taken so.
-bool RtfInterpreter::HandleShapeTextTableWord(RtfTableWord word)
-{
-    if (!m_shapeText || !m_shapeText->inTable)
-        return false;
-    if ((word == RtfTableWord::Cell || word == RtfTableWord::NestedCell) && InText()) {
-        const RtfGroupState &state = m_groups.State();
-        BeforeContent(state.para);
-        m_sink.EndParagraph(state.para, &state.chr);
-    }
-    return true;
 }

@@ -14,10 +14,15 @@
 #include "notes/rtf/reader/destinations/rtfstylesheet.h"
 #include "notes/rtf/reader/rtfcontrolwords.h"
 #include "notes/rtf/reader/rtfdestination.h"
+#include "notes/rtf/reader/rtfdestinationreaders.h"
+#include "notes/rtf/reader/rtfformatwords.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
+#include "notes/rtf/reader/rtfheldcontent.h"
+#include "notes/rtf/reader/rtfshapetext.h"
+#include "notes/rtf/reader/rtftablewords.h"
+#include "notes/rtf/reader/rtftextinput.h"
 #include "notes/rtf/reader/rtftokenizer.h"
 
-#include <array>
 #include <optional>
 
 class QTextDocument;
@@ -39,96 +44,57 @@ private:
     void OpenGroup();
     bool CloseGroup();
     void PopGroup();
-    RtfDestinationReader *Reader() const;
-    bool InText() const;
 
     void HandleWord(const RtfToken &token, bool starred);
     void StartDestination(RtfDestination destination);
     void HandleCodePage(int codePage, int value);
-    bool HandleFormatWord(const RtfWordInfo &word, int value, bool hasValue);
     bool HandleReadingWord(const RtfWordInfo &word, int value);
     void HandleContentWord(const RtfWordInfo &word, int value, bool hasValue);
-    void HandleCharWord(const RtfWordInfo &word, int value, bool hasValue);
-    void HandleParaWord(const RtfWordInfo &word, int value, bool hasValue);
-    void HandleTabWord(RtfParaFormat &para, RtfTabWord word, int value);
-    void HandleTableWord(RtfTableWord word, int value, bool hasValue);
     void HandleNoteWord(const RtfWordInfo &word, int value);
     void HandleSymbol(char symbol);
-    void HandleText(QByteArrayView bytes);
-    void HandleHexByte(char byte);
-    void HandleUnicode(int value);
-    void AppendCharacter(char32_t character);
-    void AppendSymbols(QByteArrayView codes, SymbolFont font);
-    void ShowSymbolField(const RtfSymbolField &field);
-    // What reaches the text goes through here first, so that what was held
-    // back (a note's mark, a list item's label) comes before it.
-    void BeforeContent(const RtfParaFormat &para);
-    void ReleaseHeld(const RtfParaFormat &para);
-    bool HoldLeadingSpaces(QByteArrayView bytes, const RtfGroupState &state);
-    void StartListLabel(const RtfParaFormat &para);
-    void EndParagraphContent();
-    void StartShapeText();
-    void EndShapeText();
-    void KeepShapeAnchor(RtfParaFormat &para) const;
-    bool HandleShapeTextTableWord(RtfTableWord word);
     void ShowNotes(const RtfParaFormat &bodyEnd);
     void ShowNote(const RtfNoteText &note);
-    void ShowNoteMark(const RtfCharFormat &chr, const RtfParaFormat &para);
-    char32_t ListLabelSymbol(const RtfParaFormat &para, char32_t code) const;
-    void HandleStyleWord(const RtfWordInfo &word, int value);
-    void HandleListWord(RtfListParagraphWord word, int value);
-    void ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word);
-    void PickParaBorder(RtfParaBorder border);
-    bool ApplyParaBorderWord(RtfTableWord word, int value);
 
     QByteArrayView m_input;
     RtfTokenizer m_tokens;
     RtfTables m_tables;
     RtfDocumentSink m_sink;
     RtfGroupStack m_groups;
-    int m_fallbackToSkip = 0;
-    // The kind and leader read for the \tx to come.
-    RtfTabStop m_nextTab;
-    // The paragraph border (RtfParaBorder) that border style words change; -1: none.
-    int m_paraBorder = -1;
-    bool m_starPending = false;
-    quint64 m_shown = 0; // pieces of content handed to the sink so far
-    // A text box's text shows as paragraphs of its own where the box is
-    // anchored, in the anchor's table cell if it is in one; the list item
-    // it may interrupt goes on after it.
-    struct ShapeAnchor
+    RtfDestinationReaders m_readers {m_groups};
+    // What a token leaves for the tokens after it: the characters that stand
+    // in for a \u character, still to be dropped, and a \* before a word.
+    // A group's start and end, and a note's text, start afresh.
+    struct TokenCarry
     {
-        qsizetype depth = 0; // of the \shptxt group
-        bool inTable = false;
-        int nestLevel = 1;
+        int fallbackToSkip = 0;
+        bool starPending = false;
     };
-    std::optional<ShapeAnchor> m_shapeText;
-    // The shape just read showed its text: its result (\shprslt) is a copy.
-    bool m_shapeTextShown = false;
+    TokenCarry m_carry;
+    quint64 m_shown = 0; // pieces of content handed to the sink so far
+    RtfShapeText m_shapeText {m_sink, m_groups};
     RtfListLabel m_label;
-    int m_leadingSpaces = 0; // held at the start of a list item
-    RtfCharFormat m_leadingSpacesFormat;
 
     RtfFontTableReader m_fontTable {m_tables, m_sink};
     RtfColourTableReader m_colourTable {m_tables, m_sink};
-    RtfPictures m_pictures {m_sink, [this](const RtfParaFormat &para) { BeforeContent(para); }};
+    RtfPictures m_pictures {m_sink, [this](const RtfParaFormat &para) { m_held.BeforeContent(para); }};
     RtfPictureReader m_picture {m_pictures};
     RtfPictureCopyReader m_pictureCopy;
     RtfShapeReader m_shape {m_pictures};
     RtfNoteReader m_notes {m_sink, m_tokens};
-    // The mark of the note whose text is being shown, until it is shown.
-    QString m_noteMark;
-    bool m_noteOwnMark = false;
     RtfFieldReader m_fields;
     RtfStyleSheet m_styles;
-    RtfStyleSheetReader m_styleSheet {m_styles, m_groups,
-                                      [this](RtfCharFormat &chr, RtfParaFormat &para,
-                                             const RtfStyleWord &word) { ApplyStyleWord(chr, para, word); }};
+    RtfFormatWords m_format {m_groups, m_styles, m_shapeText};
+    RtfStyleSheetReader m_styleSheet {
+        m_styles, m_groups, [this](RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word) {
+            m_format.ApplyStyleWord(chr, para, word);
+        }};
     RtfLists m_lists;
     RtfListNumbering m_numbering {m_lists};
     RtfListTableReader m_listTable {m_lists, m_tables, m_groups};
     RtfParaNumberingReader m_paraNumbering {m_numbering, m_tables, m_groups};
     RtfListTextReader m_listText {m_label, m_shown};
-    // By destination; none for the body and for skipped groups.
-    std::array<RtfDestinationReader *, size_t(RtfDestination::Count)> m_readers {};
+    RtfHeldContent m_held {
+        {m_sink, m_groups, m_tables, m_numbering, m_label, m_pictures, m_notes, m_shapeText, m_shown}};
+    RtfTableWords m_tableWords {m_sink, m_groups, m_held, m_shapeText, m_format};
+    RtfTextInput m_text {{m_sink, m_groups, m_tables, m_readers, m_held, m_shown}};
 };
