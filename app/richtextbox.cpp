@@ -180,7 +180,7 @@ void RichTextBox::MarkUnchanged()
 // always the root frame's.
 bool RichTextBox::IsLaidOut() const
 {
-    if (const auto *plain = qobject_cast<const PlainNotesLayout *>(document()->documentLayout()))
+    if (const PlainNotesLayout *plain = plainLayout())
         return plain->IsLaidOut();
     const QTextLayout *last = document()->lastBlock().layout();
     return last != nullptr && last->lineCount() > 0;
