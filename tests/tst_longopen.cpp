@@ -38,12 +38,26 @@ QByteArray Xdotool(const QStringList &arguments)
     return xdotool.readAllStandardOutput();
 }
 
-// The shown windows titled `title` exactly, as the window manager has them.
-int ShownWindows(const QString &title)
+int ShownWindowsOnce(const QString &title)
 {
     const QByteArray ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                     QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
     return int(ids.count('\n'));
+}
+
+// The shown windows titled `title` exactly, as the window manager has them.
+// A search that runs while another window maps or unmaps can miss one, so
+// the count is read until two reads in a row agree (a few tries at most).
+int ShownWindows(const QString &title)
+{
+    int count = ShownWindowsOnce(title);
+    for (int tries = 0; tries < 10; ++tries) {
+        const int again = ShownWindowsOnce(title);
+        if (again == count)
+            break;
+        count = again;
+    }
+    return count;
 }
 
 void Keys(const QString &keys)
