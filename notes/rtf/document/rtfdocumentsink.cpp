@@ -12,17 +12,10 @@
 #include <QTextTable>
 #include <QUrl>
 
-#include <vector>
-
 namespace {
 
 // Where a file gives no \deftab: half an inch, as word processors read it.
 constexpr int kDefaultTabTwips = 720;
-
-int TableLevel(const RtfParaFormat &para)
-{
-    return para.inTable ? qMax(1, para.nestLevel) : 0;
-}
 
 } // namespace
 
@@ -32,7 +25,7 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     , m_formats(document, tables)
     , m_blocks(document, tables)
     , m_check(std::move(check))
-    , m_table(tables)
+    , m_tablePlacement(tables)
 {
     m_flow.blockFormat = RtfLaidOutParagraph();
     // One edit block for the whole file: a view showing the document lays it
@@ -55,7 +48,7 @@ void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfC
                                   const RtfParaFormat &para)
 {
     PrepareContent(para);
-    m_paragraphHasContent = true;
+    m_flow.hasContent = true;
     if (chr != m_run.Format()) {
         FlushRun();
         m_run.SetFormat(chr);
@@ -67,7 +60,7 @@ void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfC
 void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para)
 {
     PrepareContent(para);
-    m_paragraphHasContent = true;
+    m_flow.hasContent = true;
     if (chr != m_run.Format()) {
         FlushRun();
         m_run.SetFormat(chr);
@@ -86,7 +79,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
 {
     PrepareContent(para);
     FlushRun();
-    m_paragraphHasContent = true;
+    m_flow.hasContent = true;
     m_building.hasPicture = true;
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
     m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -94,8 +87,8 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
     format.setName(name);
     format.setWidth(size.width());
     format.setHeight(size.height());
-    if (m_table.IsOpen())
-        m_table.AppendImage(format);
+    if (m_tablePlacement.IsOpen())
+        m_tablePlacement.Table().AppendImage(format);
     else
         m_cursor.insertImage(format);
 }
@@ -105,22 +98,22 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharForma
     PrepareContent(para);
     FlushRun();
     ApplyBlockFormat(para);
-    if (!m_table.IsOpen() && DropStopsOfManyTabs(m_cursor))
+    if (!m_tablePlacement.IsOpen() && DropStopsOfManyTabs(m_cursor))
         m_flow.blockFormat.reset();
-    if (mark && !m_table.IsOpen() && m_cursor.block().length() == 1)
-        m_emptyLine.Shape(m_cursor, m_formats.For(*mark), m_afterTable);
+    if (mark && !m_tablePlacement.IsOpen() && m_cursor.block().length() == 1)
+        m_emptyLine.Shape(m_cursor, m_formats.For(*mark), m_tablePlacement.AfterTable());
     m_flow.previous = m_flow.blockFormat;
     m_flow.breakPending = true;
-    m_paragraphHasContent = false;
+    m_flow.hasContent = false;
     m_noteRule = false;
-    if (m_check.paragraph && !m_table.IsOpen() && !m_check.paragraph(m_cursor.block()))
+    if (m_check.paragraph && !m_tablePlacement.IsOpen() && !m_check.paragraph(m_cursor.block()))
         m_stopped = true;
 }
 
 void RtfDocumentSink::EndOpenParagraph(const RtfParaFormat &para)
 {
     FlushRun();
-    if (m_table.IsOpen()) {
+    if (m_tablePlacement.IsOpen()) {
         LeaveTable();
         return;
     }
@@ -143,47 +136,36 @@ void RtfDocumentSink::EndLabel()
 
 void RtfDocumentSink::BreakParagraph(const RtfParaFormat &para)
 {
-    if (m_paragraphHasContent)
+    if (m_flow.hasContent)
         EndParagraph(para);
-}
-
-void RtfDocumentSink::DefineRow(int level, RtfTableWord word, int value, bool hasValue)
-{
-    m_table.Definition(level).Word(word, value, hasValue);
 }
 
 void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
 {
-    if (!para.inTable && !m_table.IsOpen() && !m_row.open) {
+    if (!m_tablePlacement.TakesCellMark(para)) {
         // A cell mark with no table around it only separates text.
         const char16_t tab = u'\t';
         AppendText(QStringView(&tab, 1), m_run.Format(), para);
         return;
     }
-    m_row.inTable = m_row.inTable || para.inTable;
     RtfParaFormat cellPara = para;
     cellPara.inTable = true; // \cell ends a cell even where \intbl was forgotten
     cellPara.nestLevel = level;
     PrepareContent(cellPara);
     FlushRun();
     ApplyBlockFormat(cellPara);
-    m_flow.breakPending = false;
-    m_paragraphHasContent = false;
     m_noteRule = false;
-    m_table.EndCell();
-    m_cellPositioned = false;
-    m_flow.previous.reset();
+    m_tablePlacement.EndCell();
+    StartFlow();
 }
 
 void RtfDocumentSink::EndRow(int level)
 {
-    if (!m_table.IsOpen())
+    if (!m_tablePlacement.IsOpen())
         return;
     FlushRun();
-    m_flow.breakPending = false;
-    m_paragraphHasContent = false;
-    m_table.EndRow(level);
-    m_cellPositioned = false;
+    m_tablePlacement.EndRow(level);
+    StartFlow();
 }
 
 void RtfDocumentSink::TablesChanged()
@@ -196,7 +178,7 @@ void RtfDocumentSink::TablesChanged()
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
 {
     FlushRun();
-    if (m_table.IsOpen()) {
+    if (m_tablePlacement.IsOpen()) {
         LeaveTable();
     } else if (!m_flow.breakPending) {
         ApplyBlockFormat(para);
@@ -213,12 +195,12 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
 
 void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 {
-    if (const int level = LevelOf(para)) {
-        if (!m_table.IsOpen())
+    if (const int level = m_tablePlacement.LevelOf(para)) {
+        if (!m_tablePlacement.IsOpen())
             EnterTable();
-        if (!m_cellPositioned || m_table.Level() != level)
+        if (!m_tablePlacement.InCell(level))
             MoveToCell(level);
-    } else if (m_table.IsOpen()) {
+    } else if (m_tablePlacement.IsOpen()) {
         LeaveTable();
     }
     if (m_flow.breakPending) {
@@ -227,29 +209,11 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
     }
 }
 
-void RtfDocumentSink::SetRowOpen(bool open)
-{
-    m_row = Row {open};
-}
-
-// The table level content goes to. Between \trowd and \row it is the row's
-// even without \intbl, as word processors read it; but once a row written
-// with \intbl holds all its cells, content without it follows the table, as
-// where the file left the \row out.
-int RtfDocumentSink::LevelOf(const RtfParaFormat &para)
-{
-    const int level = TableLevel(para);
-    if (level > 0 || !m_row.open || m_row.left)
-        return level;
-    m_row.left = m_row.inTable && m_table.RowComplete();
-    return m_row.left ? 0 : 1;
-}
-
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 {
     FlushRun();
     m_emptyLine.Place(m_document, false);
-    if (!m_table.IsOpen() && m_flow.previous) {
+    if (!m_tablePlacement.IsOpen() && m_flow.previous) {
         const RtfParaFormat &previous = m_flow.previous->para;
         if (previous.contextualSpace && previous.style == para.style)
             DropSpaceAfter(m_cursor);
@@ -264,14 +228,12 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 
 void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
 {
-    if (m_table.IsOpen()) {
-        m_table.NewBlock(format);
+    if (m_tablePlacement.IsOpen()) {
+        m_tablePlacement.Table().NewBlock(format);
         return;
     }
-    m_afterTable = false;
     m_cursor.insertBlock(format);
-    m_paragraphStart = m_cursor.position();
-    m_paragraphAfterBreak = true;
+    m_tablePlacement.BodyBlockStarted(m_cursor.position());
 }
 
 void RtfDocumentSink::EnterTable()
@@ -279,50 +241,34 @@ void RtfDocumentSink::EnterTable()
     FlushRun();
     // Qt keeps no space after the paragraph before a table: the table's own
     // margin holds it.
-    m_spaceAboveTable
-        = m_flow.breakPending && !m_emptyLine.Pending() ? m_cursor.blockFormat().bottomMargin() : 0;
-    m_emptyLine.Place(m_document, true);
-    // The table follows the paragraph just ended; it needs no block of its own.
     const bool paragraphEnded = m_flow.breakPending;
-    m_flow = {};
-    const int end = m_cursor.position();
-    if (paragraphEnded || end <= m_paragraphStart) {
-        m_table.EnterLevel(1);
-        return;
-    }
-    // The paragraph began before its \intbl: all of it goes into the cell.
-    MoveIntoCell(m_cursor, m_paragraphStart, m_paragraphAfterBreak, m_table);
-    m_cellPositioned = true;
+    const qreal spaceAbove
+        = paragraphEnded && !m_emptyLine.Pending() ? m_cursor.blockFormat().bottomMargin() : 0;
+    m_emptyLine.Place(m_document, true);
+    StartFlow();
+    m_tablePlacement.Enter(m_cursor, paragraphEnded, spaceAbove);
 }
 
 void RtfDocumentSink::LeaveTable()
 {
     FlushRun();
-    // Frames cannot be looked up by position while the edit block is open.
-    const std::vector<QTextTable *> built = m_table.Build(m_cursor);
-    m_lastTable = built.empty() ? nullptr : built.back();
-    if (!built.empty() && m_spaceAboveTable > 0) {
-        QTextTableFormat format = built.front()->format();
-        format.setTopMargin(format.topMargin() + m_spaceAboveTable);
-        built.front()->setFormat(format);
-    }
-    for (const QTextTable *table : built) {
+    for (const QTextTable *table : m_tablePlacement.Leave(m_cursor)) {
         if (m_check.table && !m_stopped && !m_check.table(*table))
             m_stopped = true;
     }
-    m_afterTable = true;
-    m_paragraphHasContent = false;
-    m_paragraphStart = m_cursor.position();
-    m_paragraphAfterBreak = false;
-    m_cellPositioned = false;
-    m_flow = {};
+    StartFlow();
 }
 
 void RtfDocumentSink::MoveToCell(int level)
 {
     FlushRun();
-    m_table.EnterLevel(level);
-    m_cellPositioned = true;
+    m_tablePlacement.MoveToCell(level);
+    StartFlow();
+}
+
+// Every flow, the body's and each cell's, starts from nothing carried over.
+void RtfDocumentSink::StartFlow()
+{
     m_flow = {};
 }
 
@@ -343,8 +289,8 @@ void RtfDocumentSink::InsertRun(const QString &text, const RtfCharFormat &chr)
     MeasureRun(text, chr);
     if (m_labelShift.Measuring())
         m_labelShift.Measure(text, m_formats.For(chr).font().resolve(m_document->defaultFont()));
-    if (m_table.IsOpen())
-        m_table.AppendText(text, m_formats.For(chr));
+    if (m_tablePlacement.IsOpen())
+        m_tablePlacement.Table().AppendText(text, m_formats.For(chr));
     else
         m_cursor.insertText(text, m_formats.For(chr));
 }
@@ -377,12 +323,11 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     if (m_building.hasPicture)
         layout.lineShare = 1000;
     m_building = {};
-    if (m_afterTable && !m_table.IsOpen())
-        SpaceBelowTable(m_lastTable, TwipsToDocumentPixels(layout.para.spaceBefore));
+    m_tablePlacement.KeepSpaceBelowTable(TwipsToDocumentPixels(layout.para.spaceBefore));
     if (m_flow.blockFormat && *m_flow.blockFormat == layout)
         return;
-    if (m_table.IsOpen())
-        m_table.SetBlockFormat(m_blocks.For(layout));
+    if (m_tablePlacement.IsOpen())
+        m_tablePlacement.Table().SetBlockFormat(m_blocks.For(layout));
     else
         m_cursor.setBlockFormat(m_blocks.For(layout));
     m_flow.blockFormat = layout;

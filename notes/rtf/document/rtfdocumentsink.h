@@ -7,10 +7,9 @@
 #include "notes/rtf/document/rtfparagraphcheck.h"
 #include "notes/rtf/document/rtfparagraphedges.h"
 #include "notes/rtf/document/rtfrunbuffer.h"
-#include "notes/rtf/document/tables/rtftablelayout.h"
+#include "notes/rtf/document/tables/rtftableplacement.h"
 
 #include <QByteArrayView>
-#include <QPointer>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -20,7 +19,6 @@
 class QImage;
 class QSizeF;
 class QTextDocument;
-class QTextTable;
 
 // Builds a QTextDocument from what the interpreter reads. Text arrives in
 // pieces with its formats; pieces with the same format are joined and
@@ -58,12 +56,15 @@ public:
     void BreakParagraph(const RtfParaFormat &para);
 
     // A word of the row definition for tables of nesting level `level`.
-    void DefineRow(int level, RtfTableWord word, int value, bool hasValue);
+    void DefineRow(int level, RtfTableWord word, int value, bool hasValue)
+    {
+        m_tablePlacement.DefineRow(level, word, value, hasValue);
+    }
     // \cell and \row end level 1, \nestcell and \nestrow the paragraph's level.
     void EndCell(const RtfParaFormat &para, int level);
     void EndRow(int level);
-    // Between a row's \trowd and its \row (see LevelOf).
-    void SetRowOpen(bool open);
+    // Between a row's \trowd and its \row (see RtfTablePlacement::LevelOf).
+    void SetRowOpen(bool open) { m_tablePlacement.SetRowOpen(open); }
 
     // \deftab: the distance between default tab stops.
     void SetDefaultTab(int twips);
@@ -75,11 +76,11 @@ public:
 
 private:
     void PrepareContent(const RtfParaFormat &para);
-    int LevelOf(const RtfParaFormat &para);
     void StartBlock(const RtfParaFormat &para);
     void EnterTable();
     void LeaveTable();
     void MoveToCell(int level);
+    void StartFlow();
     void InsertBlock(const QTextBlockFormat &format);
     void FlushRun();
     void InsertRun(const QString &text, const RtfCharFormat &chr);
@@ -104,9 +105,10 @@ private:
     };
     Building m_building;
     // What one flow (the body or one cell) carries from paragraph to
-    // paragraph; a new flow starts from none of it.
+    // paragraph; a new flow starts from none of it (StartFlow).
     struct Flow
     {
+        bool hasContent = false; // since the last paragraph or cell mark
         bool breakPending = false;
         std::optional<RtfLaidOutParagraph> blockFormat; // what the cursor's block has
         // The paragraph ended last, as spaced: its space after adds to the
@@ -117,33 +119,11 @@ private:
     Flow m_flow;
     RtfLabelShift m_labelShift;
 
-    bool m_paragraphHasContent = false; // since the last paragraph or cell mark
     bool m_noteRule = false; // until the notes' first paragraph ends
-    // The paragraph being built is the first after a table.
-    bool m_afterTable = false;
     RtfEmptyLine m_emptyLine;
-    // The table built last, for the space around it the paragraphs beside it
-    // ask for; the space after the paragraph before the table being read.
-    QPointer<QTextTable> m_lastTable;
-    qreal m_spaceAboveTable = 0;
     RtfParagraphCheck m_check;
     bool m_stopped = false;
-
-    // Table content is collected here and built when the table ends.
-    RtfTableLayout m_table;
-    bool m_cellPositioned = false;
-    // The row between its \trowd and its \row (see LevelOf).
-    struct Row
-    {
-        bool open = false;
-        bool inTable = false; // a cell of it ended marked \intbl
-        bool left = false; // content has left it
-    };
-    Row m_row;
-    // Where the current paragraph outside tables starts, and whether a
-    // paragraph mark of its own comes before it: text of a paragraph whose
-    // \intbl comes late moves into the cell.
-    int m_paragraphStart = 0;
-    bool m_paragraphAfterBreak = false;
+    // Table content is collected there and built when the table ends.
+    RtfTablePlacement m_tablePlacement;
     int m_images = 0;
 };
