@@ -202,6 +202,12 @@ struct RtfWordInfo
     }
 };
 
+// A toggle like \b is on without a parameter and off with \b0.
+inline bool RtfToggleOn(int value, bool hasValue)
+{
+    return !hasValue || value != 0;
+}
+
 RtfWordInfo LookupControlWord(QByteArrayView name);
 
 // What a word does to the shape of the document the reader builds: ends a

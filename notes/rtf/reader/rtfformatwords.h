@@ -4,12 +4,13 @@
 #include "notes/rtf/reader/destinations/rtfstylesheet.h"
 #include "notes/rtf/reader/rtfcontrolwords.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
+#include "notes/rtf/reader/rtfparawords.h"
 #include "notes/rtf/reader/rtfshapetext.h"
 
-// The words that change the text's formats (characters, paragraphs, tab
-// stops, paragraph borders, styles, list membership), applied to the
-// current group's state. A style's words in the style sheet go through the
-// same code, on formats of their own.
+// The words that change the text's formats (characters, paragraphs,
+// styles, list membership), applied to the current group's state; a
+// paragraph's own attributes through RtfParaWords. A style's words in the
+// style sheet go through the same code, on formats of their own.
 class RtfFormatWords
 {
 public:
@@ -20,28 +21,17 @@ public:
     // False for a word that is no format word.
     bool Handle(const RtfWordInfo &word, int value, bool hasValue);
     void ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word);
-    // A border word of a row or a cell: the paragraph border just picked
-    // takes it if it can; any other ends the picking. True when it took it.
-    bool TakeParaBorderWord(RtfTableWord word, int value);
+    // A border word of a row or a cell (see RtfParaWords::TakeBorderWord).
+    bool TakeParaBorderWord(RtfTableWord word, int value) { return m_paraWords.TakeBorderWord(word, value); }
 
 private:
     void HandleCharWord(const RtfWordInfo &word, int value, bool hasValue);
     void HandleParaWord(const RtfWordInfo &word, int value, bool hasValue);
-    void HandleTabWord(RtfParaFormat &para, RtfTabWord word, int value);
     void HandleStyleWord(const RtfWordInfo &word, int value);
     void HandleListWord(RtfListParagraphWord word, int value);
-    void PickParaBorder(RtfParaBorder border);
-    bool ApplyParaBorderWord(RtfTableWord word, int value);
-
-    // What the words read so far leave for the words to come; \pard ends it.
-    struct Pending
-    {
-        RtfTabStop nextTab; // the kind and leader read for the \tx to come
-        int paraBorder = -1; // the RtfParaBorder that border style words change; -1: none
-    };
 
     RtfGroupStack &m_groups;
     const RtfStyleSheet &m_styles;
     const RtfShapeText &m_shapeText;
-    Pending m_pending;
+    RtfParaWords m_paraWords;
 };
