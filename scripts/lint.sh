@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (.clang-tidy), cppcheck and a clang-format check on the
-# program's own sources; any finding fails. Qt's moc and rcc output is not
-# looked at.
+# Runs clang-tidy (.clang-tidy), cppcheck, the include check (includes.sh)
+# and a clang-format check on the program's own sources; any finding fails.
+# Qt's moc and rcc output is not looked at.
 # Usage: scripts/lint.sh [BUILD-DIR]   (default build/asan, already built, so
 # that its compile_commands.json and generated .moc files exist)
 set -euo pipefail
@@ -60,6 +60,9 @@ includes=(-I.)
     "${includes[@]}" "${sources[@]}" || echo "lint: cppcheck failed"; } \
     | tee "$build/cppcheck.log" | progress cppcheck "${#sources[@]}" '^[0-9]+/[0-9]+ files checked' 10
 grep -q '^lint: cppcheck failed' "$build/cppcheck.log" && status=1
+
+# No two files lean on each other, and no layer includes one above it.
+scripts/includes.sh || status=1
 
 echo "clang-format"
 # Every source keeps the committed style.

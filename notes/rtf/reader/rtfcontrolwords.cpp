@@ -3,8 +3,6 @@
 #include "notes/encoding/codepage.h"
 #include "notes/pictures/picturedecoder.h"
 #include "notes/rtf/document/rtfformat.h"
-#include "notes/rtf/reader/destinations/rtflisttable.h"
-#include "notes/rtf/reader/destinations/rtfnotes.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
 
 #include <QChar>

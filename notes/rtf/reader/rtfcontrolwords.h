@@ -136,6 +136,39 @@ enum class RtfTabWord : quint8 {
     Equals
 };
 enum class RtfShadingWord : quint8 { Background, Pattern, Percent };
+// How the automatic marks of footnotes or of endnotes are numbered
+// (\ftnnar, \aftnnrlc, ...).
+enum class RtfNoteStyle : quint8 {
+    Arabic, // 1, 2, 3
+    AlphaLower, // a ... z, aa, bb
+    AlphaUpper,
+    RomanLower, // i, ii, iii
+    RomanUpper,
+    Chicago, // *, †, ‡, §, **, ††
+    Circled, // ①, ②, ③
+    FullWidth, // １, ２, ３
+    CjkNumerals, // 一, 二, 三, 十一
+    Chosung, // ㄱ, ㄴ, ㄷ
+    Ganada, // 가, 나, 다
+    HeavenlyStems, // 甲, 乙, 丙
+    EarthlyBranches, // 子, 丑, 寅
+    SexagenaryCycle, // 甲子, 乙丑, 丙寅
+};
+enum class RtfNoteKind : quint8 { Footnote, Endnote };
+// Number formats by their \levelnfc number; \pndec and its kin use the same.
+namespace RtfListFormat {
+constexpr int kDecimal = 0;
+constexpr int kUpperRoman = 1;
+constexpr int kLowerRoman = 2;
+constexpr int kUpperLetter = 3;
+constexpr int kLowerLetter = 4;
+constexpr int kOrdinal = 5; // 1st, 2nd
+constexpr int kCardinalText = 6; // One, Two
+constexpr int kOrdinalText = 7; // First, Second
+constexpr int kLeadingZero = 22; // 01, 02
+constexpr int kBullet = 23;
+constexpr int kNone = 255;
+} // namespace RtfListFormat
 // A note kind (low byte: RtfNoteKind) and style (next byte: RtfNoteStyle).
 constexpr int RtfNoteNumbering(int kind, int style)
 {

@@ -13,21 +13,6 @@
 
 class RtfGroupStack;
 
-// Number formats by their \levelnfc number; \pndec and its kin use the same.
-namespace RtfListFormat {
-constexpr int kDecimal = 0;
-constexpr int kUpperRoman = 1;
-constexpr int kLowerRoman = 2;
-constexpr int kUpperLetter = 3;
-constexpr int kLowerLetter = 4;
-constexpr int kOrdinal = 5; // 1st, 2nd
-constexpr int kCardinalText = 6; // One, Two
-constexpr int kOrdinalText = 7; // First, Second
-constexpr int kLeadingZero = 22; // 01, 02
-constexpr int kBullet = 23;
-constexpr int kNone = 255;
-} // namespace RtfListFormat
-
 constexpr int kListLevels = 9;
 
 // The number `number` in a list's number format.

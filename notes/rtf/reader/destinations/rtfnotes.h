@@ -11,27 +11,6 @@
 class RtfDocumentSink;
 class RtfTokenizer;
 
-// How the automatic marks of footnotes or of endnotes are numbered
-// (\ftnnar, \aftnnrlc, ...).
-enum class RtfNoteStyle : quint8 {
-    Arabic, // 1, 2, 3
-    AlphaLower, // a ... z, aa, bb
-    AlphaUpper,
-    RomanLower, // i, ii, iii
-    RomanUpper,
-    Chicago, // *, †, ‡, §, **, ††
-    Circled, // ①, ②, ③
-    FullWidth, // １, ２, ３
-    CjkNumerals, // 一, 二, 三, 十一
-    Chosung, // ㄱ, ㄴ, ㄷ
-    Ganada, // 가, 나, 다
-    HeavenlyStems, // 甲, 乙, 丙
-    EarthlyBranches, // 子, 丑, 寅
-    SexagenaryCycle, // 甲子, 乙丑, 丙寅
-};
-
-enum class RtfNoteKind : quint8 { Footnote, Endnote };
-
 // The mark `number` shows in `style`; numbers below 1 show in Arabic.
 QString RtfNoteMarkText(int number, RtfNoteStyle style);
 
