@@ -73,6 +73,29 @@ qreal XOf(QTextDocument &document, const QString &needle, int offset = 0)
     return line.isValid() ? line.cursorToX(at) : -1;
 }
 
+// Where the baseline of the line holding `needle` lies; for "rule below
+// NEEDLE", where the middle of its paragraph's bottom border lies.
+qreal BaselineOrRule(QTextDocument &document, const QString &needle)
+{
+    static const QString rule = QStringLiteral("rule below ");
+    const bool below = needle.startsWith(rule);
+    const QTextCursor found = document.find(below ? needle.mid(rule.size()) : needle);
+    if (found.isNull())
+        return -1;
+    const QTextBlock block = found.block();
+    const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+    if (below) {
+        qreal lowest = -1;
+        for (const BorderStroke &stroke : ParagraphBorderStrokes(block, rect.topLeft())) {
+            if (stroke.line.dy() == 0)
+                lowest = std::max(lowest, stroke.line.y1());
+        }
+        return lowest;
+    }
+    const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+    return rect.top() + line.y() + line.ascent();
+}
+
 } // namespace
 
 class tst_RtfLayout : public QObject
@@ -117,6 +140,8 @@ private slots:
     void listLabelsAtFullSize_data();
     void listLabelsAtFullSize();
     void notesFollowAShortRule();
+    void asLibreOfficeSpacesIt_data();
+    void asLibreOfficeSpacesIt();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -833,6 +858,49 @@ void tst_RtfLayout::asItsWriterLaidIt()
                                 .arg(due.x())
                                 .arg(due.y())));
     }
+}
+
+// Rows: a small file, two places in it (a line's baseline, or a border) and
+// how far apart LibreOffice puts them, in pixels (its PDF at 96 dpi), with
+// the families the file needs.
+void tst_RtfLayout::asLibreOfficeSpacesIt_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<qreal>("distance");
+    QTest::addColumn<QStringList>("families");
+    const QByteArray nested
+        = "\\pard\\intbl\\itap2 a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\trgaph108"
+          "\\cellx1400\\cellx2800\\nestrow}";
+    QTest::newRow("a row of \\trrh, its cell holding a nested table")
+        << "\\trowd\\trgaph108\\trrh2700\\cellx3000\\cellx6000" + nested + nested
+            + "{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell c1\\cell"
+              "\\trowd\\trgaph108\\trrh2700\\cellx3000\\cellx6000\\row"
+              "\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\intbl r2\\cell\\cell\\row\\pard after\\par"
+        << "c1"
+        << "r2" << qreal(180) << QStringList();
+}
+
+void tst_RtfLayout::asLibreOfficeSpacesIt()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(qreal, distance);
+    QFETCH(QStringList, families);
+    for (const QString &family : families) {
+        if (QFontInfo(QFont(family)).family() != family)
+            QSKIP("a font the file names is not installed here");
+    }
+    const auto document = Laid(rtf);
+    const qreal top = BaselineOrRule(*document, from);
+    const qreal bottom = BaselineOrRule(*document, to);
+    QVERIFY2(top >= 0 && bottom >= 0, "both places are in the document");
+    QVERIFY2(
+        qAbs(bottom - top - distance) <= 1.0,
+        qPrintable(
+            QStringLiteral("%1 px apart; LibreOffice puts them %2 apart").arg(bottom - top).arg(distance)));
 }
 
 // Rows: a paragraph, a word in it, and whether the line holding the word
