@@ -324,7 +324,7 @@ void tst_RtfLayout::paragraphBorders()
     const QRectF rect = document->documentLayout()->blockBoundingRect(block);
     const qreal top = TopOf(*document, needle);
     const QTextLine last = block.layout()->lineAt(block.layout()->lineCount() - 1);
-    const qreal bottom = rect.top() + last.y() + last.height();
+    const qreal bottom = rect.top() + last.y() + block.blockFormat().lineHeight(last.height(), 1);
     QStringList drawn;
     for (const BorderStroke &stroke : ParagraphBorderStrokes(block, rect.topLeft())) {
         const QLineF &line = stroke.line;
@@ -353,7 +353,7 @@ void tst_RtfLayout::paragraphBorderGeometry()
     const QTextBlock block = document->firstBlock();
     const QRectF rect = document->documentLayout()->blockBoundingRect(block);
     const QTextLine line = block.layout()->lineAt(0);
-    const qreal bottom = rect.top() + line.y() + line.height();
+    const qreal bottom = rect.top() + line.y() + block.blockFormat().lineHeight(line.height(), 1);
     const qreal left = margin + 48;
     const qreal right = kWidth - margin - 48;
     QMap<QString, QLineF> sides;
@@ -880,6 +880,16 @@ void tst_RtfLayout::asLibreOfficeSpacesIt_data()
               "\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\intbl r2\\cell\\cell\\row\\pard after\\par"
         << "c1"
         << "r2" << qreal(180) << QStringList();
+    QTest::newRow("a paragraph in LibreOffice's hairline box")
+        << QByteArray("\\pard\\sa283 Before\\par\\pard\\sa283\\box\\brdrhair\\brdrw1\\brsp57 Boxed\\par"
+                      "\\pard\\sa283 After\\par")
+        << "Before"
+        << "After" << qreal(80.13) << QStringList();
+    QTest::newRow("a box's bottom line, in a face Qt spaces wider") << QByteArray(
+        "{\\fonttbl{\\f1\\fswiss Carlito;}}\\f1\\fs22\\pard\\box\\brdrs\\brdrw10\\brsp40 Boxed\\par"
+        "\\pard Next\\par") << "rule below Boxed"
+                                                                    << "Next" << qreal(14.1)
+                                                                    << QStringList {"Carlito"};
 }
 
 void tst_RtfLayout::asLibreOfficeSpacesIt()
