@@ -890,6 +890,12 @@ void tst_RtfLayout::asLibreOfficeSpacesIt_data()
         "\\pard Next\\par") << "rule below Boxed"
                                                                     << "Next" << qreal(14.1)
                                                                     << QStringList {"Carlito"};
+    QTest::newRow("a Chinese line in a font that lacks its characters") << QByteArray(
+        "{\\fonttbl{\\f1\\fswiss DejaVu Sans;}}\\pard\\sl276\\slmult1\\sa140 Before\\par"
+        "\\pard\\sl276\\slmult1\\sa140 Chinese: {\\f1 \\u20320?\\u22909?\\u19990?\\u30028?}\\par"
+        "\\pard\\sl276\\slmult1\\sa140 After\\par") << "Before"
+                                                                        << "After" << qreal(61.33)
+                                                                        << QStringList {"DejaVu Sans"};
 }
 
 void tst_RtfLayout::asLibreOfficeSpacesIt()
@@ -903,6 +909,8 @@ void tst_RtfLayout::asLibreOfficeSpacesIt()
         if (QFontInfo(QFont(family)).family() != family)
             QSKIP("a font the file names is not installed here");
     }
+    if (rtf.contains("\\u20320") && QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        QSKIP("no font here draws Chinese");
     const auto document = Laid(rtf);
     const qreal top = BaselineOrRule(*document, from);
     const qreal bottom = BaselineOrRule(*document, to);
