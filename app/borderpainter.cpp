@@ -13,9 +13,10 @@
 
 namespace {
 
-// A block's text area in the document: from its first line's top to its last
-// line's bottom, and across the width its lines may take, hanging first
-// line included.
+// A block's text area in the document: from its first line's top to where
+// its last line ends (the line's pitch, which may be less than the height
+// Qt gives its glyphs), and across the width its lines may take, hanging
+// first line included.
 QRectF TextArea(const QTextBlock &block, QPointF topLeft)
 {
     const QTextLayout *layout = block.layout();
@@ -25,7 +26,7 @@ QRectF TextArea(const QTextBlock &block, QPointF topLeft)
     const qreal left = topLeft.x() + format.leftMargin() + std::min<qreal>(0, format.textIndent());
     const qreal right = topLeft.x() + last.x() + last.width();
     return QRectF(QPointF(left, topLeft.y() + first.y()),
-                  QPointF(right, topLeft.y() + last.y() + last.height()));
+                  QPointF(right, topLeft.y() + last.y() + format.lineHeight(last.height(), 1)));
 }
 
 bool SameCell(const QTextBlock &a, const QTextBlock &b)
@@ -115,7 +116,9 @@ std::vector<BorderStroke> ParagraphBorderStrokes(const QTextBlock &block, QPoint
 
 void DrawBorderStroke(QPainter &painter, const BorderStroke &stroke, const QColor &textColour)
 {
-    QPen pen(stroke.colour.isValid() ? stroke.colour : textColour, stroke.width, stroke.style, Qt::FlatCap);
+    // A line thinner than a pixel still shows, a pixel wide.
+    QPen pen(stroke.colour.isValid() ? stroke.colour : textColour, std::max<qreal>(stroke.width, 1),
+             stroke.style, Qt::FlatCap);
     painter.setPen(pen);
     painter.drawLine(stroke.line);
 }

@@ -73,6 +73,29 @@ qreal XOf(QTextDocument &document, const QString &needle, int offset = 0)
     return line.isValid() ? line.cursorToX(at) : -1;
 }
 
+// Where the baseline of the line holding `needle` lies; for "rule below
+// NEEDLE", where the middle of its paragraph's bottom border lies.
+qreal BaselineOrRule(QTextDocument &document, const QString &needle)
+{
+    static const QString rule = QStringLiteral("rule below ");
+    const bool below = needle.startsWith(rule);
+    const QTextCursor found = document.find(below ? needle.mid(rule.size()) : needle);
+    if (found.isNull())
+        return -1;
+    const QTextBlock block = found.block();
+    const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+    if (below) {
+        qreal lowest = -1;
+        for (const BorderStroke &stroke : ParagraphBorderStrokes(block, rect.topLeft())) {
+            if (stroke.line.dy() == 0)
+                lowest = std::max(lowest, stroke.line.y1());
+        }
+        return lowest;
+    }
+    const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+    return rect.top() + line.y() + line.ascent();
+}
+
 } // namespace
 
 class tst_RtfLayout : public QObject
@@ -117,6 +140,8 @@ private slots:
     void listLabelsAtFullSize_data();
     void listLabelsAtFullSize();
     void notesFollowAShortRule();
+    void asLibreOfficeSpacesIt_data();
+    void asLibreOfficeSpacesIt();
 };
 
 // Rows: a paragraph, the text to find, the character in it whose edge is
@@ -299,7 +324,7 @@ void tst_RtfLayout::paragraphBorders()
     const QRectF rect = document->documentLayout()->blockBoundingRect(block);
     const qreal top = TopOf(*document, needle);
     const QTextLine last = block.layout()->lineAt(block.layout()->lineCount() - 1);
-    const qreal bottom = rect.top() + last.y() + last.height();
+    const qreal bottom = rect.top() + last.y() + block.blockFormat().lineHeight(last.height(), 1);
     QStringList drawn;
     for (const BorderStroke &stroke : ParagraphBorderStrokes(block, rect.topLeft())) {
         const QLineF &line = stroke.line;
@@ -328,7 +353,7 @@ void tst_RtfLayout::paragraphBorderGeometry()
     const QTextBlock block = document->firstBlock();
     const QRectF rect = document->documentLayout()->blockBoundingRect(block);
     const QTextLine line = block.layout()->lineAt(0);
-    const qreal bottom = rect.top() + line.y() + line.height();
+    const qreal bottom = rect.top() + line.y() + block.blockFormat().lineHeight(line.height(), 1);
     const qreal left = margin + 48;
     const qreal right = kWidth - margin - 48;
     QMap<QString, QLineF> sides;
@@ -833,6 +858,67 @@ void tst_RtfLayout::asItsWriterLaidIt()
                                 .arg(due.x())
                                 .arg(due.y())));
     }
+}
+
+// Rows: a small file, two places in it (a line's baseline, or a border) and
+// how far apart LibreOffice puts them, in pixels (its PDF at 96 dpi), with
+// the families the file needs.
+void tst_RtfLayout::asLibreOfficeSpacesIt_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<qreal>("distance");
+    QTest::addColumn<QStringList>("families");
+    const QByteArray nested
+        = "\\pard\\intbl\\itap2 a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\trgaph108"
+          "\\cellx1400\\cellx2800\\nestrow}";
+    QTest::newRow("a row of \\trrh, its cell holding a nested table")
+        << "\\trowd\\trgaph108\\trrh2700\\cellx3000\\cellx6000" + nested + nested
+            + "{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell c1\\cell"
+              "\\trowd\\trgaph108\\trrh2700\\cellx3000\\cellx6000\\row"
+              "\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\intbl r2\\cell\\cell\\row\\pard after\\par"
+        << "c1"
+        << "r2" << qreal(180) << QStringList();
+    QTest::newRow("a paragraph in LibreOffice's hairline box")
+        << QByteArray("\\pard\\sa283 Before\\par\\pard\\sa283\\box\\brdrhair\\brdrw1\\brsp57 Boxed\\par"
+                      "\\pard\\sa283 After\\par")
+        << "Before"
+        << "After" << qreal(80.13) << QStringList();
+    QTest::newRow("a box's bottom line, in a face Qt spaces wider") << QByteArray(
+        "{\\fonttbl{\\f1\\fswiss Carlito;}}\\f1\\fs22\\pard\\box\\brdrs\\brdrw10\\brsp40 Boxed\\par"
+        "\\pard Next\\par") << "rule below Boxed"
+                                                                    << "Next" << qreal(14.1)
+                                                                    << QStringList {"Carlito"};
+    QTest::newRow("a Chinese line in a font that lacks its characters") << QByteArray(
+        "{\\fonttbl{\\f1\\fswiss DejaVu Sans;}}\\pard\\sl276\\slmult1\\sa140 Before\\par"
+        "\\pard\\sl276\\slmult1\\sa140 Chinese: {\\f1 \\u20320?\\u22909?\\u19990?\\u30028?}\\par"
+        "\\pard\\sl276\\slmult1\\sa140 After\\par") << "Before"
+                                                                        << "After" << qreal(61.33)
+                                                                        << QStringList {"DejaVu Sans"};
+}
+
+void tst_RtfLayout::asLibreOfficeSpacesIt()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(qreal, distance);
+    QFETCH(QStringList, families);
+    for (const QString &family : families) {
+        if (QFontInfo(QFont(family)).family() != family)
+            QSKIP("a font the file names is not installed here");
+    }
+    if (rtf.contains("\\u20320") && QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        QSKIP("no font here draws Chinese");
+    const auto document = Laid(rtf);
+    const qreal top = BaselineOrRule(*document, from);
+    const qreal bottom = BaselineOrRule(*document, to);
+    QVERIFY2(top >= 0 && bottom >= 0, "both places are in the document");
+    QVERIFY2(
+        qAbs(bottom - top - distance) <= 1.0,
+        qPrintable(
+            QStringLiteral("%1 px apart; LibreOffice puts them %2 apart").arg(bottom - top).arg(distance)));
 }
 
 // Rows: a paragraph, a word in it, and whether the line holding the word

@@ -9,12 +9,25 @@ namespace {
 
 constexpr int kBordersProperty = QTextFormat::UserProperty + 0x4B4;
 constexpr int kNoteRuleProperty = QTextFormat::UserProperty + 0x4B5;
-constexpr int kThinnestTwips = 15; // a pixel: writers' width 0 and hairlines
+constexpr int kThinnestTwips = 15; // a pixel: writers' width 0
+constexpr int kPointTwips = 20;
 
+// A line as thick as the file says, however thin; a double line's two
+// lines and the gap between them at least a pixel each, so that it shows as
+// two.
 int LineTwips(const RtfBorder &border)
 {
-    const int width = std::max(border.width, kThinnestTwips);
+    int width = border.width > 0 ? border.width : kThinnestTwips;
+    if (border.style == RtfBorder::Style::Double)
+        width = std::max(width, kThinnestTwips);
     return border.style == RtfBorder::Style::Thick ? 2 * width : width; // "double thickness"
+}
+
+// Word keeps a border's space from the text in whole points, LibreOffice
+// too: \brsp57 is 2 pt.
+int SpaceTwips(const RtfBorder &border)
+{
+    return std::max(border.space, 0) / kPointTwips * kPointTwips;
 }
 
 ParagraphBorderLine::Style LineStyle(RtfBorder::Style style)
@@ -46,7 +59,7 @@ ParagraphBorderLine BorderLineFor(const RtfBorder &border, const RtfTables &tabl
     if (!line.Drawn())
         return line;
     line.width = TwipsToDocumentPixels(LineTwips(border));
-    line.space = TwipsToDocumentPixels(border.space);
+    line.space = TwipsToDocumentPixels(SpaceTwips(border));
     line.colour = tables.Colour(border.colour);
     return line;
 }
@@ -56,7 +69,7 @@ int BorderReachTwips(const RtfBorder &border)
     if (border.style == RtfBorder::Style::None)
         return 0;
     const int line = LineTwips(border);
-    return border.space + (border.style == RtfBorder::Style::Double ? 3 * line : line);
+    return SpaceTwips(border) + (border.style == RtfBorder::Style::Double ? 3 * line : line);
 }
 
 bool HasDrawnBorder(const RtfParaBorders &borders)

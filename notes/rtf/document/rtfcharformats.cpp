@@ -3,6 +3,7 @@
 #include "notes/rtf/document/doubleunderline.h"
 #include "notes/rtf/document/fontmetrics.h"
 
+#include <QFontDatabase>
 #include <QRawFont>
 #include <QTextDocument>
 
@@ -290,6 +291,23 @@ bool RtfCharFormats::FallsBack(QStringView text, const RtfCharFormat &chr)
         if (m_fallsBack.size() >= kMaxCachedFormats)
             m_fallsBack.clear();
         known = m_fallsBack.insert(fontPart, !QRawFont::fromFont(font).supportsCharacter(code));
+    }
+    return known.value();
+}
+
+bool RtfCharFormats::FontIsHere(const RtfCharFormat &chr)
+{
+    const RtfCharFormat fontPart = FontPart(chr);
+    auto known = m_fontIsHere.constFind(fontPart);
+    if (known == m_fontIsHere.constEnd()) {
+        const QStringList families = For(fontPart).fontFamilies().toStringList();
+        if (m_fontIsHere.size() >= kMaxCachedFormats)
+            m_fontIsHere.clear();
+        known = m_fontIsHere.insert(
+            fontPart,
+            families.isEmpty() || std::any_of(families.begin(), families.end(), [](const QString &family) {
+                return QFontDatabase::hasFamily(family);
+            }));
     }
     return known.value();
 }

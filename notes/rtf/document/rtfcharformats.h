@@ -34,6 +34,8 @@ public:
     RtfFontLines LinesOf(const RtfCharFormat &chr);
     // Whether East Asian characters of `text` are drawn from a fallback font.
     bool FallsBack(QStringView text, const RtfCharFormat &chr);
+    // Whether the format's font, or the face that stands in for it, is here.
+    bool FontIsHere(const RtfCharFormat &chr);
     // The font or colour table changed: formats made from them are stale.
     void TablesChanged() { m_charFormats.clear(); }
 
@@ -48,4 +50,5 @@ private:
     QHash<RtfCharFormat, RtfFontLines> m_fontLines; // by the format's font part alone
     std::optional<std::pair<RtfCharFormat, RtfFontLines>> m_lastFontLines; // looked up last
     QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font; likewise
+    QHash<RtfCharFormat, bool> m_fontIsHere; // likewise
 };

@@ -318,6 +318,8 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     layout.labelShift = m_labelShift.Take();
     if (m_building.fallsBack && para.lineSpacing == 0)
         layout.ownLine = m_building.tallestOwnLine;
+    else if (m_building.fallsBack && para.lineSpacing > 0 && para.lineMultiple)
+        layout.ownLine = m_building.tallestOwnLine * para.lineSpacing / 240.0;
     // Qt scales a line holding a picture as a whole, and the picture would
     // run into the line below.
     if (m_building.hasPicture)
@@ -336,13 +338,15 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
 // Qt makes a line as tall as the tallest font drawing it, fallback fonts
 // too: Japanese in a Japanese font the system lacks came out a line and a
 // ninth as tall, in a fallback font of metrics of its own. Word processors
-// space lines by the file's fonts; text in a font that is not here is
-// spaced as the document's font would be.
+// space lines by the file's fonts, a font here that lacks the characters
+// too; text in a font that is not here is spaced as the document's font
+// would be.
 void RtfDocumentSink::MeasureRun(QStringView text, const RtfCharFormat &chr)
 {
     RtfCharFormat measured = chr;
     if (m_formats.FallsBack(text, chr)) {
-        measured.font = -1;
+        if (!m_formats.FontIsHere(chr))
+            measured.font = -1;
         m_building.fallsBack = true;
     }
     m_building.tallestOwnLine = std::max(m_building.tallestOwnLine, m_formats.LinesOf(measured).single);

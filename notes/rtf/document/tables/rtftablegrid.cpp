@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -133,6 +135,8 @@ bool MergeStaysCheap(int rowSpan, int paragraphs)
         <= RtfLimit::kMergedCellWorkPerPart * (rowSpan + paragraphs) + RtfLimit::kMergedCellWorkAllowance;
 }
 
+qreal EstimatedTableHeight(const RtfTables &tables, RtfCollectedTable &table);
+
 class TableBuilder
 {
 public:
@@ -145,6 +149,8 @@ public:
     { }
 
     QTextTable *Build(QTextCursor &cursor);
+    // How tall the table will stand once built.
+    qreal EstimatedHeight();
 
 private:
     void ComputeColumns();
@@ -460,11 +466,16 @@ qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) co
     int breaks = 0;
     qreal spacing = 1; // a proportional line height's share
     std::vector<qreal> pictures;
+    bool afterTable = false; // a nested table came since the last paragraph
     const auto spacingOf = [](const QTextBlockFormat &format) {
         return format.lineHeightType() == QTextBlockFormat::ProportionalHeight ? format.lineHeight() / 100
                                                                                : 1.0;
     };
+    const auto empty = [&] { return line == 0 && breaks == 0 && pictures.empty(); };
     const auto endParagraph = [&] {
+        // The paragraph Qt keeps after a nested table takes no line.
+        if (std::exchange(afterTable, false) && empty())
+            return;
         if (line == 0) {
             line = QtLineHeight(QFont());
             descent = QFontMetricsF(QFont()).descent();
@@ -498,6 +509,12 @@ qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) co
             advance += metrics.horizontalAdvance(text);
         } else if (op.kind == RtfCellOp::Kind::Image) {
             pictures.push_back(m_table.formats[size_t(op.index)].toImageFormat().height());
+        } else if (op.kind == RtfCellOp::Kind::Table) {
+            // The empty paragraph a nested table is put into takes no line.
+            if (!empty())
+                endParagraph();
+            height += EstimatedTableHeight(m_tables, *m_table.nested[size_t(op.index)]);
+            afterTable = true;
         }
     }
     endParagraph();
@@ -608,6 +625,31 @@ QTextTable *TableBuilder::Build(QTextCursor &cursor)
     return table;
 }
 
+// Each row as tall as its tallest cell and at least its own height; a
+// cell spanning rows adds nothing.
+qreal TableBuilder::EstimatedHeight()
+{
+    ComputeColumns();
+    PlaceCells();
+    FillGaps();
+    std::vector<qreal> rows(m_last - m_first, 0);
+    for (GridCell &cell : m_cells) {
+        qreal &row = rows[size_t(cell.row)];
+        row = std::max(row, TwipsToDocumentPixels(std::abs(cell.rowDefinition->height)));
+        if (cell.rowSpan != 1)
+            continue;
+        cell.textScale = TextScale(cell);
+        qreal height = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Top, 0)
+                                             + PaddingTwips(cell, RtfSide::Bottom, 0))
+            + EstimatedContentHeight(cell, TextWidth(cell));
+        if (cell.definition)
+            height
+                += BorderPixels(BorderOf(cell, RtfSide::Top)) + BorderPixels(BorderOf(cell, RtfSide::Bottom));
+        row = std::max(row, height);
+    }
+    return std::accumulate(rows.begin(), rows.end(), qreal(0));
+}
+
 // Whether a row's cells may span grid columns or rows: its layout differs
 // from the row before it, or it merges cells.
 bool MaySpan(const std::deque<RtfCollectedRow> &rows, size_t first, size_t row)
@@ -620,39 +662,51 @@ bool MaySpan(const std::deque<RtfCollectedRow> &rows, size_t first, size_t row)
     });
 }
 
+// Where the table that starts at row `first` ends: as many rows as keep the
+// grid in proportion to their cells, and the cells to merge few enough:
+// Qt's merge costs time in proportion to the whole table.
+size_t PartEnd(const std::deque<RtfCollectedRow> &rows, size_t first)
+{
+    std::vector<int> edges;
+    qsizetype cells = 0;
+    int spanningRows = 0;
+    size_t last = first;
+    while (last < rows.size()) {
+        const std::vector<int> own = RowEdges(*rows[last].definition, CellCount(rows[last]));
+        std::vector<int> merged;
+        std::set_union(edges.begin(), edges.end(), own.begin(), own.end(), std::back_inserter(merged));
+        const qsizetype rowCells = qsizetype(own.size()) - 1;
+        const qsizetype grid = qsizetype(last - first + 1) * (qsizetype(merged.size()) - 1);
+        if (last > first && grid > RtfLimit::kMaxGridPerCell * (cells + rowCells) + RtfLimit::kGridAllowance)
+            break;
+        if (MaySpan(rows, first, last) && ++spanningRows > RtfLimit::kMaxSpanningRows)
+            break;
+        edges.swap(merged);
+        cells += rowCells;
+        ++last;
+    }
+    return last;
+}
+
+qreal EstimatedTableHeight(const RtfTables &tables, RtfCollectedTable &table)
+{
+    qreal height = 0;
+    for (size_t first = 0, last = 0; first < table.rows.size(); first = last) {
+        last = PartEnd(table.rows, first);
+        height += TableBuilder(tables, table, first, last).EstimatedHeight();
+    }
+    return height;
+}
+
 } // namespace
 
 void BuildTableGrid(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table,
                     std::vector<QTextTable *> *built)
 {
-    std::deque<RtfCollectedRow> &rows = table.rows;
-    size_t first = 0;
-    while (first < rows.size()) {
-        // As many rows as keep the grid in proportion to their cells, and
-        // the cells to merge few enough: Qt's merge costs time in proportion
-        // to the whole table.
-        std::vector<int> edges;
-        qsizetype cells = 0;
-        int spanningRows = 0;
-        size_t last = first;
-        while (last < rows.size()) {
-            const std::vector<int> own = RowEdges(*rows[last].definition, CellCount(rows[last]));
-            std::vector<int> merged;
-            std::set_union(edges.begin(), edges.end(), own.begin(), own.end(), std::back_inserter(merged));
-            const qsizetype rowCells = qsizetype(own.size()) - 1;
-            const qsizetype grid = qsizetype(last - first + 1) * (qsizetype(merged.size()) - 1);
-            if (last > first
-                && grid > RtfLimit::kMaxGridPerCell * (cells + rowCells) + RtfLimit::kGridAllowance)
-                break;
-            if (MaySpan(rows, first, last) && ++spanningRows > RtfLimit::kMaxSpanningRows)
-                break;
-            edges.swap(merged);
-            cells += rowCells;
-            ++last;
-        }
+    for (size_t first = 0, last = 0; first < table.rows.size(); first = last) {
+        last = PartEnd(table.rows, first);
         QTextTable *made = TableBuilder(tables, table, first, last).Build(cursor);
         if (built)
             built->push_back(made);
-        first = last;
     }
 }
