@@ -1,25 +1,21 @@
 #include "notes/rtf/document/doubleunderline.h"
 
+#include "notes/rtf/document/formatproperty.h"
+
 #include <QTextCharFormat>
 #include <QTextDocument>
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kDoubleUnderlineProperty = QTextFormat::UserProperty + 0x4B3;
-
-} // namespace
-
 void SetDoubleUnderline(QTextCharFormat &format)
 {
     format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    format.setProperty(kDoubleUnderlineProperty, true);
+    format.setProperty(FormatProperty::kDoubleUnderline, true);
 }
 
 bool HasDoubleUnderline(const QTextCharFormat &format)
 {
-    return format.boolProperty(kDoubleUnderlineProperty);
+    return format.boolProperty(FormatProperty::kDoubleUnderline);
 }
 
 bool HasDoubleUnderlines(const QTextDocument &document)
