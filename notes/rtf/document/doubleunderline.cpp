@@ -3,9 +3,6 @@
 #include "notes/rtf/document/formatproperty.h"
 
 #include <QTextCharFormat>
-#include <QTextDocument>
-
-#include <algorithm>
 
 void SetDoubleUnderline(QTextCharFormat &format)
 {
@@ -13,15 +10,7 @@ void SetDoubleUnderline(QTextCharFormat &format)
     format.setProperty(FormatProperty::kDoubleUnderline, true);
 }
 
-bool HasDoubleUnderline(const QTextCharFormat &format)
+bool HasDoubleUnderline(const QTextFormat &format)
 {
-    return format.boolProperty(FormatProperty::kDoubleUnderline);
-}
-
-bool HasDoubleUnderlines(const QTextDocument &document)
-{
-    const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.isCharFormat() && HasDoubleUnderline(format.toCharFormat());
-    });
+    return format.isCharFormat() && format.boolProperty(FormatProperty::kDoubleUnderline);
 }

@@ -10,7 +10,7 @@
 // its group and a place in kAll.
 namespace FormatProperty {
 
-// --- marks the notes box draws itself: Qt does not
+// --- marks the notes box draws itself (app/notemarks.h): Qt does not
 
 // A paragraph's stops that have leaders, as points (position, TabLeader):
 // Qt leaves a tab's space empty (rtf/document/tabmarks.h).

@@ -3,7 +3,6 @@
 #include "notes/rtf/document/formatproperty.h"
 
 #include <QTextBlockFormat>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -90,13 +89,10 @@ ParagraphBorders ParagraphBordersOf(const QTextBlockFormat &format)
     return borders;
 }
 
-bool HasParagraphBorders(const QTextDocument &document)
+bool HasParagraphBorders(const QTextFormat &format)
 {
-    const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.hasProperty(FormatProperty::kParagraphBorders)
-            || format.hasProperty(FormatProperty::kNoteRule);
-    });
+    return format.hasProperty(FormatProperty::kParagraphBorders)
+        || format.hasProperty(FormatProperty::kNoteRule);
 }
 
 void SetNoteRule(QTextBlockFormat &format)

@@ -2,10 +2,6 @@
 
 #include "notes/rtf/document/formatproperty.h"
 
-#include <QTextDocument>
-
-#include <algorithm>
-
 void SetTabLeaders(QTextBlockFormat &format, const QList<TabLeaderStop> &stops)
 {
     if (stops.isEmpty())
@@ -55,12 +51,12 @@ QList<qreal> TabBars(const QTextBlockFormat &format)
     return positions;
 }
 
-bool HasTabMarks(const QTextDocument &document)
+bool HasTabLeaders(const QTextFormat &format)
 {
-    const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.isBlockFormat()
-            && (format.hasProperty(FormatProperty::kTabLeaders)
-                || format.hasProperty(FormatProperty::kTabBars));
-    });
+    return format.isBlockFormat() && format.hasProperty(FormatProperty::kTabLeaders);
+}
+
+bool HasTabBars(const QTextFormat &format)
+{
+    return format.isBlockFormat() && format.hasProperty(FormatProperty::kTabBars);
 }
