@@ -5,9 +5,9 @@
 #include <array>
 
 // The properties the program keeps in Qt's text formats beside Qt's own,
-// each with why. They live only as long as their document: nothing saves or
-// reads them, but each id is used once. A new one takes the next free id of
-// its group and a place in kAll.
+// each with why. They live only as long as their document (nothing writes
+// them to a file), and each id is used once. A new one takes the next free
+// id of its group and a place in kAll.
 namespace FormatProperty {
 
 // --- marks the notes box draws itself (app/notemarks.h): Qt does not
@@ -17,7 +17,7 @@ namespace FormatProperty {
 inline constexpr int kTabLeaders = QTextFormat::UserProperty + 0x4B1;
 // A paragraph's bar tabs, as positions: Qt knows no bar tabs.
 inline constexpr int kTabBars = QTextFormat::UserProperty + 0x4B2;
-// Text underlined twice (\uldb): Qt draws the first line, the box the second.
+// Text underlined twice (\uldb): Qt draws one line, the box the second.
 inline constexpr int kDoubleUnderline = QTextFormat::UserProperty + 0x4B3;
 // A paragraph's borders, side by side (paragraphborders.h): Qt draws
 // borders round frames and cells, not round paragraphs.
