@@ -122,3 +122,10 @@ void DrawBorderStroke(QPainter &painter, const BorderStroke &stroke, const QColo
     painter.setPen(pen);
     painter.drawLine(stroke.line);
 }
+
+void PaintParagraphBorders(QPainter &painter, const QTextBlock &block, QPointF topLeft,
+                           const QColor &textColour)
+{
+    for (const BorderStroke &stroke : ParagraphBorderStrokes(block, topLeft))
+        DrawBorderStroke(painter, stroke, textColour);
+}

@@ -1,15 +1,10 @@
 #include "app/richtextbox.h"
 
 #include "app/backgroundwork.h"
-#include "app/borderpainter.h"
 #include "app/plainnoteslayout.h"
 #include "app/smoothpictures.h"
-#include "app/tabmarkpainter.h"
-#include "app/underlinepainter.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
-#include "notes/rtf/document/doubleunderline.h"
-#include "notes/rtf/document/paragraphborders.h"
 #include "notes/rtf/document/rtflimits.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -20,7 +15,6 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPen>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -353,9 +347,7 @@ void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
         fresh->setPageSize(QSizeF(fresh->pageSize().width(), -1));
         setDocument(fresh);
     }
-    m_tabMarks = HasTabMarks(*fresh);
-    m_doubleUnderlines = HasDoubleUnderlines(*fresh);
-    m_paragraphBorders = HasParagraphBorders(*fresh);
+    m_marks = NoteMarks(*fresh);
     watch(fresh);
     delete between;
     if (ours)
@@ -501,20 +493,24 @@ void RichTextBox::layOutToTheEnd()
     }
 }
 
+// Qt draws the text between the marks the box draws under it and those it
+// draws over it (see NoteMark).
 void RichTextBox::paintEvent(QPaintEvent *event)
 {
+    if (m_marks.IsEmpty()) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    const std::vector<BlockInSight> blocks = blocksInSight(event->rect());
+    paintMarks(blocks, MarkPhase::UnderText);
     QTextEdit::paintEvent(event);
-    paintMarks(event->rect());
+    paintMarks(blocks, MarkPhase::OverText);
 }
 
-// Qt leaves the space of a tab empty, draws no bar tabs nor paragraph
-// borders, and underlines once: the leaders a paragraph's stops have, its
-// bars, its borders and the second line of a double underline are drawn
-// over the text, for the blocks in sight.
-void RichTextBox::paintMarks(const QRect &area)
+// The blocks that reach into `area` of the viewport, each with where its
+// layout sits in the document.
+std::vector<BlockInSight> RichTextBox::blocksInSight(const QRect &area) const
 {
-    if (!m_tabMarks && !m_doubleUnderlines && !m_paragraphBorders)
-        return;
     // Cells side by side come one after another: this many blocks around the
     // area are looked at, at most, however the tables in sight are laid out.
     constexpr int kMostBlocks = 4000;
@@ -531,25 +527,22 @@ void RichTextBox::paintMarks(const QRect &area)
          && layout->blockBoundingRect(block.previous()).bottom() >= shown.top();
          ++back)
         block = block.previous();
+    std::vector<BlockInSight> blocks;
+    for (int seen = 0; block.isValid() && seen < kMostBlocks && !below(block); block = block.next(), ++seen)
+        blocks.push_back({block, layout->blockBoundingRect(block).topLeft()});
+    return blocks;
+}
+
+// Qt leaves the space of a tab empty, draws no bar tabs nor paragraph
+// borders, and underlines once: the box draws those marks of the blocks in
+// sight itself, each in its phase.
+void RichTextBox::paintMarks(const std::vector<BlockInSight> &blocks, MarkPhase phase)
+{
+    if (!m_marks.Has(phase))
+        return;
     QPainter painter(viewport());
-    painter.translate(-scroll);
-    const QColor text = palette().color(QPalette::Text);
-    for (int seen = 0; block.isValid() && seen < kMostBlocks && !below(block); block = block.next(), ++seen) {
-        const QPointF topLeft = layout->blockBoundingRect(block).topLeft();
-        for (const TabLeaderRun &run : TabLeaderRuns(block, topLeft))
-            DrawTabLeader(painter, run, text);
-        painter.setPen(QPen(text, 1));
-        for (const QLineF &bar : TabBarLines(block, topLeft))
-            painter.drawLine(bar);
-        if (m_doubleUnderlines) {
-            for (const SecondUnderline &underline : SecondUnderlines(block, topLeft))
-                DrawSecondUnderline(painter, underline, text);
-        }
-        if (m_paragraphBorders) {
-            for (const BorderStroke &stroke : ParagraphBorderStrokes(block, topLeft))
-                DrawBorderStroke(painter, stroke, text);
-        }
-    }
+    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    m_marks.Paint(painter, phase, blocks, palette().color(QPalette::Text));
 }
 
 // Once wrapping anywhere, the notes stay so until another file is opened:

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/notemarks.h"
 #include "notes/fileresult.h"
 #include "notes/noteload.h"
 
 #include <QTextEdit>
 
 #include <atomic>
+#include <vector>
 
 class PlainNotesLayout;
 
@@ -59,14 +61,13 @@ private:
     void keepInView(qreal top, qreal change);
     void checkRuns(int position, int added);
     void wrapAnywhere();
-    void paintMarks(const QRect &area);
+    std::vector<BlockInSight> blocksInSight(const QRect &area) const;
+    void paintMarks(const std::vector<BlockInSight> &blocks, MarkPhase phase);
     void layOutToTheEnd();
 
-    // Loaded notes with leaders or bar tabs, double underlines or paragraph
-    // borders, which the box draws (paintMarks); the user's edits add none.
-    bool m_tabMarks = false;
-    bool m_doubleUnderlines = false;
-    bool m_paragraphBorders = false;
+    // What the loaded notes have of what the box draws itself (paintMarks);
+    // the user's edits add none.
+    NoteMarks m_marks;
     // Whether the notes have the tall page (see NeedsNotesPage).
     bool m_tallPage = false;
     // Of the notes' formats, those seen to hold no formatting: notes laid

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -121,4 +122,20 @@ void DrawTabLeader(QPainter &painter, const TabLeaderRun &run, const QColor &tex
     painter.setPen(colour);
     painter.drawText(QPointF(start, run.baseline), glyph.repeated(count));
     painter.restore();
+}
+
+void PaintTabLeaders(QPainter &painter, const QTextBlock &block, QPointF topLeft, const QColor &textColour)
+{
+    for (const TabLeaderRun &run : TabLeaderRuns(block, topLeft))
+        DrawTabLeader(painter, run, textColour);
+}
+
+void PaintTabBars(QPainter &painter, const QTextBlock &block, QPointF topLeft, const QColor &textColour)
+{
+    const std::vector<QLineF> bars = TabBarLines(block, topLeft);
+    if (bars.empty())
+        return;
+    painter.setPen(QPen(textColour, 1));
+    for (const QLineF &bar : bars)
+        painter.drawLine(bar);
 }

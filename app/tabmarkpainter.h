@@ -12,7 +12,9 @@ class QPainter;
 class QTextBlock;
 
 // How the notes box draws the tab leaders and bar tabs of a laid-out
-// paragraph (notes/rtf/document/tabmarks.h), over the text Qt draws.
+// paragraph (notes/rtf/document/tabmarks.h), over the text Qt draws. The
+// box's list of marks (app/notemarks.cpp) names PaintTabLeaders and
+// PaintTabBars.
 
 // A leader as laid out: from `left` to `right` on the line whose baseline is
 // at `baseline`, in the document's coordinates, drawn in the tab's font and
@@ -36,3 +38,7 @@ void DrawTabLeader(QPainter &painter, const TabLeaderRun &run, const QColor &tex
 // coordinates (see TabLeaderRuns), each from its first line's top to its
 // last line's bottom.
 std::vector<QLineF> TabBarLines(const QTextBlock &block, QPointF topLeft);
+
+// Draw a block's leaders, its bars (see NoteMark::paint).
+void PaintTabLeaders(QPainter &painter, const QTextBlock &block, QPointF topLeft, const QColor &textColour);
+void PaintTabBars(QPainter &painter, const QTextBlock &block, QPointF topLeft, const QColor &textColour);

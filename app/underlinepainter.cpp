@@ -63,3 +63,10 @@ void DrawSecondUnderline(QPainter &painter, const SecondUnderline &underline, co
     painter.fillRect(QRectF(line.x1(), line.y1() - underline.width / 2, line.dx(), underline.width),
                      underline.colour.isValid() ? underline.colour : textColour);
 }
+
+void PaintSecondUnderlines(QPainter &painter, const QTextBlock &block, QPointF topLeft,
+                           const QColor &textColour)
+{
+    for (const SecondUnderline &underline : SecondUnderlines(block, topLeft))
+        DrawSecondUnderline(painter, underline, textColour);
+}

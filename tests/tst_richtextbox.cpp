@@ -63,6 +63,7 @@ private slots:
     void tabBarsAreDrawn();
     void doubleUnderlinesAreDrawnTwice();
     void paragraphBordersAreDrawnInTheBox();
+    void notesRuleIsDrawnInTheBox();
     void picturesShownSmallKeepTheirThinLines();
     void loadsText_data();
     void loadsText();
@@ -304,6 +305,34 @@ void tst_RichTextBox::paragraphBordersAreDrawnInTheBox()
     QVERIFY(frame.left() < text.left() && frame.top() < text.top());
     QVERIFY(frame.bottom() > text.bottom()
             && frame.bottom() < notes->documentLayout()->blockBoundingRect(notes->lastBlock()).top());
+}
+
+// Notes with no mark but the short rule above their notes: the rule shows,
+// a quarter of the note's width, between the body and the first note.
+void tst_RichTextBox::notesRuleIsDrawnInTheBox()
+{
+    RichTextBox box;
+    box.resize(400, 160);
+    QVERIFY(
+        box.LoadFile(writeFile("{\\rtf1 Body{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note.}"
+                               "\\par}"))
+            .ok);
+    const QImage shot = box.viewport()->grab().toImage();
+    const QTextDocument *notes = box.document();
+    const QTextBlock noteBlock = notes->find(QStringLiteral("Note.")).block();
+    const QRectF note = notes->documentLayout()->blockBoundingRect(noteBlock);
+    const QRectF body = notes->documentLayout()->blockBoundingRect(notes->firstBlock());
+    const int noteText = int(note.top() + noteBlock.layout()->lineAt(0).y());
+    // The most inked row between the body's text and the note's.
+    int inked = 0;
+    for (int y = int(body.bottom()) + 1; y < noteText; ++y) {
+        int dark = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 160;
+        inked = qMax(inked, dark);
+    }
+    QVERIFY2(qAbs(inked - note.width() / 4) <= 2,
+             qPrintable(QStringLiteral("%1 pixels inked, of %2").arg(inked).arg(note.width())));
 }
 
 // A scan 400 pixels square with a line one pixel thick, shown 50 pixels

@@ -1,31 +1,16 @@
 #include "notes/rtf/document/doubleunderline.h"
 
+#include "notes/rtf/document/formatproperty.h"
+
 #include <QTextCharFormat>
-#include <QTextDocument>
-
-#include <algorithm>
-
-namespace {
-
-constexpr int kDoubleUnderlineProperty = QTextFormat::UserProperty + 0x4B3;
-
-} // namespace
 
 void SetDoubleUnderline(QTextCharFormat &format)
 {
     format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    format.setProperty(kDoubleUnderlineProperty, true);
+    format.setProperty(FormatProperty::kDoubleUnderline, true);
 }
 
-bool HasDoubleUnderline(const QTextCharFormat &format)
+bool HasDoubleUnderline(const QTextFormat &format)
 {
-    return format.boolProperty(kDoubleUnderlineProperty);
-}
-
-bool HasDoubleUnderlines(const QTextDocument &document)
-{
-    const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.isCharFormat() && HasDoubleUnderline(format.toCharFormat());
-    });
+    return format.isCharFormat() && format.boolProperty(FormatProperty::kDoubleUnderline);
 }

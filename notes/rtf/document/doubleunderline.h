@@ -1,13 +1,10 @@
 #pragma once
 
 class QTextCharFormat;
-class QTextDocument;
+class QTextFormat;
 
 // A double underline (\uldb) as a character format carries it: Qt draws one
 // line of it, the notes box the second (app/underlinepainter.h).
 void SetDoubleUnderline(QTextCharFormat &format);
-bool HasDoubleUnderline(const QTextCharFormat &format);
-
-// Whether any text of `document` is underlined twice: looked up in its
-// formats, which Qt keeps once each.
-bool HasDoubleUnderlines(const QTextDocument &document);
+// Whether `format` is a character format of text underlined twice.
+bool HasDoubleUnderline(const QTextFormat &format);

@@ -1,14 +1,13 @@
 #include "notes/rtf/document/paragraphborders.h"
 
+#include "notes/rtf/document/formatproperty.h"
+
 #include <QTextBlockFormat>
-#include <QTextDocument>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kBordersProperty = QTextFormat::UserProperty + 0x4B4;
-constexpr int kNoteRuleProperty = QTextFormat::UserProperty + 0x4B5;
 constexpr int kThinnestTwips = 15; // a pixel: writers' width 0
 constexpr int kPointTwips = 20;
 
@@ -83,13 +82,13 @@ void SetParagraphBorders(QTextBlockFormat &format, const ParagraphBorders &borde
     QVariantList sides;
     for (const ParagraphBorderLine &line : borders)
         sides << QVariant(QVariantList {int(line.style), line.width, line.space, line.colour});
-    format.setProperty(kBordersProperty, sides);
+    format.setProperty(FormatProperty::kParagraphBorders, sides);
 }
 
 ParagraphBorders ParagraphBordersOf(const QTextBlockFormat &format)
 {
     ParagraphBorders borders;
-    const QVariantList sides = format.property(kBordersProperty).toList();
+    const QVariantList sides = format.property(FormatProperty::kParagraphBorders).toList();
     for (size_t i = 0; i < borders.size() && i < size_t(sides.size()); ++i) {
         const QVariantList values = sides[qsizetype(i)].toList();
         if (values.size() != 4)
@@ -103,21 +102,19 @@ ParagraphBorders ParagraphBordersOf(const QTextBlockFormat &format)
     return borders;
 }
 
-bool HasParagraphBorders(const QTextDocument &document)
+bool HasParagraphBorders(const QTextFormat &format)
 {
-    const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.hasProperty(kBordersProperty) || format.hasProperty(kNoteRuleProperty);
-    });
+    return format.hasProperty(FormatProperty::kParagraphBorders)
+        || format.hasProperty(FormatProperty::kNoteRule);
 }
 
 void SetNoteRule(QTextBlockFormat &format)
 {
-    format.setProperty(kNoteRuleProperty, true);
+    format.setProperty(FormatProperty::kNoteRule, true);
     format.setTopMargin(format.topMargin() + kNoteRuleRoom);
 }
 
 bool HasNoteRule(const QTextBlockFormat &format)
 {
-    return format.boolProperty(kNoteRuleProperty);
+    return format.boolProperty(FormatProperty::kNoteRule);
 }

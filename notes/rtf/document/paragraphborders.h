@@ -7,7 +7,7 @@
 #include <array>
 
 class QTextBlockFormat;
-class QTextDocument;
+class QTextFormat;
 
 // A paragraph's border as its block format carries it for the notes box to
 // draw (app/borderpainter.h), in the document's pixels.
@@ -46,6 +46,5 @@ ParagraphBorders ParagraphBordersOf(const QTextBlockFormat &format);
 void SetNoteRule(QTextBlockFormat &format);
 bool HasNoteRule(const QTextBlockFormat &format);
 constexpr qreal kNoteRuleRoom = 12; // pixels, the rule in the middle
-// Whether any paragraph of `document` has a border or the notes' rule:
-// looked up in its formats, which Qt keeps once each.
-bool HasParagraphBorders(const QTextDocument &document);
+// Whether `format` is a paragraph's with a border or the notes' rule.
+bool HasParagraphBorders(const QTextFormat &format);

@@ -1,5 +1,6 @@
 #include "notes/rtf/document/rtfblockformats.h"
 
+#include "notes/rtf/document/formatproperty.h"
 #include "notes/rtf/document/paragraphborders.h"
 #include "notes/rtf/document/rtftabstops.h"
 #include "notes/rtf/document/tabmarks.h"
@@ -14,9 +15,7 @@ namespace {
 // that differ only there all hash alike, and each new one is compared with
 // all of them, so a file of many tab stops would take time in the square of
 // their number. A property that holds a hash of those lists, as a number,
-// sets them apart; it shows nothing.
-constexpr int kTabsKeyProperty = QTextFormat::UserProperty + 0x4C2;
-
+// sets them apart (FormatProperty::kTabsKey); it shows nothing.
 int TabsKey(const RtfQtTabs &tabs)
 {
     size_t seed = 0;
@@ -160,7 +159,7 @@ QTextBlockFormat RtfBlockFormats::Make(const RtfLaidOutParagraph &paragraph) con
     SetTabLeaders(format, tabs.leaders);
     SetTabBars(format, tabs.bars);
     if (!tabs.positions.isEmpty() || !tabs.leaders.isEmpty() || !tabs.bars.isEmpty())
-        format.setProperty(kTabsKeyProperty, TabsKey(tabs));
+        format.setProperty(FormatProperty::kTabsKey, TabsKey(tabs));
     if (rtf.spaceBefore)
         format.setTopMargin(TwipsToDocumentPixels(rtf.spaceBefore));
     if (rtf.spaceAfter)

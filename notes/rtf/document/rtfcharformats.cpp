@@ -2,6 +2,7 @@
 
 #include "notes/rtf/document/doubleunderline.h"
 #include "notes/rtf/document/fontmetrics.h"
+#include "notes/rtf/document/formatproperty.h"
 
 #include <QFontDatabase>
 #include <QRawFont>
@@ -12,13 +13,6 @@
 namespace {
 
 constexpr int kMaxCachedFormats = 1 << 15;
-// Qt finds a format in its document's table by a hash that takes a
-// list-valued property (a font-family list) by its length alone: formats
-// that differ only there all hash alike, and each new one is compared with
-// all of them, so a file of many fonts would take time in the square of
-// their number. A property that holds the list as one string sets them
-// apart; it shows nothing.
-constexpr int kFamiliesKeyProperty = QTextFormat::UserProperty + 0x4C1;
 
 QTextCharFormat::UnderlineStyle QtUnderline(RtfCharFormat::Underline underline)
 {
@@ -81,15 +75,21 @@ RtfFontFace FaceOf(const RtfCharFormat &rtf, const RtfTables &tables)
 }
 
 // No families is the document's font. Qt takes the first family it has.
+// Qt finds a format in its document's table by a hash that takes a
+// list-valued property (a font-family list) by its length alone: formats
+// that differ only there all hash alike, and each new one is compared with
+// all of them, so a file of many fonts would take time in the square of
+// their number. A property that holds the list as one string sets them
+// apart (FormatProperty::kFamiliesKey); it shows nothing.
 void SetFamilies(QTextCharFormat &format, const QStringList &families, QFont::StyleHint hint)
 {
     format.clearProperty(QTextFormat::FontFamilies);
-    format.clearProperty(kFamiliesKeyProperty);
+    format.clearProperty(FormatProperty::kFamiliesKey);
     format.clearProperty(QTextFormat::FontStyleHint);
     if (families.isEmpty())
         return;
     format.setFontFamilies(families);
-    format.setProperty(kFamiliesKeyProperty, families.join(u','));
+    format.setProperty(FormatProperty::kFamiliesKey, families.join(u','));
     if (hint != QFont::AnyStyle)
         format.setFontStyleHint(hint);
 }

@@ -1,15 +1,6 @@
 #include "notes/rtf/document/tabmarks.h"
 
-#include <QTextDocument>
-
-#include <algorithm>
-
-namespace {
-
-constexpr int kLeadersProperty = QTextFormat::UserProperty + 0x4B1;
-constexpr int kBarsProperty = QTextFormat::UserProperty + 0x4B2;
-
-} // namespace
+#include "notes/rtf/document/formatproperty.h"
 
 void SetTabLeaders(QTextBlockFormat &format, const QList<TabLeaderStop> &stops)
 {
@@ -19,20 +10,20 @@ void SetTabLeaders(QTextBlockFormat &format, const QList<TabLeaderStop> &stops)
     list.reserve(stops.size());
     for (const TabLeaderStop &stop : stops)
         list.append(QPointF(stop.position, qreal(stop.leader)));
-    format.setProperty(kLeadersProperty, list);
+    format.setProperty(FormatProperty::kTabLeaders, list);
 }
 
 void ClearTabLeaders(QTextBlockFormat &format)
 {
-    format.clearProperty(kLeadersProperty);
+    format.clearProperty(FormatProperty::kTabLeaders);
 }
 
 QList<TabLeaderStop> TabLeaders(const QTextBlockFormat &format)
 {
     QList<TabLeaderStop> stops;
-    if (!format.hasProperty(kLeadersProperty))
+    if (!format.hasProperty(FormatProperty::kTabLeaders))
         return stops;
-    const QVariantList list = format.property(kLeadersProperty).toList();
+    const QVariantList list = format.property(FormatProperty::kTabLeaders).toList();
     for (const QVariant &item : list) {
         const QPointF stop = item.toPointF();
         stops.append({stop.x(), TabLeader(int(stop.y()))});
@@ -48,23 +39,24 @@ void SetTabBars(QTextBlockFormat &format, const QList<qreal> &positions)
     list.reserve(positions.size());
     for (qreal position : positions)
         list.append(position);
-    format.setProperty(kBarsProperty, list);
+    format.setProperty(FormatProperty::kTabBars, list);
 }
 
 QList<qreal> TabBars(const QTextBlockFormat &format)
 {
     QList<qreal> positions;
-    const QVariantList list = format.property(kBarsProperty).toList();
+    const QVariantList list = format.property(FormatProperty::kTabBars).toList();
     for (const QVariant &position : list)
         positions.append(position.toReal());
     return positions;
 }
 
-bool HasTabMarks(const QTextDocument &document)
+bool HasTabLeaders(const QTextFormat &format)
 {
-    const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(), [](const QTextFormat &format) {
-        return format.isBlockFormat()
-            && (format.hasProperty(kLeadersProperty) || format.hasProperty(kBarsProperty));
-    });
+    return format.isBlockFormat() && format.hasProperty(FormatProperty::kTabLeaders);
+}
+
+bool HasTabBars(const QTextFormat &format)
+{
+    return format.isBlockFormat() && format.hasProperty(FormatProperty::kTabBars);
 }

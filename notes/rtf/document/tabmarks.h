@@ -3,8 +3,6 @@
 #include <QList>
 #include <QTextBlockFormat>
 
-class QTextDocument;
-
 // Tab leaders and bar tabs as a paragraph's block format carries them. Qt
 // lays tab stops out but draws nothing in them, and knows no bar tabs: the
 // notes box draws both over the text (app/tabmarkpainter.h).
@@ -29,6 +27,6 @@ QList<TabLeaderStop> TabLeaders(const QTextBlockFormat &format);
 void SetTabBars(QTextBlockFormat &format, const QList<qreal> &positions);
 QList<qreal> TabBars(const QTextBlockFormat &format);
 
-// Whether any paragraph of `document` has leaders or bars: looked up in its
-// formats, which Qt keeps once each, not in its blocks.
-bool HasTabMarks(const QTextDocument &document);
+// Whether `format` is a paragraph's with leaders, or with bars.
+bool HasTabLeaders(const QTextFormat &format);
+bool HasTabBars(const QTextFormat &format);
