@@ -1,11 +1,13 @@
 #include "app/notemarks.h"
 
 #include "app/borderpainter.h"
+#include "app/shadowpainter.h"
 #include "app/tabmarkpainter.h"
 #include "app/underlinepainter.h"
 #include "notes/rtf/document/doubleunderline.h"
 #include "notes/rtf/document/paragraphborders.h"
 #include "notes/rtf/document/tabmarks.h"
+#include "notes/rtf/document/textshadow.h"
 
 #include <QTextDocument>
 #include <QTextFormat>
@@ -18,6 +20,7 @@ namespace {
 // Every mark the box draws, in the order they are drawn: a new mark is a
 // line here.
 constexpr std::array kNoteMarks = {
+    NoteMark {MarkPhase::UnderText, HasTextShadow, PaintTextShadows},
     NoteMark {MarkPhase::OverText, HasTabLeaders, PaintTabLeaders},
     NoteMark {MarkPhase::OverText, HasTabBars, PaintTabBars},
     NoteMark {MarkPhase::OverText, HasDoubleUnderline, PaintSecondUnderlines},

@@ -64,6 +64,7 @@ private slots:
     void doubleUnderlinesAreDrawnTwice();
     void paragraphBordersAreDrawnInTheBox();
     void notesRuleIsDrawnInTheBox();
+    void shadowIsDrawnUnderTheText();
     void picturesShownSmallKeepTheirThinLines();
     void loadsText_data();
     void loadsText();
@@ -333,6 +334,36 @@ void tst_RichTextBox::notesRuleIsDrawnInTheBox()
     }
     QVERIFY2(qAbs(inked - note.width() / 4) <= 2,
              qPrintable(QStringLiteral("%1 pixels inked, of %2").arg(inked).arg(note.width())));
+}
+
+// Shadowed text gets a grey copy of its glyphs a little below and to the
+// right, drawn before the text: the text's own black stays whole over it.
+void tst_RichTextBox::shadowIsDrawnUnderTheText()
+{
+    const auto inkOf = [this](const QByteArray &rtf) {
+        RichTextBox box;
+        box.resize(400, 160);
+        if (!box.LoadFile(writeFile(rtf)).ok)
+            return QPair<int, int>(-1, -1);
+        const QImage shot = box.viewport()->grab().toImage();
+        int black = 0;
+        int grey = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const int gray = qGray(shot.pixel(x, y));
+                black += gray < 40;
+                grey += gray > 120 && gray < 200;
+            }
+        }
+        return QPair<int, int>(black, grey);
+    };
+    const QPair<int, int> plain = inkOf("{\\rtf1\\fs36 HHHH\\par}");
+    const QPair<int, int> shadowed = inkOf("{\\rtf1\\fs36{\\shad HHHH}\\par}");
+    QVERIFY2(plain.first > 0, "the plain text was drawn");
+    QVERIFY2(shadowed.second > plain.second + plain.first / 4,
+             qPrintable(QStringLiteral("grey pixels: %1 shadowed, %2 plain").arg(shadowed.second).arg(plain.second)));
+    QVERIFY2(shadowed.first >= plain.first * 95 / 100,
+             qPrintable(QStringLiteral("black pixels: %1 shadowed, %2 plain").arg(shadowed.first).arg(plain.first)));
 }
 
 // A scan 400 pixels square with a line one pixel thick, shown 50 pixels

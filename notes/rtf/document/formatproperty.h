@@ -24,6 +24,8 @@ inline constexpr int kDoubleUnderline = QTextFormat::UserProperty + 0x4B3;
 inline constexpr int kParagraphBorders = QTextFormat::UserProperty + 0x4B4;
 // The short rule above the first of the notes after the body.
 inline constexpr int kNoteRule = QTextFormat::UserProperty + 0x4B5;
+// Shadowed text (\shad): Qt draws no shadow.
+inline constexpr int kTextShadow = QTextFormat::UserProperty + 0x4B6;
 
 // --- keys that set formats apart in Qt's table of a document's formats;
 // they show nothing (see rtfcharformats.cpp, rtfblockformats.cpp)
@@ -36,7 +38,7 @@ inline constexpr int kFamiliesKey = QTextFormat::UserProperty + 0x4C1;
 inline constexpr int kTabsKey = QTextFormat::UserProperty + 0x4C2;
 
 inline constexpr std::array kAll
-    = {kTabLeaders, kTabBars, kDoubleUnderline, kParagraphBorders, kNoteRule, kFamiliesKey, kTabsKey};
+    = {kTabLeaders, kTabBars, kDoubleUnderline, kParagraphBorders, kNoteRule, kTextShadow, kFamiliesKey, kTabsKey};
 
 constexpr bool EachUsedOnce()
 {

@@ -3,6 +3,7 @@
 #include "notes/rtf/document/doubleunderline.h"
 #include "notes/rtf/document/fontmetrics.h"
 #include "notes/rtf/document/formatproperty.h"
+#include "notes/rtf/document/textshadow.h"
 
 #include <QFontDatabase>
 #include <QRawFont>
@@ -149,6 +150,12 @@ void ApplyStrike(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTab
 {
     if (rtf.strike)
         format.setFontStrikeOut(true);
+}
+
+void ApplyShadow(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTables &)
+{
+    if (rtf.shadow)
+        SetTextShadow(format);
 }
 
 void ApplyHidden(QTextCharFormat &, const RtfCharFormat &, const RtfTables &)

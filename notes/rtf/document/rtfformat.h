@@ -30,6 +30,7 @@
     X(bool, bold, false, Either, ApplyBold)                                                                  \
     X(bool, italic, false, Either, ApplyItalic)                                                              \
     X(bool, strike, false, Either, ApplyStrike)                                                              \
+    X(bool, shadow, false, Either, ApplyShadow)                                                              \
     X(bool, hidden, false, Either, ApplyHidden) /* hidden text is left out before it is built */             \
     X(Underline, underline, Underline::None, Set, ApplyUnderline)                                            \
     X(Script, script, Script::Normal, Set, ApplyScript)                                                      \

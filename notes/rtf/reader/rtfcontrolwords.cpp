@@ -167,6 +167,7 @@ constexpr Entry kWords[] = {
     {"ulhwave", V(G::Underline, Underline::Wave)},
     {"ululdbwave", V(G::Underline, Underline::Wave)},
     {"ulnone", V(G::Underline, Underline::None)},
+    {"shad", V(G::CharToggle, RtfCharToggle::Shadow)},
     {"strike", V(G::CharToggle, RtfCharToggle::Strike)},
     {"striked", V(G::CharToggle, RtfCharToggle::Strike)},
     {"v", V(G::CharToggle, RtfCharToggle::Hidden)},

@@ -95,6 +95,7 @@ enum class RtfCharToggle : quint8 {
     Bold,
     Italic,
     Strike,
+    Shadow,
     Hidden,
     ComplexBold,
     ComplexItalic,

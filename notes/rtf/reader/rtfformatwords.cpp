@@ -21,6 +21,9 @@ void ApplyCharToggle(RtfCharFormat &chr, RtfCharToggle toggle, bool on)
     case RtfCharToggle::Strike:
         chr.strike = on;
         break;
+    case RtfCharToggle::Shadow:
+        chr.shadow = on;
+        break;
     case RtfCharToggle::Hidden:
         chr.hidden = on;
         break;
