@@ -5,12 +5,14 @@
 #include "app/plainnoteslayout.h"
 #include "app/smoothpictures.h"
 #include "app/tabmarkpainter.h"
+#include "app/turnedcells.h"
 #include "app/underlinepainter.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
 #include "notes/rtf/document/doubleunderline.h"
 #include "notes/rtf/document/paragraphborders.h"
 #include "notes/rtf/document/rtflimits.h"
+#include "notes/rtf/document/turnedtext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -257,8 +259,11 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
 // text is all there is, and pasted back it keeps them plain.
 QMimeData *RichTextBox::createMimeDataFromSelection() const
 {
-    if (!isPlain())
+    if (!isPlain()) {
+        if (QMimeData *turned = m_turnedCells ? TurnedTextMimeData(textCursor()) : nullptr)
+            return turned;
         return QTextEdit::createMimeDataFromSelection();
+    }
     QString text = textCursor().selection().toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     auto *data = new QMimeData;
@@ -356,6 +361,7 @@ void RichTextBox::replaceDocument(QTextDocument *fresh, bool tallPage)
     m_tabMarks = HasTabMarks(*fresh);
     m_doubleUnderlines = HasDoubleUnderlines(*fresh);
     m_paragraphBorders = HasParagraphBorders(*fresh);
+    m_turnedCells = HasTurnedCells(*fresh);
     watch(fresh);
     delete between;
     if (ours)
@@ -505,6 +511,23 @@ void RichTextBox::paintEvent(QPaintEvent *event)
 {
     QTextEdit::paintEvent(event);
     paintMarks(event->rect());
+    paintTurnedCells(event->rect());
+}
+
+// Qt sets a cell's text across only: a turned cell's text, laid out hidden,
+// is drawn turned over its cell.
+void RichTextBox::paintTurnedCells(const QRect &area)
+{
+    if (!m_turnedCells)
+        return;
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const std::vector<TurnedCellArea> cells = TurnedCellsIn(*document(), QRectF(area).translated(scroll));
+    if (cells.empty())
+        return;
+    QPainter painter(viewport());
+    painter.translate(-scroll);
+    for (const TurnedCellArea &cell : cells)
+        DrawTurnedCell(painter, *document(), cell, palette().color(QPalette::Text));
 }
 
 // Qt leaves the space of a tab empty, draws no bar tabs nor paragraph

@@ -60,6 +60,7 @@ private:
     void checkRuns(int position, int added);
     void wrapAnywhere();
     void paintMarks(const QRect &area);
+    void paintTurnedCells(const QRect &area);
     void layOutToTheEnd();
 
     // Loaded notes with leaders or bar tabs, double underlines or paragraph
@@ -67,6 +68,8 @@ private:
     bool m_tabMarks = false;
     bool m_doubleUnderlines = false;
     bool m_paragraphBorders = false;
+    // Loaded notes with cells whose text the box draws turned.
+    bool m_turnedCells = false;
     // Whether the notes have the tall page (see NeedsNotesPage).
     bool m_tallPage = false;
     // Of the notes' formats, those seen to hold no formatting: notes laid

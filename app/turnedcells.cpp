@@ -1,0 +1,190 @@
+#include "app/turnedcells.h"
+
+#include "notes/rtf/document/rtfformat.h"
+#include "notes/rtf/document/rtflimits.h"
+#include "notes/rtf/document/turnedtext.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// Blocks looked at, at most, however the tables in sight are laid out.
+constexpr int kMostBlocks = 4000;
+
+QTextTableCellFormat CellFormat(const QTextTableCell &cell)
+{
+    return cell.format().toTableCellFormat();
+}
+
+// Where the content of `cell` ends: a turned cell's lines have no height.
+qreal ContentBottom(const QTextDocument &document, const QTextTableCell &cell)
+{
+    const QAbstractTextDocumentLayout &layout = *document.documentLayout();
+    if (TurnedCellOf(CellFormat(cell)).turn != TextTurn::None)
+        return layout.blockBoundingRect(document.findBlock(cell.firstPosition())).top();
+    return layout.blockBoundingRect(cell.lastCursorPosition().block()).bottom();
+}
+
+// The bottom of a table's row, inside its borders: the lowest of the cells
+// that end in it, as Qt makes the row as tall as its tallest cell.
+qreal RowBottom(const QTextDocument &document, const QTextTable &table, int row)
+{
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    for (int column = 0; column < table.columns();) {
+        const QTextTableCell cell = table.cellAt(row, column);
+        if (!cell.isValid())
+            break;
+        column = cell.column() + std::max(1, cell.columnSpan());
+        if (cell.row() + cell.rowSpan() - 1 != row)
+            continue;
+        const QTextTableCellFormat format = CellFormat(cell);
+        bottom = std::max(bottom,
+                          ContentBottom(document, cell) + format.bottomPadding() + format.bottomBorder());
+    }
+    return bottom;
+}
+
+// The turned cell starting at `block`, if one does.
+bool TurnedCellAt(const QTextDocument &document, const QTextBlock &block, TurnedCellArea &found)
+{
+    const QTextTable *table = QTextCursor(block).currentTable();
+    if (!table)
+        return false;
+    const QTextTableCell cell = table->cellAt(block.position());
+    if (cell.firstPosition() != block.position())
+        return false;
+    const QTextTableCellFormat format = CellFormat(cell);
+    const TurnedCell turned = TurnedCellOf(format);
+    if (turned.turn == TextTurn::None)
+        return false;
+    const QRectF first = document.documentLayout()->blockBoundingRect(block);
+    const qreal bottom = RowBottom(document, *table, cell.row() + cell.rowSpan() - 1) - format.bottomBorder()
+        - turned.bottomPadding;
+    found = {QRectF(first.left(), first.top(), first.width(), std::max<qreal>(0, bottom - first.top())),
+             cell.firstPosition()};
+    return true;
+}
+
+// A paragraph of a turned cell laid out along its line, from the line's
+// start, and how far across it starts.
+struct TurnedParagraph
+{
+    std::unique_ptr<QTextLayout> layout;
+    qreal across = 0;
+};
+
+std::unique_ptr<QTextLayout> LayOutTurned(const QTextBlock &block, const QFont &font, qreal length)
+{
+    const QTextBlockFormat paragraph = TurnedParagraphAcross(block.blockFormat());
+    auto layout = std::make_unique<QTextLayout>(block.text(), font);
+    QList<QTextLayout::FormatRange> formats = block.textFormats();
+    for (QTextLayout::FormatRange &range : formats)
+        range.format = TurnedTextAcross(range.format);
+    layout->setFormats(formats);
+    QTextOption option(paragraph.alignment());
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(paragraph.layoutDirection() == Qt::RightToLeft ? Qt::RightToLeft
+                                                                           : Qt::LeftToRight);
+    layout->setTextOption(option);
+    qreal y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        const qreal indent = line.lineNumber() == 0 ? paragraph.textIndent() : 0;
+        line.setLineWidth(
+            std::max<qreal>(1, length - paragraph.leftMargin() - paragraph.rightMargin() - indent));
+        line.setPosition(QPointF(paragraph.leftMargin() + indent, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+} // namespace
+
+std::vector<TurnedCellArea> TurnedCellsIn(const QTextDocument &document, const QRectF &shown)
+{
+    std::vector<TurnedCellArea> cells;
+    const QAbstractTextDocumentLayout *layout = document.documentLayout();
+    // A turned cell starts no further above what it reaches than its line
+    // is long or a row of the file is tall, at most.
+    const qreal reach
+        = TwipsToDocumentPixels(std::max(RtfLimit::kMaxTurnedLineTwips, RtfLimit::kMaxRowTwips)) + 1;
+    const int start = layout->hitTest(QPointF(0, shown.top() - reach), Qt::FuzzyHit);
+    QTextBlock block = document.findBlock(std::max(0, start));
+    for (int seen = 0; block.isValid() && seen < kMostBlocks; block = block.next(), ++seen) {
+        if (layout->blockBoundingRect(block).top() > shown.bottom()
+            && document.frameAt(block.position()) == document.rootFrame())
+            break;
+        TurnedCellArea cell;
+        if (TurnedCellAt(document, block, cell) && cell.area.intersects(shown.adjusted(-1, -1, 1, 1)))
+            cells.push_back(cell);
+    }
+    return cells;
+}
+
+void DrawTurnedCell(QPainter &painter, const QTextDocument &document, const TurnedCellArea &cell,
+                    const QColor &textColour)
+{
+    const QTextTable *table = QTextCursor(document.findBlock(cell.position)).currentTable();
+    if (!table)
+        return;
+    const QTextTableCell found = table->cellAt(cell.position);
+    const TurnedCell turned = TurnedCellOf(CellFormat(found));
+    const qreal length = std::max(cell.area.height(), turned.lineLength);
+    std::vector<TurnedParagraph> paragraphs;
+    qreal across = 0;
+    qreal below = 0; // the paragraph before's space after it
+    const int end = found.lastPosition();
+    for (QTextBlock block = document.findBlock(cell.position); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        const QTextBlockFormat paragraph = TurnedParagraphAcross(block.blockFormat());
+        if (!paragraphs.empty())
+            across += std::max(below, paragraph.topMargin());
+        below = paragraph.bottomMargin();
+        paragraphs.push_back({LayOutTurned(block, document.defaultFont(), length), across});
+        across += paragraphs.back().layout->boundingRect().height();
+    }
+    // Lines stand across the cell as it aligns them, its top being where
+    // they start.
+    const qreal room = std::max<qreal>(0, cell.area.width() - across);
+    const qreal shift = turned.across == Qt::AlignBottom ? room
+        : turned.across == Qt::AlignVCenter              ? room / 2
+                                                         : 0;
+    painter.save();
+    if (turned.turn == TextTurn::Left) {
+        painter.translate(cell.area.bottomLeft());
+        painter.rotate(-90);
+    } else {
+        painter.translate(cell.area.topRight());
+        painter.rotate(90);
+    }
+    painter.setPen(textColour);
+    for (const TurnedParagraph &paragraph : paragraphs)
+        paragraph.layout->draw(&painter, QPointF(0, shift + paragraph.across));
+    painter.restore();
+}
+
+QMimeData *TurnedTextMimeData(const QTextCursor &selection)
+{
+    QTextDocument copy;
+    QTextCursor(&copy).insertFragment(selection.selection());
+    if (!HasTurnedCells(copy))
+        return nullptr;
+    SetTurnedTextAcross(copy);
+    auto *data = new QMimeData;
+    data->setHtml(copy.toHtml());
+    data->setText(selection.selection().toPlainText());
+    return data;
+}
