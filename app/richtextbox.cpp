@@ -524,10 +524,15 @@ void RichTextBox::paintTurnedCells(const QRect &area)
     const std::vector<TurnedCellArea> cells = TurnedCellsIn(*document(), QRectF(area).translated(scroll));
     if (cells.empty())
         return;
+    const QPalette colours = palette();
+    const QTextCursor selection = textCursor();
+    const TurnedCellLook look {colours.color(QPalette::Text),      colours.color(QPalette::Base),
+                               colours.color(QPalette::Highlight), colours.color(QPalette::HighlightedText),
+                               selection.selectionStart(),         selection.selectionEnd()};
     QPainter painter(viewport());
     painter.translate(-scroll);
     for (const TurnedCellArea &cell : cells)
-        DrawTurnedCell(painter, *document(), cell, palette().color(QPalette::Text));
+        DrawTurnedCell(painter, *document(), cell, look);
 }
 
 // Qt leaves the space of a tab empty, draws no bar tabs nor paragraph

@@ -83,7 +83,52 @@ struct TurnedParagraph
 {
     std::unique_ptr<QTextLayout> layout;
     qreal across = 0;
+    QList<QTextLayout::FormatRange> selected;
 };
+
+// What of `block` is selected, as its layout draws it.
+QList<QTextLayout::FormatRange> Selected(const QTextBlock &block, int from, int to,
+                                         const TurnedCellLook &look)
+{
+    const int start = std::max(from, block.position()) - block.position();
+    const int end = std::min(to, block.position() + block.length() - 1) - block.position();
+    if (start >= end)
+        return {};
+    QTextLayout::FormatRange range;
+    range.start = start;
+    range.length = end - start;
+    range.format.setBackground(look.highlight);
+    range.format.setForeground(look.highlightedText);
+    return {range};
+}
+
+// Whether Qt highlights all of `cell`, as it does the cells of a selection
+// that spans cells of one table.
+bool WholeCellSelected(const QTextDocument &document, const QTextTableCell &cell, const TurnedCellLook &look)
+{
+    QTextCursor selection(document.findBlock(look.selectionStart));
+    selection.setPosition(look.selectionStart);
+    selection.setPosition(look.selectionEnd, QTextCursor::KeepAnchor);
+    int row = 0;
+    int rows = 0;
+    int column = 0;
+    int columns = 0;
+    selection.selectedTableCells(&row, &rows, &column, &columns);
+    return rows > 0
+        && selection.currentTable() == QTextCursor(document.findBlock(cell.firstPosition())).currentTable()
+        && cell.row() >= row && cell.row() < row + rows && cell.column() >= column
+        && cell.column() < column + columns;
+}
+
+// How tall a turned cell's lines stand across, all at its top.
+qreal AcrossHeight(const QTextDocument &document, const QTextTableCell &cell)
+{
+    qreal height = 0;
+    for (QTextBlock block = document.findBlock(cell.firstPosition());
+         block.isValid() && block.position() <= cell.lastPosition(); block = block.next())
+        height = std::max(height, document.documentLayout()->blockBoundingRect(block).height());
+    return height;
+}
 
 std::unique_ptr<QTextLayout> LayOutTurned(const QTextBlock &block, const QFont &font, qreal length)
 {
@@ -135,25 +180,40 @@ std::vector<TurnedCellArea> TurnedCellsIn(const QTextDocument &document, const Q
 }
 
 void DrawTurnedCell(QPainter &painter, const QTextDocument &document, const TurnedCellArea &cell,
-                    const QColor &textColour)
+                    const TurnedCellLook &look)
 {
     const QTextTable *table = QTextCursor(document.findBlock(cell.position)).currentTable();
     if (!table)
         return;
     const QTextTableCell found = table->cellAt(cell.position);
-    const TurnedCell turned = TurnedCellOf(CellFormat(found));
+    const QTextTableCellFormat format = CellFormat(found);
+    const TurnedCell turned = TurnedCellOf(format);
+    const bool whole = WholeCellSelected(document, found, look);
+    const int from = whole ? found.firstPosition() : look.selectionStart;
+    const int to = whole ? found.lastPosition() : look.selectionEnd;
+    if (from < found.lastPosition() && to > found.firstPosition()) {
+        // Qt highlights the selected text across, in its lines of no height
+        // at the cell's top: the highlight is drawn turned instead.
+        // Qt's highlight reaches a pixel past the lines, into the padding.
+        const QRectF band(cell.area.topLeft(), QSizeF(cell.area.width(), AcrossHeight(document, found)));
+        painter.fillRect(
+            band.adjusted(-std::min<qreal>(1, format.leftPadding()), -std::min<qreal>(1, format.topPadding()),
+                          std::min<qreal>(1, format.rightPadding()), 1)
+                .toAlignedRect(),
+            format.background().style() != Qt::NoBrush ? format.background() : QBrush(look.base));
+    }
     const qreal length = std::max(cell.area.height(), turned.lineLength);
     std::vector<TurnedParagraph> paragraphs;
     qreal across = 0;
     qreal below = 0; // the paragraph before's space after it
-    const int end = found.lastPosition();
-    for (QTextBlock block = document.findBlock(cell.position); block.isValid() && block.position() <= end;
-         block = block.next()) {
+    for (QTextBlock block = document.findBlock(cell.position);
+         block.isValid() && block.position() <= found.lastPosition(); block = block.next()) {
         const QTextBlockFormat paragraph = TurnedParagraphAcross(block.blockFormat());
         if (!paragraphs.empty())
             across += std::max(below, paragraph.topMargin());
         below = paragraph.bottomMargin();
-        paragraphs.push_back({LayOutTurned(block, document.defaultFont(), length), across});
+        paragraphs.push_back(
+            {LayOutTurned(block, document.defaultFont(), length), across, Selected(block, from, to, look)});
         across += paragraphs.back().layout->boundingRect().height();
     }
     // Lines stand across the cell as it aligns them, its top being where
@@ -170,9 +230,9 @@ void DrawTurnedCell(QPainter &painter, const QTextDocument &document, const Turn
         painter.translate(cell.area.topRight());
         painter.rotate(90);
     }
-    painter.setPen(textColour);
+    painter.setPen(look.text);
     for (const TurnedParagraph &paragraph : paragraphs)
-        paragraph.layout->draw(&painter, QPointF(0, shift + paragraph.across));
+        paragraph.layout->draw(&painter, QPointF(0, shift + paragraph.across), paragraph.selected);
     painter.restore();
 }
 

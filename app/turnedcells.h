@@ -24,10 +24,21 @@ struct TurnedCellArea
 
 // The turned cells of `document` that reach into `shown`.
 std::vector<TurnedCellArea> TurnedCellsIn(const QTextDocument &document, const QRectF &shown);
-// Draws the text of the cell at `cell` turned, in its formats; text without
-// a colour of its own in `textColour`.
+// The box's colours and selection, which a turned cell's text is drawn with.
+struct TurnedCellLook
+{
+    QColor text; // of text without a colour of its own
+    QColor base; // of a cell without shading
+    QColor highlight;
+    QColor highlightedText;
+    int selectionStart = 0;
+    int selectionEnd = 0;
+};
+
+// Draws the text of the turned cell `cell` turned, in its formats, its
+// selected text highlighted.
 void DrawTurnedCell(QPainter &painter, const QTextDocument &document, const TurnedCellArea &cell,
-                    const QColor &textColour);
+                    const TurnedCellLook &look);
 
 // What copying `selection` gives, with its turned text set across as it is
 // elsewhere; null where it holds none.

@@ -369,20 +369,30 @@ void tst_RichTextBox::turnedCellsAreDrawnTurned()
     QVERIFY2(std::abs(bottom - cell.top() - width) <= 4,
              qPrintable(QStringLiteral("row %1 px, name %2 px").arg(bottom - cell.top()).arg(width)));
     // What is drawn in the cell: the name's ink, turned, from where it starts.
-    const QImage shot = box.viewport()->grab().toImage();
-    QRect ink;
-    for (int y = int(cell.top()); y < int(bottom); ++y) {
-        for (int x = int(cell.left()); x < int(cell.right()); ++x) {
-            if (qGray(shot.pixel(x, y)) < 128)
-                ink |= QRect(x, y, 1, 1);
+    const auto drawn = [&](const auto &inked) {
+        const QImage shot = box.viewport()->grab().toImage();
+        QRect found;
+        for (int y = int(cell.top()); y < int(bottom); ++y) {
+            for (int x = int(cell.left()); x < int(cell.right()); ++x) {
+                if (inked(shot.pixelColor(x, y)))
+                    found |= QRect(x, y, 1, 1);
+            }
         }
-    }
+        return found;
+    };
+    const QRect ink = drawn([](const QColor &colour) { return qGray(colour.rgb()) < 128; });
     QVERIFY2(ink.height() > 3 * ink.width() && ink.height() >= width - 4,
              qPrintable(QStringLiteral("ink %1x%2").arg(ink.width()).arg(ink.height())));
     if (upward)
         QVERIFY2(bottom - ink.bottom() < 4, "text turned left starts at the cell's bottom");
     else
         QVERIFY2(ink.top() - cell.top() < 4, "text turned right starts at the cell's top");
+    // Selected, it is highlighted where it is drawn, and only there.
+    box.selectAll();
+    const QColor highlight = box.palette().color(QPalette::Highlight);
+    const QRect selected = drawn([&](const QColor &colour) { return colour == highlight; });
+    QVERIFY2(selected.height() > 3 * selected.width() && selected.intersects(ink),
+             qPrintable(QStringLiteral("highlight %1x%2").arg(selected.width()).arg(selected.height())));
 }
 
 // A copy of a turned cell is text as any other: pasted, it shows.
