@@ -202,7 +202,9 @@ void DrawTurnedCell(QPainter &painter, const QTextDocument &document, const Turn
                 .toAlignedRect(),
             format.background().style() != Qt::NoBrush ? format.background() : QBrush(look.base));
     }
-    const qreal length = std::max(cell.area.height(), turned.lineLength);
+    // Qt sets a line's end a pixel past its width: a pixel to spare keeps
+    // text set to the end inside the cell.
+    const qreal length = std::max(cell.area.height(), turned.lineLength) - 1;
     std::vector<TurnedParagraph> paragraphs;
     qreal across = 0;
     qreal below = 0; // the paragraph before's space after it
