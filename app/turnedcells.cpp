@@ -162,19 +162,30 @@ std::vector<TurnedCellArea> TurnedCellsIn(const QTextDocument &document, const Q
 {
     std::vector<TurnedCellArea> cells;
     const QAbstractTextDocumentLayout *layout = document.documentLayout();
-    // A turned cell starts no further above what it reaches than its line
-    // is long or a row of the file is tall, at most.
-    const qreal reach
-        = TwipsToDocumentPixels(std::max(RtfLimit::kMaxTurnedLineTwips, RtfLimit::kMaxRowTwips)) + 1;
-    const int start = layout->hitTest(QPointF(0, shown.top() - reach), Qt::FuzzyHit);
-    QTextBlock block = document.findBlock(std::max(0, start));
-    for (int seen = 0; block.isValid() && seen < kMostBlocks; block = block.next(), ++seen) {
-        if (layout->blockBoundingRect(block).top() > shown.bottom()
-            && document.frameAt(block.position()) == document.rootFrame())
-            break;
+    const auto look = [&](const QTextBlock &block) {
         TurnedCellArea cell;
         if (TurnedCellAt(document, block, cell) && cell.area.intersects(shown.adjusted(-1, -1, 1, 1)))
             cells.push_back(cell);
+    };
+    const auto inRoot
+        = [&](const QTextBlock &block) { return document.frameAt(block.position()) == document.rootFrame(); };
+    // From what is in sight down, then back up to the cells that start
+    // above it: no further than a turned line is long or a row of the file
+    // is tall, at most.
+    const QTextBlock first = document.findBlock(std::max(0, layout->hitTest(shown.topLeft(), Qt::FuzzyHit)));
+    QTextBlock block = first;
+    for (int seen = 0; block.isValid() && seen < kMostBlocks; block = block.next(), ++seen) {
+        if (layout->blockBoundingRect(block).top() > shown.bottom() && inRoot(block))
+            break;
+        look(block);
+    }
+    const qreal reach
+        = TwipsToDocumentPixels(std::max(RtfLimit::kMaxTurnedLineTwips, RtfLimit::kMaxRowTwips)) + 1;
+    block = first.previous();
+    for (int seen = 0; block.isValid() && seen < kMostBlocks; block = block.previous(), ++seen) {
+        if (layout->blockBoundingRect(block).bottom() < shown.top() - reach && inRoot(block))
+            break;
+        look(block);
     }
     return cells;
 }
