@@ -3,11 +3,13 @@
 #include "app/borderpainter.h"
 #include "app/shadowpainter.h"
 #include "app/tabmarkpainter.h"
+#include "app/turnedcells.h"
 #include "app/underlinepainter.h"
 #include "notes/rtf/document/doubleunderline.h"
 #include "notes/rtf/document/paragraphborders.h"
 #include "notes/rtf/document/tabmarks.h"
 #include "notes/rtf/document/textshadow.h"
+#include "notes/rtf/document/turnedtext.h"
 
 #include <QTextDocument>
 #include <QTextFormat>
@@ -25,6 +27,7 @@ constexpr std::array kNoteMarks = {
     NoteMark {MarkPhase::OverText, HasTabBars, PaintTabBars},
     NoteMark {MarkPhase::OverText, HasDoubleUnderline, PaintSecondUnderlines},
     NoteMark {MarkPhase::OverText, HasParagraphBorders, PaintParagraphBorders},
+    NoteMark {MarkPhase::OverText, IsTurned, nullptr, PaintTurnedCells},
 };
 
 } // namespace
@@ -44,13 +47,16 @@ bool NoteMarks::Has(MarkPhase phase) const
                        [phase](const NoteMark *mark) { return mark->phase == phase; });
 }
 
-void NoteMarks::Paint(QPainter &painter, MarkPhase phase, const std::vector<BlockInSight> &blocks,
-                      const QColor &textColour) const
+void NoteMarks::Paint(QPainter &painter, MarkPhase phase, const NotesInSight &sight) const
 {
-    for (const BlockInSight &shown : blocks) {
+    for (const BlockInSight &shown : sight.blocks) {
         for (const NoteMark *mark : m_marks) {
-            if (mark->phase == phase)
-                mark->paint(painter, shown.block, shown.topLeft, textColour);
+            if (mark->phase == phase && mark->paint)
+                mark->paint(painter, shown.block, shown.topLeft, sight.look.text);
         }
+    }
+    for (const NoteMark *mark : m_marks) {
+        if (mark->phase == phase && mark->paintInSight)
+            mark->paintInSight(painter, sight);
     }
 }

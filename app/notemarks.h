@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/notesinsight.h"
+
 #include <QColor>
 #include <QPointF>
-#include <QTextBlock>
 
 #include <vector>
 
@@ -32,16 +33,12 @@ struct NoteMark
     // Draws the mark of a block that is laid out, where `topLeft` is the
     // block's place in the document (blockBoundingRect), in the document's
     // coordinates; `textColour` is the colour of text that has none of its
-    // own.
+    // own. Most marks belong to a paragraph or its text and are drawn so.
     void (*paint)(QPainter &painter, const QTextBlock &block, QPointF topLeft, const QColor &textColour);
-};
-
-// A block of the notes in sight, and where its layout sits in the document
-// (blockBoundingRect).
-struct BlockInSight
-{
-    QTextBlock block;
-    QPointF topLeft;
+    // Or draws the marks of all that is in sight at once, for a mark whose
+    // blocks may lie out of sight while it shows (a turned cell's text is
+    // laid out at the top of its cell, and drawn down its whole row).
+    void (*paintInSight)(QPainter &painter, const NotesInSight &sight) = nullptr;
 };
 
 // The marks one document has.
@@ -55,9 +52,8 @@ public:
 
     bool IsEmpty() const { return m_marks.empty(); }
     bool Has(MarkPhase phase) const;
-    // Draws the marks of `phase` of each block, in the list's order.
-    void Paint(QPainter &painter, MarkPhase phase, const std::vector<BlockInSight> &blocks,
-               const QColor &textColour) const;
+    // Draws the marks of `phase` of what is in sight, in the list's order.
+    void Paint(QPainter &painter, MarkPhase phase, const NotesInSight &sight) const;
 
 private:
     std::vector<const NoteMark *> m_marks;

@@ -3,9 +3,11 @@
 #include "app/backgroundwork.h"
 #include "app/plainnoteslayout.h"
 #include "app/smoothpictures.h"
+#include "app/turnedcells.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
 #include "notes/rtf/document/rtflimits.h"
+#include "notes/rtf/document/turnedtext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -251,8 +253,11 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
 // text is all there is, and pasted back it keeps them plain.
 QMimeData *RichTextBox::createMimeDataFromSelection() const
 {
-    if (!isPlain())
+    if (!isPlain()) {
+        if (QMimeData *turned = HasTurnedCells(*document()) ? TurnedTextMimeData(textCursor()) : nullptr)
+            return turned;
         return QTextEdit::createMimeDataFromSelection();
+    }
     QString text = textCursor().selection().toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     auto *data = new QMimeData;
@@ -501,10 +506,21 @@ void RichTextBox::paintEvent(QPaintEvent *event)
         QTextEdit::paintEvent(event);
         return;
     }
-    const std::vector<BlockInSight> blocks = blocksInSight(event->rect());
-    paintMarks(blocks, MarkPhase::UnderText);
+    const NotesInSight sight = notesInSight(event->rect());
+    paintMarks(sight, MarkPhase::UnderText);
     QTextEdit::paintEvent(event);
-    paintMarks(blocks, MarkPhase::OverText);
+    paintMarks(sight, MarkPhase::OverText);
+}
+
+NotesInSight RichTextBox::notesInSight(const QRect &area) const
+{
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QPalette colours = palette();
+    const QTextCursor selection = textCursor();
+    return {*document(), QRectF(area).translated(scroll), blocksInSight(area),
+            MarksLook {colours.color(QPalette::Text), colours.color(QPalette::Base),
+                       colours.color(QPalette::Highlight), colours.color(QPalette::HighlightedText),
+                       selection.selectionStart(), selection.selectionEnd()}};
 }
 
 // The blocks that reach into `area` of the viewport, each with where its
@@ -536,13 +552,13 @@ std::vector<BlockInSight> RichTextBox::blocksInSight(const QRect &area) const
 // Qt leaves the space of a tab empty, draws no bar tabs nor paragraph
 // borders, and underlines once: the box draws those marks of the blocks in
 // sight itself, each in its phase.
-void RichTextBox::paintMarks(const std::vector<BlockInSight> &blocks, MarkPhase phase)
+void RichTextBox::paintMarks(const NotesInSight &sight, MarkPhase phase)
 {
     if (!m_marks.Has(phase))
         return;
     QPainter painter(viewport());
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    m_marks.Paint(painter, phase, blocks, palette().color(QPalette::Text));
+    m_marks.Paint(painter, phase, sight);
 }
 
 // Once wrapping anywhere, the notes stay so until another file is opened:

@@ -61,8 +61,9 @@ private:
     void keepInView(qreal top, qreal change);
     void checkRuns(int position, int added);
     void wrapAnywhere();
+    NotesInSight notesInSight(const QRect &area) const;
     std::vector<BlockInSight> blocksInSight(const QRect &area) const;
-    void paintMarks(const std::vector<BlockInSight> &blocks, MarkPhase phase);
+    void paintMarks(const NotesInSight &sight, MarkPhase phase);
     void layOutToTheEnd();
 
     // What the loaded notes have of what the box draws itself (paintMarks);

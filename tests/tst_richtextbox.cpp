@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -65,6 +67,9 @@ private slots:
     void paragraphBordersAreDrawnInTheBox();
     void notesRuleIsDrawnInTheBox();
     void shadowIsDrawnUnderTheText();
+    void turnedCellsAreDrawnTurned_data();
+    void turnedCellsAreDrawnTurned();
+    void copiedTurnedTextShowsAcross();
     void picturesShownSmallKeepTheirThinLines();
     void loadsText_data();
     void loadsText();
@@ -360,14 +365,130 @@ void tst_RichTextBox::shadowIsDrawnUnderTheText()
     const QPair<int, int> plain = inkOf("{\\rtf1\\fs36 HHHH\\par}");
     const QPair<int, int> shadowed = inkOf("{\\rtf1\\fs36{\\shad HHHH}\\par}");
     QVERIFY2(plain.first > 0, "the plain text was drawn");
-    QVERIFY2(shadowed.second > plain.second + plain.first / 4,
-             qPrintable(QStringLiteral("grey pixels: %1 shadowed, %2 plain").arg(shadowed.second).arg(plain.second)));
+    QVERIFY2(
+        shadowed.second > plain.second + plain.first / 4,
+        qPrintable(
+            QStringLiteral("grey pixels: %1 shadowed, %2 plain").arg(shadowed.second).arg(plain.second)));
     QVERIFY2(shadowed.first >= plain.first * 95 / 100,
-             qPrintable(QStringLiteral("black pixels: %1 shadowed, %2 plain").arg(shadowed.first).arg(plain.first)));
+             qPrintable(
+                 QStringLiteral("black pixels: %1 shadowed, %2 plain").arg(shadowed.first).arg(plain.first)));
 }
 
 // A scan 400 pixels square with a line one pixel thick, shown 50 pixels
 // square: Qt samples every eighth row of it, and the line vanished.
+// Header cells word processors turn: \cltxbtlr reads upward from the cell's
+// bottom, \cltxtbrl downward from its top. Each is drawn turned at the size
+// the file gives, and its row is as tall as its longest name.
+void tst_RichTextBox::turnedCellsAreDrawnTurned_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("longest");
+    QTest::addColumn<bool>("upward");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray numbers = "\\trowd\\trgaph60\\cellx800\\cellx1600\\cellx2400\\cellx4000"
+                               "\\pard\\intbl 1\\cell 2\\cell 3\\cell 4\\cell\\row";
+    QTest::newRow("turned left") << "\\trowd\\trgaph60\\cltxbtlr\\cellx800\\cellx1600\\cellx2400\\cellx4000"
+                                    "\\pard\\intbl Constitution\\cell b\\cell c\\cell d\\cell\\row"
+            + numbers << "Constitution"
+                                 << true << "\r\nConstitution\tb\tc\td\r\n1\t2\t3\t4\r\nafter";
+    QTest::newRow("turned right") << "\\trowd\\trgaph60\\cltxtbrl\\cellx800\\cellx1600\\cellx2400\\cellx4000"
+                                     "\\pard\\intbl Constitution\\cell b\\cell c\\cell d\\cell\\row"
+            + numbers << "Constitution"
+                                  << false << "\r\nConstitution\tb\tc\td\r\n1\t2\t3\t4\r\nafter";
+    QTest::newRow("names of different lengths")
+        << "\\trowd\\trgaph60\\cltxbtlr\\cellx800\\cltxbtlr\\cellx1600\\cltxbtlr\\cellx2400\\cellx4000"
+           "\\pard\\intbl Ann Ash\\cell Johnatan Fredericson\\cell Bo Li\\cell Player\\cell\\row"
+            + numbers
+        << "Johnatan Fredericson" << true
+        << "\r\nAnn Ash\tJohnatan Fredericson\tBo Li\tPlayer\r\n1\t2\t3\t4\r\nafter";
+}
+
+void tst_RichTextBox::turnedCellsAreDrawnTurned()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QString, longest);
+    QFETCH(bool, upward);
+    QFETCH(QString, text);
+    RichTextBox box;
+    box.resize(400, 300);
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 " + row
+                                   + "\\pard after\\par}"))
+                .ok);
+    QVERIFY(WaitUntilLaidOut(box, 10'000));
+    QCOMPARE(box.Text(), text);
+    QTextDocument &notes = *box.document();
+    const QAbstractTextDocumentLayout &layout = *notes.documentLayout();
+    const QTextCursor found = notes.find(longest);
+    QVERIFY(!found.isNull());
+    QTextCursor inName(&notes);
+    inName.setPosition(found.selectionStart() + 1);
+    const QTextCharFormat format = inName.charFormat();
+    QCOMPARE(format.fontPointSize(), 12.0);
+    const qreal width = QFontMetricsF(format.font()).horizontalAdvance(longest);
+    // The row, from its cells' tops to the next row's.
+    const QRectF cell = layout.blockBoundingRect(found.block());
+    const qreal bottom = layout.blockBoundingRect(notes.find(QStringLiteral("1")).block()).top();
+    QVERIFY2(std::abs(bottom - cell.top() - width) <= 4,
+             qPrintable(QStringLiteral("row %1 px, name %2 px").arg(bottom - cell.top()).arg(width)));
+    // What is drawn in the cell: the name's ink, turned, from where it starts.
+    const auto drawn = [&](const auto &inked) {
+        const QImage shot = box.viewport()->grab().toImage();
+        QRect found;
+        for (int y = int(cell.top()); y < int(bottom); ++y) {
+            for (int x = int(cell.left()); x < int(cell.right()); ++x) {
+                if (inked(shot.pixelColor(x, y)))
+                    found |= QRect(x, y, 1, 1);
+            }
+        }
+        return found;
+    };
+    const QRect ink = drawn([](const QColor &colour) { return qGray(colour.rgb()) < 128; });
+    QVERIFY2(ink.height() > 3 * ink.width() && ink.height() >= width - 4,
+             qPrintable(QStringLiteral("ink %1x%2").arg(ink.width()).arg(ink.height())));
+    if (upward)
+        QVERIFY2(bottom - ink.bottom() < 4, "text turned left starts at the cell's bottom");
+    else
+        QVERIFY2(ink.top() - cell.top() < 4, "text turned right starts at the cell's top");
+    // Selected, it is highlighted where it is drawn, and only there.
+    box.selectAll();
+    const QColor highlight = box.palette().color(QPalette::Highlight);
+    const QRect selected = drawn([&](const QColor &colour) { return colour == highlight; });
+    QVERIFY2(selected.height() > 3 * selected.width() && selected.intersects(ink),
+             qPrintable(QStringLiteral("highlight %1x%2").arg(selected.width()).arg(selected.height())));
+}
+
+// A copy of a turned cell is text as any other: pasted, it shows.
+void tst_RichTextBox::copiedTurnedTextShowsAcross()
+{
+    RichTextBox box;
+    box.resize(400, 300);
+    QVERIFY(
+        box.LoadFile(writeFile("{\\rtf1\\ansi{\\colortbl;\\red200\\green0\\blue0;}\\trowd\\cltxbtlr\\cellx800"
+                               "\\cltxtbrl\\cellx1600\\pard\\intbl Ann\\cell\\sa200{\\cf1 Bo}\\cell\\row}"))
+            .ok);
+    box.selectAll();
+    box.copy();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied && copied->hasHtml());
+    QTextDocument pasted;
+    QTextCursor(&pasted).insertHtml(copied->html());
+    QCOMPARE(pasted.toPlainText().simplified(), QStringLiteral("Ann Bo"));
+    for (QTextBlock block = pasted.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat paragraph = block.blockFormat();
+        QVERIFY(paragraph.lineHeightType() != QTextBlockFormat::ProportionalHeight
+                || paragraph.lineHeight() > 0);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QVERIFY2(!format.hasProperty(QTextFormat::ForegroundBrush)
+                         || format.foreground().color().alpha() == 255,
+                     qPrintable(it.fragment().text()));
+        }
+    }
+    QCOMPARE(pasted.find(QStringLiteral("Bo")).charFormat().foreground().color(), QColor(200, 0, 0));
+    QVERIFY(pasted.find(QStringLiteral("Bo")).block().blockFormat().bottomMargin() > 5); // \\sa200
+}
+
 void tst_RichTextBox::picturesShownSmallKeepTheirThinLines()
 {
     QImage scan(400, 400, QImage::Format_RGB32);

@@ -127,7 +127,8 @@ private slots:
     void eastAsianLinesKeepTheFilesPitch_data();
     void eastAsianLinesKeepTheFilesPitch();
     void narrowCellsBreakAtWords();
-    void verticalCellsKeepTheirWordsWhole();
+    void turnedRowHeights_data();
+    void turnedRowHeights();
     void tableGeometry_data();
     void tableGeometry();
     void asItsWriterLaidIt_data();
@@ -694,27 +695,62 @@ void tst_RtfLayout::narrowCellsBreakAtWords()
     QVERIFY(longWord.layout()->lineAt(0).naturalTextWidth() <= 40.5);
 }
 
-// Word turns a column heading set vertically; set across here, it is set
-// smaller until its longest word fits, rather than broken.
-void tst_RtfLayout::verticalCellsKeepTheirWordsWhole()
+// A row of turned cells (\cltxbtlr, \cltxtbrl) is as tall as its longest
+// line turned, at the text's own size, unless the row's height is exact or
+// taller; \cltxlrtbv turns only East Asian characters, and runs across.
+// Rows: the row's cell definitions and text, its longest line, and the
+// row's height in pixels (-1: the longest line's width; -2: the same row's
+// with its text across, \\cltxlrtb).
+void tst_RtfLayout::turnedRowHeights_data()
 {
-    const auto document
-        = Laid("\\trowd\\trgaph0\\cltxbtlr\\cellx600\\cltxtbrl\\cellx1200\\cellx1800\\pard\\intbl "
-               "Constitution\\cell Str Wis\\cell Charisma\\cell\\row\\pard after\\par");
-    const auto linesOf = [&](const QString &needle) {
-        const QTextBlock block = document->find(needle).block();
-        QStringList lines;
-        for (int i = 0; i < block.layout()->lineCount(); ++i) {
-            const QTextLine line = block.layout()->lineAt(i);
-            lines << block.text().mid(line.textStart(), line.textLength()).trimmed();
-        }
-        return lines;
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("longest");
+    QTest::addColumn<qreal>("height");
+
+    QTest::newRow("turned left") << QByteArray(
+        "\\cltxbtlr\\cellx600\\cellx1800\\pard\\intbl Constitution\\cell a")
+                                 << "Constitution" << -1.0;
+    QTest::newRow("turned right, line breaks and paragraphs")
+        << QByteArray("\\cltxtbrl\\cellx600\\cellx1800\\pard\\intbl Str\\line Dexterity\\par Wis\\cell a")
+        << "Dexterity" << -1.0;
+    QTest::newRow("a row of names") << QByteArray(
+        "\\cltxbtlr\\cellx600\\cltxbtlr\\cellx1200\\cltxtbrlv\\cellx1800"
+        "\\pard\\intbl Ann\\cell Johnatan Fredericson\\cell Bo Li\\cell a")
+                                    << "Johnatan Fredericson" << -1.0;
+    QTest::newRow("an exact height holds")
+        << QByteArray("\\trrh-900\\cltxbtlr\\cellx600\\cellx1800\\pard\\intbl "
+                      "Johnatan Fredericson\\cell a")
+        << "Johnatan" << 60.0;
+    QTest::newRow("a taller height holds")
+        << QByteArray("\\trrh2400\\cltxbtlr\\cellx600\\cellx1800\\pard\\intbl "
+                      "Johnatan Fredericson\\cell a")
+        << "Johnatan" << 160.0;
+    // Across, a word wider than its cell breaks, as ever.
+    QTest::newRow("East Asian turn runs across")
+        << QByteArray("\\cltxlrtbv\\cellx600\\cellx1800\\pard\\intbl Constitution\\cell a") << "Constitution"
+        << -2.0;
+}
+
+void tst_RtfLayout::turnedRowHeights()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QString, longest);
+    QFETCH(qreal, height);
+    const auto heightOf = [&](const QByteArray &row) {
+        const auto document = Laid("\\trowd\\trgaph0" + row
+                                   + "\\cell\\row\\trowd\\trgaph0\\cellx600\\pard\\intbl below"
+                                     "\\cell\\row\\pard after\\par");
+        return TopOf(*document, QStringLiteral("below")) - TopOf(*document, longest);
     };
-    QCOMPARE(linesOf("Constitution"), QStringList {"Constitution"});
-    const qreal points = FormatAt(*document, "Constitution").fontPointSize();
-    QVERIFY2(points >= 4 && points < 12, qPrintable(QString::number(points)));
-    QCOMPARE(FormatAt(*document, "Str").fontPointSize(), 12.0); // its words fit as they are
-    QVERIFY(linesOf("Charisma").size() >= 2); // set across in the file: broken as ever
+    const auto document = Laid("\\trowd\\trgaph0" + row + "\\cell\\row");
+    QCOMPARE(FormatAt(*document, longest).fontPointSize(), 12.0);
+    if (height == -1)
+        height = QFontMetricsF(FormatAt(*document, longest).font()).horizontalAdvance(longest);
+    else if (height == -2)
+        height = heightOf(QByteArray(row).replace("cltxlrtbv", "cltxlrtb"));
+    const qreal rowHeight = heightOf(row);
+    QVERIFY2(std::abs(rowHeight - height) <= 4,
+             qPrintable(QStringLiteral("row %1 px, %2 px due").arg(rowHeight).arg(height)));
 }
 
 // Rows: a table, a cell's text, and where the file puts that text: its left

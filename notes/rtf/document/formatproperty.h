@@ -27,6 +27,33 @@ inline constexpr int kNoteRule = QTextFormat::UserProperty + 0x4B5;
 // Shadowed text (\shad): Qt draws no shadow.
 inline constexpr int kTextShadow = QTextFormat::UserProperty + 0x4B6;
 
+// --- a table cell whose text is turned (turnedtext.h): Qt sets a cell's
+// text across only, so the text is laid out hidden and the box draws it
+// turned. Several kinds are added side by side, hence a group of their own.
+
+// How a cell's text turns (TextTurn), on the cell's format.
+inline constexpr int kTurn = QTextFormat::UserProperty + 0x4E0;
+// Where its turned lines break, in pixels.
+inline constexpr int kTurnLineLength = QTextFormat::UserProperty + 0x4E1;
+// The file's bottom padding of the cell: its own holds the turned text's room.
+inline constexpr int kTurnBottomPadding = QTextFormat::UserProperty + 0x4E2;
+// Where the turned lines stand across the cell (\clvertal*).
+inline constexpr int kTurnAcross = QTextFormat::UserProperty + 0x4E3;
+// Text, and a paragraph, laid out hidden in a turned cell.
+inline constexpr int kTurnedText = QTextFormat::UserProperty + 0x4E4;
+inline constexpr int kTurnedParagraph = QTextFormat::UserProperty + 0x4E6;
+// What hidden text and paragraphs had, kept while they are hidden.
+inline constexpr int kTurnedForeground = QTextFormat::UserProperty + 0x4E5;
+inline constexpr int kTurnedBackground = QTextFormat::UserProperty + 0x4EE;
+inline constexpr int kTurnedUnderlineColour = QTextFormat::UserProperty + 0x4EF;
+inline constexpr int kTurnedLineHeight = QTextFormat::UserProperty + 0x4E7;
+inline constexpr int kTurnedLineHeightType = QTextFormat::UserProperty + 0x4E8;
+inline constexpr int kTurnedTopMargin = QTextFormat::UserProperty + 0x4E9;
+inline constexpr int kTurnedBottomMargin = QTextFormat::UserProperty + 0x4EA;
+inline constexpr int kTurnedLeftMargin = QTextFormat::UserProperty + 0x4EB;
+inline constexpr int kTurnedRightMargin = QTextFormat::UserProperty + 0x4EC;
+inline constexpr int kTurnedTextIndent = QTextFormat::UserProperty + 0x4ED;
+
 // --- keys that set formats apart in Qt's table of a document's formats;
 // they show nothing (see rtfcharformats.cpp, rtfblockformats.cpp)
 
@@ -37,8 +64,30 @@ inline constexpr int kFamiliesKey = QTextFormat::UserProperty + 0x4C1;
 // lists by their length alone.
 inline constexpr int kTabsKey = QTextFormat::UserProperty + 0x4C2;
 
-inline constexpr std::array kAll
-    = {kTabLeaders, kTabBars, kDoubleUnderline, kParagraphBorders, kNoteRule, kTextShadow, kFamiliesKey, kTabsKey};
+inline constexpr std::array kAll = {kTabLeaders,
+                                    kTabBars,
+                                    kDoubleUnderline,
+                                    kParagraphBorders,
+                                    kNoteRule,
+                                    kTextShadow,
+                                    kTurn,
+                                    kTurnLineLength,
+                                    kTurnBottomPadding,
+                                    kTurnAcross,
+                                    kTurnedText,
+                                    kTurnedParagraph,
+                                    kTurnedForeground,
+                                    kTurnedBackground,
+                                    kTurnedUnderlineColour,
+                                    kTurnedLineHeight,
+                                    kTurnedLineHeightType,
+                                    kTurnedTopMargin,
+                                    kTurnedBottomMargin,
+                                    kTurnedLeftMargin,
+                                    kTurnedRightMargin,
+                                    kTurnedTextIndent,
+                                    kFamiliesKey,
+                                    kTabsKey};
 
 constexpr bool EachUsedOnce()
 {

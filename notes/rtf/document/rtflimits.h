@@ -97,6 +97,10 @@ inline constexpr int kMaxTableNesting = 4;
 inline constexpr int kMaxRowCells = 64;
 inline constexpr int kMaxRowTwips = 63360;
 inline constexpr int kMaxBorderTwips = 75 * 4;
+// A turned cell's line (\cltxbtlr) is as long as its paragraph, up to a
+// page's length (11 inches), where word processors break it: the row grows
+// with it, and a long paragraph would make it thousands of pixels tall.
+inline constexpr int kMaxTurnedLineTwips = 15840;
 // Cells of a table's grid per cell of the file, at most (with an allowance
 // for small tables): rows whose edges all differ would otherwise make a grid
 // of the square of their size. Past it the rows go on in a table of their

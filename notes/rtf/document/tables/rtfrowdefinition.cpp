@@ -193,8 +193,13 @@ bool RtfRowDefinition::CellWord(RtfTableWord word, int value)
         m_pending.verticalAlign = Qt::AlignBottom;
         break;
     case Word::CellTextAcross:
-    case Word::CellTextVertical:
-        m_pending.verticalText = word == Word::CellTextVertical;
+        m_pending.turn = TextTurn::None;
+        break;
+    case Word::CellTextUpward:
+        m_pending.turn = TextTurn::Left;
+        break;
+    case Word::CellTextDownward:
+        m_pending.turn = TextTurn::Right;
         break;
     case Word::CellPadTop:
     case Word::CellPadLeft:

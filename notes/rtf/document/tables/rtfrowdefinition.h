@@ -2,6 +2,7 @@
 
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/document/tables/rtftablewords.h"
+#include "notes/rtf/document/turnedtext.h"
 
 #include <array>
 #include <vector>
@@ -21,14 +22,13 @@ struct RtfCellDefinition
     Merge vertical = Merge::None; // \clvmgf, \clvmrg
     Qt::Alignment verticalAlign = Qt::AlignTop;
     std::array<int, 4> padding {-1, -1, -1, -1}; // by RtfSide, twips; -1: the row's
-    bool verticalText = false; // \cltxbtlr, \cltxtbrl...: Word turns the text
+    TextTurn turn = TextTurn::None; // \cltxbtlr: left, \cltxtbrl and \cltxtbrlv: right
 
     bool operator==(const RtfCellDefinition &other) const
     {
         return right == other.right && borders == other.borders && shading == other.shading
             && horizontal == other.horizontal && vertical == other.vertical
-            && verticalAlign == other.verticalAlign && padding == other.padding
-            && verticalText == other.verticalText;
+            && verticalAlign == other.verticalAlign && padding == other.padding && turn == other.turn;
     }
 };
 

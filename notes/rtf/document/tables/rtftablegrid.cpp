@@ -2,7 +2,8 @@
 
 #include "notes/rtf/document/fontmetrics.h"
 #include "notes/rtf/document/rtflimits.h"
-#include "notes/rtf/document/tables/rtfverticaltext.h"
+#include "notes/rtf/document/tables/rtfturnedcell.h"
+#include "notes/rtf/document/turnedtext.h"
 
 #include <QFontMetricsF>
 #include <QTextCursor>
@@ -68,7 +69,8 @@ struct GridCell
     const RtfCellContent *content = nullptr; // null: nothing to fill in
     int more = -1; // content merged into this cell: an index into the builder's list
     int paragraphs = 1; // what the cell holds, merged content included
-    qreal textScale = 1; // what the text's size is scaled by (VerticalTextScale)
+    TextTurn turn = TextTurn::None; // the text's, where it can be turned (CanTurn)
+    qreal turnedLength = 0; // where turned text breaks, in pixels
 };
 
 // The edges of one row's cells, in twips, left to right.
@@ -162,13 +164,14 @@ private:
     qreal LeftEdge() const;
     int PaddingTwips(const GridCell &cell, RtfSide side, int fallback) const;
     qreal TextWidth(const GridCell &cell) const;
-    qreal TextScale(const GridCell &cell) const;
+    void PlanTurn(GridCell &cell) const;
+    qreal InnerHeight(const GridCell &cell) const;
     QTextTableCellFormat CellFormat(const GridCell &cell) const;
     qreal EstimatedContentHeight(const GridCell &cell, qreal width) const;
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
     void Merge(GridCell &into, const RtfCellContent *content);
     void Fill(QTextCursor &cursor, const GridCell &cell);
-    void Replay(QTextCursor &cursor, const RtfCellContent &content, qreal textScale);
+    void Replay(QTextCursor &cursor, const RtfCellContent &content, TextTurn turn);
     void SetBorders(QTextTableCellFormat &format, const RtfBorder &top, const RtfBorder &left,
                     const RtfBorder &bottom, const RtfBorder &right) const;
 
@@ -394,11 +397,45 @@ qreal TableBuilder::TextWidth(const GridCell &cell) const
     return width;
 }
 
-qreal TableBuilder::TextScale(const GridCell &cell) const
+// The height the row's definition gives a cell's text, between its padding
+// and borders: 0 where the row's height is the content's.
+qreal TableBuilder::InnerHeight(const GridCell &cell) const
 {
-    if (!cell.definition || !cell.definition->verticalText || !cell.content)
-        return 1;
-    return VerticalTextScale(m_table, *cell.content, TextWidth(cell));
+    const RtfRowDefinition &row = *cell.rowDefinition;
+    if (row.height == 0 || cell.rowSpan != 1)
+        return 0;
+    const int padding = PaddingTwips(cell, RtfSide::Top, 0) + PaddingTwips(cell, RtfSide::Bottom, 0);
+    const qreal borders = cell.definition
+        ? BorderPixels(BorderOf(cell, RtfSide::Top)) + BorderPixels(BorderOf(cell, RtfSide::Bottom))
+        : 0;
+    return std::max<qreal>(0, TwipsToDocumentPixels(std::abs(row.height) - padding) - borders);
+}
+
+// A cell turns its text where the file says and its content can turn: an
+// exact row height is where its lines break, else each paragraph has a
+// line, as long as a page at most.
+void TableBuilder::PlanTurn(GridCell &cell) const
+{
+    if (!cell.definition || cell.definition->turn == TextTurn::None || !cell.content)
+        return;
+    if (!CanTurn(m_table, *cell.content))
+        return;
+    for (int more = cell.more; more >= 0; more = m_more[size_t(more)].second) {
+        if (!CanTurn(m_table, *m_more[size_t(more)].first))
+            return;
+    }
+    cell.turn = cell.definition->turn;
+    const qreal exact = cell.rowDefinition->height < 0 ? InnerHeight(cell) : 0;
+    if (exact > 0) {
+        cell.turnedLength = exact;
+        return;
+    }
+    const qreal page = TwipsToDocumentPixels(RtfLimit::kMaxTurnedLineTwips);
+    qreal length = TurnedLineLength(m_table, *cell.content, page);
+    for (int more = cell.more; more >= 0; more = m_more[size_t(more)].second)
+        length = std::max(length, TurnedLineLength(m_table, *m_more[size_t(more)].first, page));
+    // Pixels to spare: Qt places glyphs on whole pixels.
+    cell.turnedLength = std::ceil(length) + 2;
 }
 
 QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
@@ -417,7 +454,12 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
     qreal bottomPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Bottom, 0));
     const RtfBorder top = cell.definition ? BorderOf(cell, RtfSide::Top) : RtfBorder();
     const RtfBorder bottom = cell.definition ? BorderOf(cell, RtfSide::Bottom) : RtfBorder();
-    if (row.height != 0 && cell.rowSpan == 1) {
+    if (cell.turn != TextTurn::None) {
+        // Turned text's lines have no height across (HideTurnedParagraph):
+        // below them is the room it takes turned, or the row's if taller.
+        SetTurnedCell(format, {cell.turn, cell.turnedLength, bottomPadding, cell.definition->verticalAlign});
+        bottomPadding += std::max(cell.turnedLength, InnerHeight(cell));
+    } else if (row.height != 0 && cell.rowSpan == 1) {
         // Qt knows no row heights: the cell's padding makes up the rest of
         // the row's, below the text or around it as the cell aligns it. An
         // exact height shows as at least that: a cell's text is never cut.
@@ -445,7 +487,9 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
     } else {
         SetBorders(format, top, left, bottom, right);
     }
-    if (cell.definition->verticalAlign == Qt::AlignVCenter)
+    if (cell.turn != TextTurn::None) {
+        // Its text is drawn where the box finds the cell's top.
+    } else if (cell.definition->verticalAlign == Qt::AlignVCenter)
         format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     else if (cell.definition->verticalAlign == Qt::AlignBottom)
         format.setVerticalAlignment(QTextCharFormat::AlignBottom);
@@ -499,8 +543,7 @@ qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) co
         } else if (op.kind == RtfCellOp::Kind::BlockFormat) {
             spacing = spacingOf(m_table.formats[size_t(op.index)].toBlockFormat());
         } else if (op.kind == RtfCellOp::Kind::Text) {
-            const QFont font
-                = ScaledText(m_table.formats[size_t(op.index)].toCharFormat(), cell.textScale).font();
+            const QFont font = m_table.formats[size_t(op.index)].toCharFormat().font();
             const QString text = m_table.text.mid(op.start, op.length);
             const QFontMetricsF metrics(font);
             line = std::max(line, QtLineHeight(font));
@@ -542,30 +585,46 @@ void TableBuilder::Fill(QTextCursor &cursor, const GridCell &cell)
 {
     if (!cell.content)
         return;
-    Replay(cursor, *cell.content, cell.textScale);
+    QTextBlockFormat paragraph;
+    if (cell.turn != TextTurn::None) {
+        HideTurnedParagraph(paragraph);
+        cursor.setBlockFormat(paragraph);
+    }
+    Replay(cursor, *cell.content, cell.turn);
     for (int more = cell.more; more >= 0; more = m_more[size_t(more)].second) {
-        cursor.insertBlock(QTextBlockFormat());
-        Replay(cursor, *m_more[size_t(more)].first, cell.textScale);
+        cursor.insertBlock(paragraph);
+        Replay(cursor, *m_more[size_t(more)].first, cell.turn);
     }
 }
 
-void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content, qreal textScale)
+void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content, TextTurn turn)
 {
+    const auto text = [&](const QTextFormat &format) {
+        QTextCharFormat shown = format.toCharFormat();
+        if (turn != TextTurn::None)
+            HideTurnedText(shown);
+        return shown;
+    };
+    const auto paragraph = [&](const QTextFormat &format) {
+        QTextBlockFormat shown = format.toBlockFormat();
+        if (turn != TextTurn::None)
+            HideTurnedParagraph(shown);
+        return shown;
+    };
     for (qsizetype i = content.first; i < content.end; ++i) {
         const RtfCellOp &op = m_table.ops[size_t(i)];
         switch (op.kind) {
         case RtfCellOp::Kind::Text:
-            cursor.insertText(m_table.text.mid(op.start, op.length),
-                              ScaledText(m_table.formats[size_t(op.index)].toCharFormat(), textScale));
+            cursor.insertText(m_table.text.mid(op.start, op.length), text(m_table.formats[size_t(op.index)]));
             break;
         case RtfCellOp::Kind::Image:
             cursor.insertImage(m_table.formats[size_t(op.index)].toImageFormat());
             break;
         case RtfCellOp::Kind::BlockFormat:
-            cursor.setBlockFormat(m_table.formats[size_t(op.index)].toBlockFormat());
+            cursor.setBlockFormat(paragraph(m_table.formats[size_t(op.index)]));
             break;
         case RtfCellOp::Kind::NewBlock:
-            cursor.insertBlock(m_table.formats[size_t(op.index)].toBlockFormat());
+            cursor.insertBlock(paragraph(m_table.formats[size_t(op.index)]));
             break;
         case RtfCellOp::Kind::Table:
             BuildTableGrid(m_tables, cursor, *m_table.nested[size_t(op.index)]);
@@ -614,7 +673,7 @@ QTextTable *TableBuilder::Build(QTextCursor &cursor)
     int position = table->firstPosition();
     for (GridCell &cell : m_cells) {
         cursor.setPosition(position);
-        cell.textScale = TextScale(cell);
+        PlanTurn(cell);
         const QTextTableCellFormat format = CellFormat(cell);
         if (format != QTextTableCellFormat())
             table->cellAt(position).setFormat(format);
@@ -638,10 +697,11 @@ qreal TableBuilder::EstimatedHeight()
         row = std::max(row, TwipsToDocumentPixels(std::abs(cell.rowDefinition->height)));
         if (cell.rowSpan != 1)
             continue;
-        cell.textScale = TextScale(cell);
+        PlanTurn(cell);
         qreal height = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Top, 0)
                                              + PaddingTwips(cell, RtfSide::Bottom, 0))
-            + EstimatedContentHeight(cell, TextWidth(cell));
+            + (cell.turn != TextTurn::None ? cell.turnedLength
+                                           : EstimatedContentHeight(cell, TextWidth(cell)));
         if (cell.definition)
             height
                 += BorderPixels(BorderOf(cell, RtfSide::Top)) + BorderPixels(BorderOf(cell, RtfSide::Bottom));

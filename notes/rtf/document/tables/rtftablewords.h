@@ -52,8 +52,11 @@ enum class RtfTableWord : quint8 {
     CellAlignTop,
     CellAlignCenter,
     CellAlignBottom,
-    CellTextAcross, // \cltxlrtb
-    CellTextVertical, // \cltxtbrl, \cltxbtlr, \cltxlrtbv, \cltxtbrlv
+    // Which way a cell's text runs. \cltxlrtbv turns only East Asian
+    // characters, which stand upright in their lines: its lines run across.
+    CellTextAcross, // \cltxlrtb, \cltxlrtbv
+    CellTextUpward, // \cltxbtlr
+    CellTextDownward, // \cltxtbrl, \cltxtbrlv
     RowPadTop, // \trpaddt...: by RtfSide order
     RowPadLeft,
     RowPadBottom,
