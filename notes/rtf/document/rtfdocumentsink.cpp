@@ -26,12 +26,14 @@ int TableLevel(const RtfParaFormat &para)
 
 } // namespace
 
-RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check)
+RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check,
+                                 RtfReadProfile *profile)
     : m_document(document)
     , m_cursor(document)
     , m_formats(document, tables)
     , m_blocks(document, tables)
     , m_check(std::move(check))
+    , m_profile(profile)
     , m_table(tables)
 {
     m_flow.blockFormat = RtfLaidOutParagraph();
@@ -48,6 +50,8 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
 
 RtfDocumentSink::~RtfDocumentSink()
 {
+    // Qt finds the tables' frames as the edit ends.
+    const RtfBuildTime building(m_profile);
     m_cursor.endEditBlock();
 }
 
@@ -88,6 +92,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
     FlushRun();
     m_paragraphHasContent = true;
     m_building.hasPicture = true;
+    const RtfBuildTime building(m_profile);
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
     m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
@@ -264,6 +269,7 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 
 void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
 {
+    const RtfBuildTime building(m_profile);
     if (m_table.IsOpen()) {
         m_table.NewBlock(format);
         return;
@@ -299,7 +305,11 @@ void RtfDocumentSink::LeaveTable()
 {
     FlushRun();
     // Frames cannot be looked up by position while the edit block is open.
-    const std::vector<QTextTable *> built = m_table.Build(m_cursor);
+    std::vector<QTextTable *> built;
+    {
+        const RtfBuildTime building(m_profile);
+        built = m_table.Build(m_cursor);
+    }
     m_lastTable = built.empty() ? nullptr : built.back();
     if (!built.empty() && m_spaceAboveTable > 0) {
         QTextTableFormat format = built.front()->format();
@@ -331,6 +341,7 @@ void RtfDocumentSink::FlushRun()
     const QString *text = m_run.Take();
     if (!text)
         return;
+    const RtfBuildTime building(m_profile);
     if (HasComplexScriptFormat(m_run.Format()))
         InsertScripts(*text, m_run.Format());
     else
@@ -381,6 +392,7 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
         SpaceBelowTable(m_lastTable, TwipsToDocumentPixels(layout.para.spaceBefore));
     if (m_flow.blockFormat && *m_flow.blockFormat == layout)
         return;
+    const RtfBuildTime building(m_profile);
     if (m_table.IsOpen())
         m_table.SetBlockFormat(m_blocks.For(layout));
     else

@@ -6,6 +6,7 @@
 #include "notes/rtf/document/rtflabelshift.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
 #include "notes/rtf/document/rtfparagraphedges.h"
+#include "notes/rtf/document/rtfreadprofile.h"
 #include "notes/rtf/document/rtfrunbuffer.h"
 #include "notes/rtf/document/tables/rtftablelayout.h"
 
@@ -34,7 +35,9 @@ class RtfDocumentSink
 public:
     using LaidOutParagraph = RtfLaidOutParagraph;
 
-    RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check = {});
+    // With `profile`, the time spent building in Qt's document is added to it.
+    RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check = {},
+                    RtfReadProfile *profile = nullptr);
     ~RtfDocumentSink();
     Q_DISABLE_COPY_MOVE(RtfDocumentSink)
 
@@ -72,6 +75,8 @@ public:
     void Finish(const RtfParaFormat &para);
     // True once the paragraph check said to stop.
     bool Stopped() const { return m_stopped; }
+    // The read's profile, where it has one.
+    RtfReadProfile *Profile() const { return m_profile; }
 
 private:
     void PrepareContent(const RtfParaFormat &para);
@@ -128,6 +133,7 @@ private:
     qreal m_spaceAboveTable = 0;
     RtfParagraphCheck m_check;
     bool m_stopped = false;
+    RtfReadProfile *m_profile;
 
     // Table content is collected here and built when the table ends.
     RtfTableLayout m_table;
