@@ -115,7 +115,7 @@ QString RichTextBox::Text() const
 
 // The file is read and built in a thread of its own, so that the window
 // stays drawn, and a long one can be cancelled.
-FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
+FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type, NoteLoadProfile *profile)
 {
     const BusyCursor busy;
     const QFont notesFont = font();
@@ -132,12 +132,15 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     const QPointer<RichTextBox> alive(this);
     m_loadCancel = &cancel;
     TypedKeys typed;
+    QElapsedTimer sinceBuilt;
     RunInBackground(this, tr("Opening %1\u2026").arg(QFileInfo(name).fileName()), cancel, typed, [&] {
         auto built = std::make_unique<QTextDocument>();
         built->setDefaultFont(notesFont);
-        loaded = LoadNote(name, built.get(), type, width, &height, &cancel);
+        loaded = LoadNote(name, built.get(), type, width, &height, &cancel, profile);
         built->moveToThread(here);
         fresh = std::move(built);
+        if (profile)
+            sinceBuilt.start();
     });
     if (!alive)
         return FileResult::Cancelled();
@@ -146,6 +149,8 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
         fresh->setModified(false);
         replaceDocument(fresh.release(), NeedsNotesPage(height));
         showBeginning();
+        if (profile)
+            profile->handOverNanoseconds = sinceBuilt.nsecsElapsed();
     }
     // What was typed meanwhile goes in at the cursor: into the opened notes,
     // or into the notes kept.

@@ -27,8 +27,10 @@ public:
     // and built in a thread of its own while the window goes on; a file that
     // takes long shows a progress window with Cancel. When the file cannot
     // be read or is too large, or the user cancels, the box keeps exactly
-    // what it had.
-    FileResult LoadFile(const QString &name, NoteFileType type = NoteFileType::RichText);
+    // what it had. `profile`, where given, receives where the time went, up
+    // to the box holding the notes (see NoteLoadProfile).
+    FileResult LoadFile(const QString &name, NoteFileType type = NoteFileType::RichText,
+                        NoteLoadProfile *profile = nullptr);
 
     // Whether the notes differ from what was last opened or saved; an empty
     // box never typed in is unchanged.

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,35 @@ QString Tr(const char *text)
 {
     return QCoreApplication::translate("NoteFile", text);
 }
+
+using ProfileClock = std::chrono::steady_clock;
+
+qint64 NanosecondsSince(ProfileClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(ProfileClock::now() - start).count();
+}
+
+// Adds the time it lives to `*nanoseconds`, where that is given: a phase of
+// a profiled load.
+class PhaseTime
+{
+public:
+    explicit PhaseTime(qint64 *nanoseconds)
+        : m_nanoseconds(nanoseconds)
+        , m_start(nanoseconds ? ProfileClock::now() : ProfileClock::time_point())
+    { }
+    ~PhaseTime()
+    {
+        if (m_nanoseconds)
+            *m_nanoseconds += NanosecondsSince(m_start);
+    }
+    PhaseTime(const PhaseTime &) = delete;
+    PhaseTime &operator=(const PhaseTime &) = delete;
+
+private:
+    qint64 *m_nanoseconds;
+    ProfileClock::time_point m_start;
+};
 
 std::optional<QByteArray> ReadWholeFile(const QString &name, QString *reason)
 {
@@ -60,6 +90,17 @@ void PrepareForNotesBox(QTextDocument *document, qreal textWidth)
     document->setUndoRedoEnabled(undo);
 }
 
+NotesHeight BuildPlain(const QByteArray &bytes, QTextDocument *document, NoteLoadProfile *profile)
+{
+    const QString text = PlainTextFromBytes(bytes);
+    {
+        const PhaseTime building(profile ? &profile->buildNanoseconds : nullptr);
+        document->setPlainText(text);
+    }
+    const PhaseTime estimating(profile ? &profile->estimateNanoseconds : nullptr);
+    return EstimatedNotesHeight(*document);
+}
+
 // Builds the document (neither way keeps what it builds on the undo stack)
 // and tells how tall it will be, measuring each paragraph once. An RTF
 // file's paragraphs are measured as they are read, and it stops being read
@@ -67,24 +108,35 @@ void PrepareForNotesBox(QTextDocument *document, qreal textWidth)
 // its tables are measured once it is read, since Qt knows which frame a
 // table's paragraphs belong to (which a nested table's width needs) only
 // once its building ends.
-NotesHeight Build(const QByteArray &bytes, bool rtf, QTextDocument *document, const std::atomic_bool *cancel)
+NotesHeight Build(const QByteArray &bytes, bool rtf, QTextDocument *document, const std::atomic_bool *cancel,
+                  NoteLoadProfile *profile)
 {
-    if (!rtf) {
-        document->setPlainText(PlainTextFromBytes(bytes));
-        return EstimatedNotesHeight(*document);
-    }
+    if (!rtf)
+        return BuildPlain(bytes, document, profile);
+    qint64 *estimating = profile ? &profile->estimateNanoseconds : nullptr;
+    RtfReadProfile reading;
     NotesHeightTally tally(*document);
     std::vector<const QTextTable *> tables; // the document's own, for as long as it lives
     const auto going = [cancel] { return !(cancel && *cancel); };
-    const bool whole
-        = ReadRtf(bytes, document,
-                  {[&tally, going](const QTextBlock &paragraph) { return going() && tally.Add(paragraph); },
-                   [&tally, &tables, going](const QTextTable &table) {
-                       tables.push_back(&table);
-                       return going() && tally.AddAtLeast(table);
-                   }});
+    const bool whole = ReadRtf(bytes, document,
+                               {[&tally, going, estimating](const QTextBlock &paragraph) {
+                                    const PhaseTime estimate(estimating);
+                                    return going() && tally.Add(paragraph);
+                                },
+                                [&tally, &tables, going, estimating](const QTextTable &table) {
+                                    const PhaseTime estimate(estimating);
+                                    tables.push_back(&table);
+                                    return going() && tally.AddAtLeast(table);
+                                }},
+                               profile ? &reading : nullptr);
+    if (profile) {
+        profile->buildNanoseconds += reading.buildNanoseconds;
+        profile->pictureNanoseconds += reading.pictureNanoseconds;
+        profile->metafileRecords += reading.metafileRecords;
+    }
     if (!whole)
         return tally.HeightSoFar();
+    const PhaseTime estimate(estimating);
     for (const QTextTable *table : tables) {
         if (!tally.Add(*table))
             break;
@@ -99,18 +151,27 @@ constexpr qreal kTallestPlainNotesPixels = 200'000'000;
 } // namespace
 
 FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type, qreal textWidth,
-                    NotesHeight *estimated, const std::atomic_bool *cancel)
+                    NotesHeight *estimated, const std::atomic_bool *cancel, NoteLoadProfile *profile)
 {
+    const ProfileClock::time_point start = profile ? ProfileClock::now() : ProfileClock::time_point();
+    if (profile)
+        *profile = {};
     QString reason;
     const std::optional<QByteArray> bytes = ReadWholeFile(name, &reason);
     if (!bytes)
         return FileResult::Failed(reason);
     const bool rtf = type == NoteFileType::RichText && LooksLikeRtf(*bytes);
-    reason = WhyTooLarge(rtf ? ShapeOfRtf(*bytes) : ShapeOfPlainText(*bytes), MemoryBudget());
+    {
+        const PhaseTime checking(profile ? &profile->shapeNanoseconds : nullptr);
+        reason = WhyTooLarge(rtf ? ShapeOfRtf(*bytes) : ShapeOfPlainText(*bytes), MemoryBudget());
+    }
     if (!reason.isEmpty())
         return FileResult::Failed(reason);
 
-    const NotesHeight height = Build(*bytes, rtf, document, cancel);
+    const NotesHeight height = Build(*bytes, rtf, document, cancel, profile);
+    if (profile)
+        profile->readNanoseconds
+            = NanosecondsSince(start) - profile->buildNanoseconds - profile->estimateNanoseconds;
     if (cancel && *cancel) {
         document->clear();
         return FileResult::Cancelled();
@@ -131,7 +192,10 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
                                      "be taller than the box can scroll.")
                                       .arg(FileSizeText(bytes->size())));
     }
-    PrepareForNotesBox(document, textWidth);
+    {
+        const PhaseTime building(profile ? &profile->buildNanoseconds : nullptr);
+        PrepareForNotesBox(document, textWidth);
+    }
     if (estimated)
         *estimated = height;
     return {};

@@ -17,6 +17,27 @@ enum class NoteFileType { RichText, PlainText };
 // picked by mistake.
 inline constexpr qint64 kLargestNoteFile = qint64(256) << 20;
 
+// Where an open's time went, for rtf2text --profile: nanoseconds of a steady
+// clock, each phase apart. A load given none looks at no clock.
+struct NoteLoadProfile
+{
+    // The file and its shape, and the reader around the document it builds
+    // (tokenizer, interpreter, decoding text and pictures): what the build
+    // and the estimate, which take turns with it, leave of the time.
+    qint64 readNanoseconds = 0;
+    qint64 shapeNanoseconds = 0; // of the reading: the shape checked before building
+    qint64 pictureNanoseconds = 0; // of the reading: decoding pictures
+    qint64 metafileRecords = 0; // played
+    // Building in Qt's document (formats, runs, blocks, pictures, tables),
+    // and readying it for the notes box.
+    qint64 buildNanoseconds = 0;
+    // The height estimate, paragraph by paragraph and table by table.
+    qint64 estimateNanoseconds = 0;
+    // From the document built, in its thread, to the notes box holding it
+    // and showing its start; the box sets it.
+    qint64 handOverNanoseconds = 0;
+};
+
 // Builds `document` from the file `name`. Fails, with the document as it
 // was, when the file is not a regular file, cannot be read, or would take
 // more memory or paragraphs than the notes box can hold (checked from the
@@ -27,8 +48,9 @@ inline constexpr qint64 kLargestNoteFile = qint64(256) << 20;
 // `textWidth` (the box's text width) is given, its tab stops are fitted to
 // it (see FitTabStops). `height`, where given, receives its estimated height
 // (see EstimatedNotesHeight). Once `cancel` (where given) is set, an RTF
-// file stops being read, and the load fails as cancelled. Safe to run in a
-// thread of its own, with a document made there.
+// file stops being read, and the load fails as cancelled. `profile`, where
+// given, receives where the time went. Safe to run in a thread of its own,
+// with a document made there.
 FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType type = NoteFileType::RichText,
                     qreal textWidth = 0, NotesHeight *height = nullptr,
-                    const std::atomic_bool *cancel = nullptr);
+                    const std::atomic_bool *cancel = nullptr, NoteLoadProfile *profile = nullptr);

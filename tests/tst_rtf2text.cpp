@@ -1,3 +1,5 @@
+#include "tests/wmfwriter.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -144,16 +146,25 @@ void tst_Rtf2Text::tallNotesAreRefusedAtOnce()
 }
 
 // --profile prints the same text, then a line a phase on the error stream,
-// in the order a player meets them, with what the document holds.
+// each with the counts that drive it: two fonts, a table of three cells
+// (two of its four merged), a metafile of eight records.
 void tst_Rtf2Text::profileTellsEachPhaseAfterTheSameText()
 {
     const QString name = dir.filePath(QStringLiteral("profiled.rtf"));
     QFile input(name);
     QVERIFY(input.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray metafile = WmfWriter()
+                                    .Window(0, 0, 100, 100)
+                                    .Paint(qRgb(200, 0, 0))
+                                    .Rect(WmfRecord::Rectangle, 10, 10, 90, 90)
+                                    .Bytes()
+                                    .toHex();
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}"
-                           "\\f0 Orcs\\par\\f1 Gold {\\pict\\wmetafile8\\picwgoal300\\pichgoal300 0100}\\par"
-                           "\\trowd\\cellx2000\\cellx4000\\clmgf\\cellx6000\\clmrg\\cellx8000"
-                           "\\intbl a\\cell b\\cell merged\\cell\\cell\\row}";
+                           "\\f0 Orcs\\par\\f1 Gold {\\pict\\wmetafile8\\picwgoal300\\pichgoal300 "
+        + metafile
+        + "}\\par"
+          "\\trowd\\cellx2000\\cellx4000\\clmgf\\cellx6000\\clmrg\\cellx8000"
+          "\\intbl a\\cell b\\cell merged\\cell\\cell\\row}";
     QCOMPARE(input.write(rtf), rtf.size());
     input.close();
     const auto run = [&](const QStringList &arguments) {
@@ -166,6 +177,7 @@ void tst_Rtf2Text::profileTellsEachPhaseAfterTheSameText()
     const auto [plain, quiet] = run({name});
     const auto [text, told] = run({QStringLiteral("--profile"), name});
     QCOMPARE(text, plain);
+    QCOMPARE(plain, QByteArray("Orcs\r\nGold \r\na\tb\tmerged\r\n\r\n"));
     QVERIFY(!quiet.contains("rtf2text:"));
 
     QByteArrayList phases;
@@ -173,16 +185,24 @@ void tst_Rtf2Text::profileTellsEachPhaseAfterTheSameText()
         if (line.startsWith("rtf2text: "))
             phases << line;
     }
+    // Orcs, Gold, a block for each of the table's four cells, the one after it.
+    const QString paragraphs = QStringLiteral("6 paragraphs");
+    const QString ms = QStringLiteral("\\d+\\.\\d ms");
     const QStringList expected = {
-        QStringLiteral("^rtf2text: open \\d+ ms: %1 bytes, \\d+ paragraphs, 3 cells, 2 fonts, 1 pictures$")
+        QStringLiteral("read %1 \\(shape check %1, pictures %1\\): %2 bytes, 1 pictures, 8 metafile records")
+            .arg(ms)
             .arg(rtf.size()),
-        QStringLiteral("^rtf2text: first paint \\d+ ms$"),
-        QStringLiteral("^rtf2text: layout \\d+ ms: \\d+ paragraphs, [1-9]\\d* px tall$"),
+        QStringLiteral("build %1: %2, 3 cells, 2 fonts, 1 pictures").arg(ms, paragraphs),
+        QStringLiteral("estimate %1: %2, 3 cells").arg(ms, paragraphs),
+        QStringLiteral("hand-over %1: %2").arg(ms, paragraphs),
+        QStringLiteral("layout %1: %2, 3 cells, 2 fonts, 1 pictures, [1-9]\\d* px tall").arg(ms, paragraphs),
+        QStringLiteral("first paint %1: %2, 1 pictures in sight").arg(ms, paragraphs),
     };
     QCOMPARE(phases.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i)
-        QVERIFY2(QRegularExpression(expected[i]).match(QString::fromUtf8(phases[i])).hasMatch(),
-                 phases[i].constData());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QRegularExpression line(QStringLiteral("^rtf2text: %1$").arg(expected[i]));
+        QVERIFY2(line.match(QString::fromUtf8(phases[i])).hasMatch(), phases[i].constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Rtf2Text)

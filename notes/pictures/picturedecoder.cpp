@@ -97,7 +97,7 @@ std::optional<QImage> DecodePicture(QByteArrayView bytes, PictureType type, QSiz
     case PictureType::Jpeg:
         return DecodeCompressed(bytes, "JPEG");
     case PictureType::Wmf:
-        return WmfPlayer::Play(bytes, pixelSize, params.drawBudget, params.deadline);
+        return WmfPlayer::Play(bytes, pixelSize, params.drawBudget, params.deadline, params.records);
     case PictureType::Dib:
         return Bitmap::DecodeDib(bytes);
     case PictureType::Wbitmap:

@@ -31,6 +31,9 @@ struct PictureParams
     qint64 *drawBudget = nullptr;
     // When a metafile stops drawing, whatever it has left to draw.
     QDeadlineTimer deadline {QDeadlineTimer::Forever};
+    // Where given, a metafile adds the records it played: what its drawing
+    // took, for a profile of the document.
+    qint64 *records = nullptr;
 };
 
 // Decodes a picture's bytes. `pixelSize` is the size it will be shown at in

@@ -72,7 +72,7 @@ QSize ImageSize(QSize requested, const QPointF &frameExtent)
 } // namespace
 
 std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qint64 *budget,
-                                      QDeadlineTimer deadline)
+                                      QDeadlineTimer deadline, qint64 *records)
 {
     if (budget && *budget <= 0)
         return std::nullopt;
@@ -87,8 +87,8 @@ std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qin
     const quint16 type = U16At(bytes, 0);
     if ((type != 1 && type != 2) || U16At(bytes, 2) != 9)
         return std::nullopt;
-    const QByteArrayView records = bytes.sliced(kHeaderSize);
-    const std::optional<WmfFrame> frame = FindFrame(records, placeable);
+    const QByteArrayView recordBytes = bytes.sliced(kHeaderSize);
+    const std::optional<WmfFrame> frame = FindFrame(recordBytes, placeable);
     if (!frame)
         return std::nullopt;
     QImage image(ImageSize(pixelSize, frame->extent), QImage::Format_RGB32);
@@ -101,7 +101,9 @@ std::optional<QImage> WmfPlayer::Play(QByteArrayView bytes, QSize pixelSize, qin
         WmfPlayer player(image, *frame);
         if (budget)
             player.m_surface.LimitBudget(*budget);
-        player.PlayRecords(records, deadline);
+        const int played = player.PlayRecords(recordBytes, deadline);
+        if (records)
+            *records += played;
         if (budget)
             *budget -= std::min(player.m_surface.Drawn(), *budget);
     }
@@ -153,7 +155,8 @@ WmfPlayer::WmfPlayer(QImage &image, const WmfFrame &frame)
     , m_state(m_drawing.Current())
 { }
 
-void WmfPlayer::PlayRecords(QByteArrayView records, QDeadlineTimer deadline)
+// The number of records played.
+int WmfPlayer::PlayRecords(QByteArrayView records, QDeadlineTimer deadline)
 {
     // Looking at the clock costs more than most records.
     constexpr int kRecordsBetweenClocks = 64;
@@ -165,6 +168,7 @@ void WmfPlayer::PlayRecords(QByteArrayView records, QDeadlineTimer deadline)
             return false;
         return played < PictureLimit::kMaxRecords && !m_surface.Exhausted();
     });
+    return played;
 }
 
 void WmfPlayer::Dispatch(quint16 function, WmfParams &params)

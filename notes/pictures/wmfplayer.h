@@ -38,15 +38,17 @@ public:
     // frame's proportions), or nothing when the bytes are not a metafile.
     // With `budget`, drawing stops where the budget it shares with other
     // pictures runs out, what was drawn is taken from it, and nothing is
-    // drawn once it is spent. Drawing stops at `deadline` too.
+    // drawn once it is spent. Drawing stops at `deadline` too. The records
+    // played are added to `records`, where given.
     static std::optional<QImage> Play(QByteArrayView bytes, QSize pixelSize, qint64 *budget = nullptr,
-                                      QDeadlineTimer deadline = QDeadlineTimer::Forever);
+                                      QDeadlineTimer deadline = QDeadlineTimer::Forever,
+                                      qint64 *records = nullptr);
 
 private:
     WmfPlayer(QImage &image, const WmfFrame &frame);
 
     static std::optional<WmfFrame> FindFrame(QByteArrayView records, std::optional<QRectF> placeable);
-    void PlayRecords(QByteArrayView records, QDeadlineTimer deadline);
+    int PlayRecords(QByteArrayView records, QDeadlineTimer deadline);
     void Dispatch(quint16 function, WmfParams &params);
     // A record the player knows: whether it draws, and what plays it.
     struct RecordType

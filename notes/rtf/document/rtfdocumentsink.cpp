@@ -19,12 +19,14 @@ constexpr int kDefaultTabTwips = 720;
 
 } // namespace
 
-RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check)
+RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check,
+                                 RtfReadProfile *profile)
     : m_document(document)
     , m_cursor(document)
     , m_formats(document, tables)
     , m_blocks(document, tables)
     , m_check(std::move(check))
+    , m_profile(profile)
     , m_tablePlacement(tables)
 {
     m_flow.blockFormat = RtfLaidOutParagraph();
@@ -41,6 +43,8 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
 
 RtfDocumentSink::~RtfDocumentSink()
 {
+    // Qt finds the tables' frames as the edit ends.
+    const RtfBuildTime building(m_profile);
     m_cursor.endEditBlock();
 }
 
@@ -81,6 +85,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
     FlushRun();
     m_flow.hasContent = true;
     m_building.hasPicture = true;
+    const RtfBuildTime building(m_profile);
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
     m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
@@ -228,6 +233,7 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 
 void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
 {
+    const RtfBuildTime building(m_profile);
     if (m_tablePlacement.IsOpen()) {
         m_tablePlacement.Table().NewBlock(format);
         return;
@@ -252,7 +258,12 @@ void RtfDocumentSink::EnterTable()
 void RtfDocumentSink::LeaveTable()
 {
     FlushRun();
-    for (const QTextTable *table : m_tablePlacement.Leave(m_cursor)) {
+    std::vector<QTextTable *> built;
+    {
+        const RtfBuildTime building(m_profile);
+        built = m_tablePlacement.Leave(m_cursor);
+    }
+    for (const QTextTable *table : built) {
         if (m_check.table && !m_stopped && !m_check.table(*table))
             m_stopped = true;
     }
@@ -277,6 +288,7 @@ void RtfDocumentSink::FlushRun()
     const QString *text = m_run.Take();
     if (!text)
         return;
+    const RtfBuildTime building(m_profile);
     if (HasComplexScriptFormat(m_run.Format()))
         InsertScripts(*text, m_run.Format());
     else
@@ -328,6 +340,7 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     m_tablePlacement.KeepSpaceBelowTable(TwipsToDocumentPixels(layout.para.spaceBefore));
     if (m_flow.blockFormat && *m_flow.blockFormat == layout)
         return;
+    const RtfBuildTime building(m_profile);
     if (m_tablePlacement.IsOpen())
         m_tablePlacement.Table().SetBlockFormat(m_blocks.For(layout));
     else

@@ -6,6 +6,7 @@
 #include "notes/rtf/document/rtflabelshift.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
 #include "notes/rtf/document/rtfparagraphedges.h"
+#include "notes/rtf/document/rtfreadprofile.h"
 #include "notes/rtf/document/rtfrunbuffer.h"
 #include "notes/rtf/document/tables/rtftableplacement.h"
 
@@ -32,7 +33,9 @@ class RtfDocumentSink
 public:
     using LaidOutParagraph = RtfLaidOutParagraph;
 
-    RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check = {});
+    // With `profile`, the time spent building in Qt's document is added to it.
+    RtfDocumentSink(QTextDocument *document, const RtfTables &tables, RtfParagraphCheck check = {},
+                    RtfReadProfile *profile = nullptr);
     ~RtfDocumentSink();
     Q_DISABLE_COPY_MOVE(RtfDocumentSink)
 
@@ -73,6 +76,8 @@ public:
     void Finish(const RtfParaFormat &para);
     // True once the paragraph check said to stop.
     bool Stopped() const { return m_stopped; }
+    // The read's profile, where it has one.
+    RtfReadProfile *Profile() const { return m_profile; }
 
 private:
     void PrepareContent(const RtfParaFormat &para);
@@ -123,6 +128,8 @@ private:
     RtfEmptyLine m_emptyLine;
     RtfParagraphCheck m_check;
     bool m_stopped = false;
+    RtfReadProfile *m_profile;
+
     // Table content is collected there and built when the table ends.
     RtfTablePlacement m_tablePlacement;
     int m_images = 0;

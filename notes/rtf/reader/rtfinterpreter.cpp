@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document, const RtfParagraphCheck &check)
+RtfInterpreter::RtfInterpreter(QByteArrayView input, QTextDocument *document, const RtfParagraphCheck &check,
+                               RtfReadProfile *profile)
     : m_input(input)
     , m_tokens(input)
-    , m_sink(document, m_tables, check)
+    , m_sink(document, m_tables, check, profile)
 {
     m_readers.Set(RtfDestination::FontTable, m_fontTable);
     m_readers.Set(RtfDestination::ColourTable, m_colourTable);

@@ -34,7 +34,8 @@ class QTextDocument;
 class RtfInterpreter
 {
 public:
-    RtfInterpreter(QByteArrayView input, QTextDocument *document, const RtfParagraphCheck &check = {});
+    RtfInterpreter(QByteArrayView input, QTextDocument *document, const RtfParagraphCheck &check = {},
+                   RtfReadProfile *profile = nullptr);
     // False when the paragraph check stopped the reading.
     bool Run();
 

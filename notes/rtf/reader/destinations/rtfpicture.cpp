@@ -2,6 +2,7 @@
 
 #include "notes/rtf/document/rtfdocumentsink.h"
 #include "notes/rtf/document/rtflimits.h"
+#include "notes/rtf/document/rtfreadprofile.h"
 #include "notes/rtf/reader/rtftokenizer.h"
 
 #include <QElapsedTimer>
@@ -266,10 +267,12 @@ std::optional<QImage> RtfPictures::Decode(const RtfPictureData &picture)
     params.drawBudget = &m_drawBudget;
     params.deadline = QDeadlineTimer(
         std::chrono::nanoseconds(RtfLimit::kMaxPictureDecodeNanoseconds - m_decodeNanoseconds));
+    RtfReadProfile *profile = m_sink.Profile();
+    params.records = profile ? &profile->metafileRecords : nullptr;
     QElapsedTimer decoding;
     decoding.start();
     std::optional<QImage> image = DecodePicture(picture.data, *picture.type, pixelSize, params);
-    m_decodeNanoseconds += decoding.nsecsElapsed();
+    SpentDecoding(decoding.nsecsElapsed());
     if (!image || image->isNull() || !Afford(*image))
         return std::nullopt;
     return image;
@@ -295,8 +298,15 @@ QImage RtfPictures::Reduced(const QImage &image, const QSizeF &shown)
     scaling.start();
     QImage reduced
         = image.scaled(wanted.boundedTo(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_decodeNanoseconds += scaling.nsecsElapsed();
+    SpentDecoding(scaling.nsecsElapsed());
     return reduced;
+}
+
+void RtfPictures::SpentDecoding(qint64 nanoseconds)
+{
+    m_decodeNanoseconds += nanoseconds;
+    if (RtfReadProfile *profile = m_sink.Profile())
+        profile->pictureNanoseconds += nanoseconds;
 }
 
 void RtfPictures::Insert(const QImage &image, const QSizeF &size, const RtfParaFormat &para)

@@ -83,6 +83,7 @@ private:
     void Insert(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
     void InsertFrame(const Frame &frame);
     bool Afford(const QImage &image);
+    void SpentDecoding(qint64 nanoseconds);
     QImage Reduced(const QImage &image, const QSizeF &shown);
 
     RtfDocumentSink &m_sink;
