@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -86,6 +87,18 @@ private:
     QTextDocument *m_notes;
     bool m_tallPage;
 };
+
+// Lays the notes out down to `y` as painting there would, drawing a pixel
+// high sliver of them at `y` into `pixel`: Qt looks only at the blocks
+// around it, and at none of the notes' tables elsewhere.
+void LayOutDownTo(QAbstractTextDocumentLayout &layout, qreal y, QImage &pixel)
+{
+    QPainter painter(&pixel);
+    painter.translate(0, -y);
+    QAbstractTextDocumentLayout::PaintContext sliver;
+    sliver.clip = QRectF(0, y, 1, 1);
+    layout.draw(&painter, sliver);
+}
 
 } // namespace
 
@@ -485,20 +498,22 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
 // Qt lays the notes out to where a cursor goes in steps that start at a
 // thousand characters again whenever the notes change, and every step walks
 // all the notes' tables: Ctrl+End right after opening long notes with
-// tables took time growing with the square of their length. Asked for a
+// tables took time growing with the square of their length. Asked to draw a
 // point further down instead, Qt doubles its step each time, up to 200,000
 // characters; asked a slice at a time, the window repaints in between
-// (keys wait their turn).
+// (keys wait their turn). A hit test there would ask the same, but walks
+// all the notes' tables once more for each slice.
 void RichTextBox::layOutToTheEnd()
 {
     constexpr qreal kSlicePixels = 100'000;
     constexpr qreal kBelowAnyNotes = 33'000'000; // under Qt's fixed-point limit of 2^25 px
     const QPointer<RichTextBox> alive(this);
     const QPointer<QTextDocument> notes(document());
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
     for (qreal y = kSlicePixels; y <= kBelowAnyNotes; y += kSlicePixels) {
         if (!alive || notes != document() || IsLaidOut())
             return;
-        notes->documentLayout()->hitTest(QPointF(0, y), Qt::FuzzyHit);
+        LayOutDownTo(*notes->documentLayout(), y, pixel);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }

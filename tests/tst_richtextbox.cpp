@@ -989,7 +989,8 @@ void tst_RichTextBox::openedNotesShowTheirBeginning()
 }
 
 // Ctrl+End while Qt is still laying the notes out in the background: the
-// box lays them out to their end first, and shows it.
+// box lays them out to their end first, a slice at a time with the window
+// answering in between, and shows it.
 void tst_RichTextBox::ctrlEndRightAfterOpeningShowsTheEnd()
 {
     const QByteArray piece
@@ -1000,8 +1001,14 @@ void tst_RichTextBox::ctrlEndRightAfterOpeningShowsTheEnd()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QVERIFY(box.LoadFile(writeFile("{\\rtf1 " + piece.repeated(3000) + "\\pard The end.\\par}")).ok);
     QVERIFY2(!box.IsLaidOut(), "the notes are long enough to be laid out in the background");
+    int answered = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&] { ++answered; });
+    ticks.start(0);
     QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+    ticks.stop();
     QVERIFY(box.IsLaidOut());
+    QVERIFY2(answered > 0, "the window answered while the notes were laid out");
     QCOMPARE(box.textCursor().position(), box.document()->characterCount() - 1);
     QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
 }
