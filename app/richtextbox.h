@@ -59,6 +59,7 @@ private:
     void keepInView(qreal top, qreal change);
     void checkRuns(int position, int added);
     void wrapAnywhere();
+    void shapeTypedText(const QTextCharFormat &format);
     void paintMarks(const QRect &area);
     void layOutToTheEnd();
 
