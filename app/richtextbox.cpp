@@ -119,6 +119,7 @@ RichTextBox::RichTextBox(QWidget *parent)
     horizontalScrollBar()->setAccessibleName(tr("Notes side scroll bar"));
     usePlainLayout(document());
     watch(document());
+    connect(this, &QTextEdit::currentCharFormatChanged, this, &RichTextBox::shapeTypedText);
 }
 
 QString RichTextBox::Text() const
@@ -579,6 +580,17 @@ void RichTextBox::paintMarks(const NotesInSight &sight, MarkPhase phase)
     QPainter painter(viewport());
     painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     m_marks.Paint(painter, phase, sight);
+}
+
+// Opened notes show a lone character unshaped (see NeedsNoShaping); what is
+// typed after one, in its format, is shaped as usual.
+void RichTextBox::shapeTypedText(const QTextCharFormat &format)
+{
+    if (!(format.fontStyleStrategy() & QFont::PreferNoShaping) || textCursor().hasSelection())
+        return;
+    QTextCharFormat shaped = format;
+    shaped.clearProperty(QTextFormat::FontStyleStrategy);
+    setCurrentCharFormat(shaped);
 }
 
 // Once wrapping anywhere, the notes stay so until another file is opened:

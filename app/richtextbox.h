@@ -63,6 +63,7 @@ private:
     void keepInView(qreal top, qreal change);
     void checkRuns(int position, int added);
     void wrapAnywhere();
+    void shapeTypedText(const QTextCharFormat &format);
     NotesInSight notesInSight(const QRect &area) const;
     std::vector<BlockInSight> blocksInSight(const QRect &area) const;
     void paintMarks(const NotesInSight &sight, MarkPhase phase);

@@ -101,6 +101,7 @@ private slots:
     void keysTypedWhileOpeningAreKept();
     void unreadableFileKeepsTheNotes_data();
     void unreadableFileKeepsTheNotes();
+    void textTypedAfterALoneLetterIsShaped();
 
 private:
     QString writeFile(const QByteArray &bytes);
@@ -1122,6 +1123,29 @@ void tst_RichTextBox::unreadableFileKeepsTheNotes()
     QVERIFY(!loaded.ok);
     QVERIFY(!loaded.reason.isEmpty());
     QCOMPARE(box.toHtml(), html);
+}
+
+// Opened notes show a lone letter without Qt's shaping; words typed after
+// it take its format, colour and all, and are shaped as usual.
+void tst_RichTextBox::textTypedAfterALoneLetterIsShaped()
+{
+    RichTextBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(writeFile("{\\rtf1{\\colortbl;\\red200\\green0\\blue0;}{\\cf1 A}}")).ok);
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, QStringLiteral("Wave"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("AWave"));
+    const auto formatOf = [&box](int position) {
+        QTextCursor cursor(box.document());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat();
+    };
+    QVERIFY(formatOf(0).fontStyleStrategy() & QFont::PreferNoShaping);
+    for (int i = 1; i < 5; ++i) {
+        QVERIFY2(!(formatOf(i).fontStyleStrategy() & QFont::PreferNoShaping), "a typed letter is shaped");
+        QCOMPARE(formatOf(i).foreground().color(), QColor(200, 0, 0));
+    }
 }
 
 QTEST_MAIN(tst_RichTextBox)

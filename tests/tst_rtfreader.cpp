@@ -8,14 +8,18 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -174,6 +178,8 @@ private slots:
     void readingStopsWhereTheCheckSays();
     void letterSpacing_data();
     void letterSpacing();
+    void loneCharactersShowAsShaped_data();
+    void loneCharactersShowAsShaped();
     void underlineStyle_data();
     void underlineStyle();
     void raisedText_data();
@@ -846,6 +852,92 @@ void TestRtfReader::letterSpacing()
         QCOMPARE(format.fontLetterSpacing(), pixels);
     }
     QVERIFY(!FormatAt(document, QStringLiteral("c")).hasProperty(QTextFormat::FontLetterSpacing));
+}
+
+namespace {
+
+// Each line of the document laid out at `width`: how wide it is, and its
+// glyphs with where each stands.
+QStringList LinesLaidOut(QTextDocument &document, qreal width)
+{
+    document.setTextWidth(width);
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextLayout &layout = *block.layout();
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            QStringList glyphs;
+            const QTextLine line = layout.lineAt(i);
+            for (const QGlyphRun &run : layout.glyphRuns(line.textStart(), line.textLength())) {
+                for (qsizetype g = 0; g < run.glyphIndexes().size(); ++g)
+                    glyphs << QStringLiteral("%1@%2").arg(run.glyphIndexes()[g]).arg(run.positions()[g].x());
+            }
+            glyphs.sort(); // Qt gives a line's glyphs font by font
+            lines << QStringLiteral("%1: %2").arg(line.naturalTextWidth()).arg(glyphs.join(u' '));
+        }
+    }
+    return lines;
+}
+
+// How many runs of the document Qt lays out without shaping, which the
+// copy given loses.
+int TakeUnshapedRuns(QTextDocument &document)
+{
+    int unshaped = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QTextCharFormat format = it.fragment().charFormat();
+            if (!(format.fontStyleStrategy() & QFont::PreferNoShaping))
+                continue;
+            ++unshaped;
+            format.clearProperty(QTextFormat::FontStyleStrategy);
+            QTextCursor cursor(&document);
+            cursor.setPosition(it.fragment().position());
+            cursor.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+    return unshaped;
+}
+
+} // namespace
+
+void TestRtfReader::loneCharactersShowAsShaped_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("unshaped"); // runs Qt lays out without shaping
+    const QByteArray head = "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Liberation Serif;}}"
+                            "{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue200;}";
+    QTest::newRow("letters that kern, a colour each")
+        << head + "{\\cf1 W}{\\cf2 a}{\\cf1 V}{\\cf2 e}{\\cf1 T}{\\cf2 o}{\\cf1 A}{\\cf2 y}}" << 8;
+    QTest::newRow("bold, italic, spaced, raised")
+        << head + "{\\b\\cf1 A}{\\i\\cf2 V}{\\expndtw60\\cf1 f}{\\up6\\cf2 i}{\\f1\\fs40 Q}}" << 5;
+    QTest::newRow("runs of two or more are shaped")
+        << head + "{\\cf1 fi}{\\cf2 AV}{\\cf1 To }{\\cf2  y}}" << 0;
+    QTest::newRow("spaces, tabs and marks are shaped")
+        << head + "{\\cf1 e}{\\cf2\\u769?}{\\cf1  }{\\cf2\\tab}{\\cf1 n}}" << 2;
+    QTest::newRow("Hebrew, Arabic, Devanagari, Japanese") << head
+            + "{\\cf1\\u1488?}{\\cf2\\u1489?}{\\cf1\\u1604?}{\\cf2\\u1575?}"
+              "{\\cf1\\u2325?}{\\cf2\\u2367?}{\\cf1\\u12354?}{\\cf2\\u28450?}}"
+                                                          << 7;
+}
+
+// Qt shapes each run of a paragraph apart, and a run of one character it
+// lays out without shaping, at half the cost: the lines show the same
+// glyphs, as wide, as shaped runs would.
+void TestRtfReader::loneCharactersShowAsShaped()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, unshaped);
+    QTextDocument read;
+    QVERIFY(ReadRtf(rtf, &read));
+    const QStringList lines = LinesLaidOut(read, 400);
+    std::unique_ptr<QTextDocument> shaped(read.clone());
+    QCOMPARE(TakeUnshapedRuns(*shaped), unshaped);
+    QCOMPARE(LinesLaidOut(*shaped, 400), lines);
 }
 
 void TestRtfReader::underlineStyle_data()

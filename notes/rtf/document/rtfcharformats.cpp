@@ -197,6 +197,15 @@ void ApplyCaps(QTextCharFormat &format, const RtfCharFormat &rtf, const RtfTable
 }
 
 } // namespace
+
+bool NeedsNoShaping(QStringView text)
+{
+    if (text.size() != 1)
+        return false;
+    const QChar c = text.front();
+    return c.isPrint() && !c.isSpace() && !c.isMark();
+}
+
 QTextCharFormat RtfCharFormats::For(const RtfCharFormat &rtf)
 {
     const auto cached = m_charFormats.constFind(rtf);
@@ -214,6 +223,21 @@ QTextCharFormat RtfCharFormats::For(const RtfCharFormat &rtf)
         return Cached(rtf, format);
     }
     return Cached(rtf, UncachedFormatFor(rtf));
+}
+
+QTextCharFormat RtfCharFormats::For(const RtfCharFormat &rtf, QStringView text)
+{
+    if (!NeedsNoShaping(text))
+        return For(rtf);
+    const auto cached = m_unshapedFormats.constFind(rtf);
+    if (cached != m_unshapedFormats.constEnd())
+        return cached.value();
+    QTextCharFormat format = For(rtf);
+    format.setFontStyleStrategy(QFont::StyleStrategy(format.fontStyleStrategy() | QFont::PreferNoShaping));
+    if (m_unshapedFormats.size() >= kMaxCachedFormats)
+        m_unshapedFormats.clear();
+    m_unshapedFormats.insert(rtf, format);
+    return format;
 }
 
 QTextCharFormat RtfCharFormats::Cached(const RtfCharFormat &rtf, const QTextCharFormat &format)

@@ -302,9 +302,9 @@ void RtfDocumentSink::InsertRun(const QString &text, const RtfCharFormat &chr)
     if (m_labelShift.Measuring())
         m_labelShift.Measure(text, m_formats.For(chr).font().resolve(m_document->defaultFont()));
     if (m_tablePlacement.IsOpen())
-        m_tablePlacement.Table().AppendText(text, m_formats.For(chr));
+        m_tablePlacement.Table().AppendText(text, m_formats.For(chr, text));
     else
-        m_cursor.insertText(text, m_formats.For(chr));
+        m_cursor.insertText(text, m_formats.For(chr, text));
 }
 
 // A run whose complex-script text is formatted apart.
