@@ -896,6 +896,16 @@ void tst_RtfLayout::asLibreOfficeSpacesIt_data()
         "\\pard\\sl276\\slmult1\\sa140 After\\par") << "Before"
                                                                         << "After" << qreal(61.33)
                                                                         << QStringList {"DejaVu Sans"};
+    QTest::newRow("a cell's first paragraph keeps its space before")
+        << QByteArray("\\pard Before\\par\\trowd\\trgaph0\\cellx2880\\cellx5760\\pard\\intbl\\sb240 A\\cell"
+                      "\\pard\\intbl B\\cell\\row\\pard After\\par")
+        << "Before"
+        << "A" << qreal(34.4) << QStringList();
+    QTest::newRow("a cell's last paragraph keeps its space after") << QByteArray(
+        "\\trowd\\trgaph0\\cellx2880\\pard\\intbl\\sa240 A\\par\\pard\\intbl\\sa240 Z\\cell\\row"
+        "\\trowd\\trgaph0\\cellx2880\\pard\\intbl B\\cell\\row\\pard After\\par")
+                                                                   << "Z"
+                                                                   << "B" << qreal(34.4) << QStringList();
 }
 
 void tst_RtfLayout::asLibreOfficeSpacesIt()

@@ -163,6 +163,7 @@ private:
     int PaddingTwips(const GridCell &cell, RtfSide side, int fallback) const;
     qreal TextWidth(const GridCell &cell) const;
     qreal TextScale(const GridCell &cell) const;
+    std::pair<qreal, qreal> EdgeSpace(const GridCell &cell) const;
     QTextTableCellFormat CellFormat(const GridCell &cell) const;
     qreal EstimatedContentHeight(const GridCell &cell, qreal width) const;
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
@@ -413,8 +414,9 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
         format.setLeftPadding(TwipsToDocumentPixels(twips));
     if (const int twips = PaddingTwips(cell, RtfSide::Right, gap))
         format.setRightPadding(TwipsToDocumentPixels(twips));
-    qreal topPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Top, 0));
-    qreal bottomPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Bottom, 0));
+    const auto [spaceAbove, spaceBelow] = EdgeSpace(cell);
+    qreal topPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Top, 0)) + spaceAbove;
+    qreal bottomPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Bottom, 0)) + spaceBelow;
     const RtfBorder top = cell.definition ? BorderOf(cell, RtfSide::Top) : RtfBorder();
     const RtfBorder bottom = cell.definition ? BorderOf(cell, RtfSide::Bottom) : RtfBorder();
     if (row.height != 0 && cell.rowSpan == 1) {
@@ -450,6 +452,53 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
     else if (cell.definition->verticalAlign == Qt::AlignBottom)
         format.setVerticalAlignment(QTextCharFormat::AlignBottom);
     return format;
+}
+
+// The space before a cell's first paragraph and after its last one. Word
+// processors keep both inside the cell; Qt lays a frame's first block out
+// without its top margin and ends the frame at its last block's text, so
+// the cell's padding holds them instead. A nested table has no such space.
+std::pair<qreal, qreal> TableBuilder::EdgeSpace(const GridCell &cell) const
+{
+    qreal above = 0;
+    qreal below = 0;
+    bool first = true; // still in the cell's first paragraph
+    bool texts = false; // and it holds something
+    const auto scan = [&](const RtfCellContent &content) {
+        for (qsizetype i = content.first; i < content.end; ++i) {
+            const RtfCellOp &op = m_table.ops[size_t(i)];
+            switch (op.kind) {
+            case RtfCellOp::Kind::BlockFormat:
+            case RtfCellOp::Kind::NewBlock: {
+                const QTextBlockFormat format = m_table.formats[size_t(op.index)].toBlockFormat();
+                first = first && op.kind == RtfCellOp::Kind::BlockFormat;
+                if (first)
+                    above = format.topMargin();
+                below = format.bottomMargin();
+                break;
+            }
+            case RtfCellOp::Kind::Table:
+                if (first && !texts)
+                    above = 0;
+                first = false;
+                below = 0;
+                break;
+            case RtfCellOp::Kind::Text:
+            case RtfCellOp::Kind::Image:
+                texts = true;
+                break;
+            }
+        }
+    };
+    if (!cell.content)
+        return {0, 0};
+    scan(*cell.content);
+    for (int more = cell.more; more >= 0; more = m_more[size_t(more)].second) {
+        first = false;
+        below = 0; // the merged content's own paragraph, of no format
+        scan(*m_more[size_t(more)].first);
+    }
+    return {above, below};
 }
 
 // The height of a cell's text before it is laid out, `width` pixels wide:
@@ -639,9 +688,10 @@ qreal TableBuilder::EstimatedHeight()
         if (cell.rowSpan != 1)
             continue;
         cell.textScale = TextScale(cell);
+        const auto [spaceAbove, spaceBelow] = EdgeSpace(cell);
         qreal height = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Top, 0)
                                              + PaddingTwips(cell, RtfSide::Bottom, 0))
-            + EstimatedContentHeight(cell, TextWidth(cell));
+            + spaceAbove + spaceBelow + EstimatedContentHeight(cell, TextWidth(cell));
         if (cell.definition)
             height
                 += BorderPixels(BorderOf(cell, RtfSide::Top)) + BorderPixels(BorderOf(cell, RtfSide::Bottom));
