@@ -833,6 +833,10 @@ void tst_RtfLayout::asItsWriterLaidIt_data()
         << QByteArray("{\\fonttbl{\\f1\\froman Times;}}\\f1 one\\par two\\par three\\par")
         << QByteArray("{\\fonttbl{\\f1\\froman Liberation Serif;}}\\f1 one\\par two\\par three\\par")
         << QStringList {"two", "three"};
+    QTest::newRow("an alignment given before the paragraph's style word") << QByteArray(
+        "{\\stylesheet{\\s28 Normal;}{\\s1\\qc Centred;}}\\pard\\plain\\qr\\s28{\\s28 Right}\\par"
+        "\\pard\\plain\\qr\\s1 Also\\par") << QByteArray("\\pard\\qr Right\\par\\pard\\qr Also\\par")
+                                                                          << QStringList {"Right", "Also"};
     QTest::newRow("a shadowed box after a plain one, framed apart")
         << QByteArray("\\pard\\box\\brdrs\\brsp40 A\\par\\pard\\box\\brdrsh\\brsp40 B\\par\\pard C\\par")
         << QByteArray("\\pard\\box\\brdrs\\brsp40 A\\par\\pard\\box\\brdrdot\\brsp40 B\\par\\pard C\\par")
