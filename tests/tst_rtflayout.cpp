@@ -869,6 +869,10 @@ void tst_RtfLayout::asItsWriterLaidIt_data()
         << QByteArray("{\\fonttbl{\\f1\\froman Times;}}\\f1 one\\par two\\par three\\par")
         << QByteArray("{\\fonttbl{\\f1\\froman Liberation Serif;}}\\f1 one\\par two\\par three\\par")
         << QStringList {"two", "three"};
+    QTest::newRow("an alignment given before the paragraph's style word") << QByteArray(
+        "{\\stylesheet{\\s28 Normal;}{\\s1\\qc Centred;}}\\pard\\plain\\qr\\s28{\\s28 Right}\\par"
+        "\\pard\\plain\\qr\\s1 Also\\par") << QByteArray("\\pard\\qr Right\\par\\pard\\qr Also\\par")
+                                                                          << QStringList {"Right", "Also"};
     QTest::newRow("a shadowed box after a plain one, framed apart")
         << QByteArray("\\pard\\box\\brdrs\\brsp40 A\\par\\pard\\box\\brdrsh\\brsp40 B\\par\\pard C\\par")
         << QByteArray("\\pard\\box\\brdrs\\brsp40 A\\par\\pard\\box\\brdrdot\\brsp40 B\\par\\pard C\\par")
@@ -932,6 +936,16 @@ void tst_RtfLayout::asLibreOfficeSpacesIt_data()
         "\\pard\\sl276\\slmult1\\sa140 After\\par") << "Before"
                                                                         << "After" << qreal(61.33)
                                                                         << QStringList {"DejaVu Sans"};
+    QTest::newRow("a cell's first paragraph keeps its space before")
+        << QByteArray("\\pard Before\\par\\trowd\\trgaph0\\cellx2880\\cellx5760\\pard\\intbl\\sb240 A\\cell"
+                      "\\pard\\intbl B\\cell\\row\\pard After\\par")
+        << "Before"
+        << "A" << qreal(34.4) << QStringList();
+    QTest::newRow("a cell's last paragraph keeps its space after") << QByteArray(
+        "\\trowd\\trgaph0\\cellx2880\\pard\\intbl\\sa240 A\\par\\pard\\intbl\\sa240 Z\\cell\\row"
+        "\\trowd\\trgaph0\\cellx2880\\pard\\intbl B\\cell\\row\\pard After\\par")
+                                                                   << "Z"
+                                                                   << "B" << qreal(34.4) << QStringList();
 }
 
 void tst_RtfLayout::asLibreOfficeSpacesIt()

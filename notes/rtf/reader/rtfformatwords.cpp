@@ -154,7 +154,9 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
 }
 
 // \sN takes the paragraph style's formats, which the paragraph's own words
-// then change; \csN adds a character style's to the text's.
+// then change (an alignment the paragraph gave before it holds, as
+// LibreOffice and the writers that put \sN after it have it); \csN adds a
+// character style's to the text's.
 void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
 {
     if (word.group == RtfWordGroup::CharacterStyle) {
@@ -163,9 +165,13 @@ void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
     }
     RtfParaFormat &para = m_groups.Para();
     if (const RtfStyle *style = m_styles.Paragraph(value)) {
-        const bool inTable = para.inTable;
-        para = style->para.WithStatedSpacing(para);
-        para.inTable = inTable;
+        const RtfParaFormat stated = para;
+        para = style->para.WithStatedSpacing(stated);
+        para.inTable = stated.inTable;
+        if (stated.alignStated) {
+            para.align = stated.align;
+            para.alignStated = true;
+        }
         m_shapeText.KeepAnchor(para);
         m_groups.Chr() = style->chr;
     }
@@ -208,6 +214,7 @@ void RtfFormatWords::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
     }
     chr = m_groups.State().chr;
     para = m_groups.State().para;
+    para.alignStated = false; // a style's words state nothing of a paragraph's
     m_groups.Close();
     m_paraWords.EndBorderPick();
 }

@@ -166,6 +166,7 @@ private:
     qreal TextWidth(const GridCell &cell) const;
     void PlanTurn(GridCell &cell) const;
     qreal InnerHeight(const GridCell &cell) const;
+    std::pair<qreal, qreal> EdgeSpace(const GridCell &cell) const;
     QTextTableCellFormat CellFormat(const GridCell &cell) const;
     qreal EstimatedContentHeight(const GridCell &cell, qreal width) const;
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
@@ -450,8 +451,11 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
         format.setLeftPadding(TwipsToDocumentPixels(twips));
     if (const int twips = PaddingTwips(cell, RtfSide::Right, gap))
         format.setRightPadding(TwipsToDocumentPixels(twips));
-    qreal topPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Top, 0));
-    qreal bottomPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Bottom, 0));
+    // Turned text keeps no space across (HideTurnedParagraph).
+    const auto [spaceAbove, spaceBelow]
+        = cell.turn != TextTurn::None ? std::pair<qreal, qreal>() : EdgeSpace(cell);
+    qreal topPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Top, 0)) + spaceAbove;
+    qreal bottomPadding = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Bottom, 0)) + spaceBelow;
     const RtfBorder top = cell.definition ? BorderOf(cell, RtfSide::Top) : RtfBorder();
     const RtfBorder bottom = cell.definition ? BorderOf(cell, RtfSide::Bottom) : RtfBorder();
     if (cell.turn != TextTurn::None) {
@@ -494,6 +498,53 @@ QTextTableCellFormat TableBuilder::CellFormat(const GridCell &cell) const
     else if (cell.definition->verticalAlign == Qt::AlignBottom)
         format.setVerticalAlignment(QTextCharFormat::AlignBottom);
     return format;
+}
+
+// The space before a cell's first paragraph and after its last one. Word
+// processors keep both inside the cell; Qt lays a frame's first block out
+// without its top margin and ends the frame at its last block's text, so
+// the cell's padding holds them instead. A nested table has no such space.
+std::pair<qreal, qreal> TableBuilder::EdgeSpace(const GridCell &cell) const
+{
+    qreal above = 0;
+    qreal below = 0;
+    bool first = true; // still in the cell's first paragraph
+    bool texts = false; // and it holds something
+    const auto scan = [&](const RtfCellContent &content) {
+        for (qsizetype i = content.first; i < content.end; ++i) {
+            const RtfCellOp &op = m_table.ops[size_t(i)];
+            switch (op.kind) {
+            case RtfCellOp::Kind::BlockFormat:
+            case RtfCellOp::Kind::NewBlock: {
+                const QTextBlockFormat format = m_table.formats[size_t(op.index)].toBlockFormat();
+                first = first && op.kind == RtfCellOp::Kind::BlockFormat;
+                if (first)
+                    above = format.topMargin();
+                below = format.bottomMargin();
+                break;
+            }
+            case RtfCellOp::Kind::Table:
+                if (first && !texts)
+                    above = 0;
+                first = false;
+                below = 0;
+                break;
+            case RtfCellOp::Kind::Text:
+            case RtfCellOp::Kind::Image:
+                texts = true;
+                break;
+            }
+        }
+    };
+    if (!cell.content)
+        return {0, 0};
+    scan(*cell.content);
+    for (int more = cell.more; more >= 0; more = m_more[size_t(more)].second) {
+        first = false;
+        below = 0; // the merged content's own paragraph, of no format
+        scan(*m_more[size_t(more)].first);
+    }
+    return {above, below};
 }
 
 // The height of a cell's text before it is laid out, `width` pixels wide:
@@ -698,10 +749,12 @@ qreal TableBuilder::EstimatedHeight()
         if (cell.rowSpan != 1)
             continue;
         PlanTurn(cell);
+        const auto [spaceAbove, spaceBelow] = EdgeSpace(cell);
         qreal height = TwipsToDocumentPixels(PaddingTwips(cell, RtfSide::Top, 0)
                                              + PaddingTwips(cell, RtfSide::Bottom, 0))
-            + (cell.turn != TextTurn::None ? cell.turnedLength
-                                           : EstimatedContentHeight(cell, TextWidth(cell)));
+            + (cell.turn != TextTurn::None
+                   ? cell.turnedLength
+                   : spaceAbove + spaceBelow + EstimatedContentHeight(cell, TextWidth(cell)));
         if (cell.definition)
             height
                 += BorderPixels(BorderOf(cell, RtfSide::Top)) + BorderPixels(BorderOf(cell, RtfSide::Bottom));
