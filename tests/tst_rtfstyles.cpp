@@ -148,6 +148,14 @@ void TestRtfStyles::ParagraphFormatsComeFromStyles_data()
                                          << "tight" << int(Qt::AlignHCenter) << 0.0 << 0.0 << none;
     QTest::newRow("the paragraph's own alignment wins") << "{\\rtf1" + sheet + "\\pard\\s1\\li0\\ql left}"
                                                         << "left" << int(Qt::AlignLeft) << 0.0 << 0.0 << none;
+    // AbiWord writes \pard\ltrpar\qc\s28: what the paragraph states
+    // before its style stays, as after it.
+    QTest::newRow("alignment stated before the style")
+        << "{\\rtf1" + sheet + "\\pard\\qr\\s1 right}"
+        << "right" << int(Qt::AlignRight) << 0.0 << 0.0 << none;
+    QTest::newRow("direction stated before the style")
+        << "{\\rtf1" + sheet + "\\pard\\rtlpar\\s1\\qr right}"
+        << "right" << int(Qt::AlignRight | Qt::AlignAbsolute) << 0.0 << 0.0 << none;
     QTest::newRow("a style's shading (\\cbpat)")
         << "{\\rtf1" + sheet + "\\pard\\s3 shaded}"
         << "shaded" << int(Qt::AlignLeft) << 0.0 << 0.0 << QColor(255, 255, 0);

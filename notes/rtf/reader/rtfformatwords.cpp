@@ -145,8 +145,14 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
 {
     if (word.group != RtfWordGroup::ParaReset) {
         m_paraWords.Handle(word, value, hasValue);
+        if (word.group == RtfWordGroup::Align)
+            m_statedAlign = m_groups.Para().align;
+        else if (word.group == RtfWordGroup::ParaDirection)
+            m_statedDirection = m_groups.Para().rightToLeft;
         return;
     }
+    m_statedAlign.reset();
+    m_statedDirection.reset();
     RtfParaFormat &para = m_groups.Para();
     para = m_styles.ResetFormat();
     m_shapeText.KeepAnchor(para);
@@ -154,7 +160,8 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
 }
 
 // \sN takes the paragraph style's formats, which the paragraph's own words
-// then change; \csN adds a character style's to the text's.
+// change, whether they come before or after it; \csN adds a character
+// style's to the text's.
 void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
 {
     if (word.group == RtfWordGroup::CharacterStyle) {
@@ -166,6 +173,8 @@ void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
         const bool inTable = para.inTable;
         para = style->para.WithStatedSpacing(para);
         para.inTable = inTable;
+        para.align = m_statedAlign.value_or(para.align);
+        para.rightToLeft = m_statedDirection.value_or(para.rightToLeft);
         m_shapeText.KeepAnchor(para);
         m_groups.Chr() = style->chr;
     }
@@ -184,6 +193,8 @@ void RtfFormatWords::HandleListWord(RtfListParagraphWord word, int value)
 // A style's word applied as the body would apply it, on formats of its own.
 void RtfFormatWords::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word)
 {
+    const auto bodyAlign = m_statedAlign;
+    const auto bodyDirection = m_statedDirection;
     m_groups.Open();
     m_groups.Chr() = chr;
     m_groups.Para() = para;
@@ -210,4 +221,6 @@ void RtfFormatWords::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
     para = m_groups.State().para;
     m_groups.Close();
     m_paraWords.EndBorderPick();
+    m_statedAlign = bodyAlign;
+    m_statedDirection = bodyDirection;
 }
