@@ -71,6 +71,12 @@ void TestRtfStyles::CharacterFormatsComeFromStyles_data()
     // \plain clears the text's own formatting, not its paragraph style's.
     QTest::newRow("\\plain keeps the paragraph style")
         << WithSheet("\\pard\\s1\\i\\plain Head") << "Head" << 16.0 << "b";
+    // Without \plain the characters keep what the file stated for them,
+    // as DocBook's writer leaves a title's bold for the heading after it.
+    QTest::newRow("a style without \\plain keeps the characters' own format")
+        << WithSheet("\\pard\\b\\fs40 Title\\par\\pard\\s3 Next") << "Next" << 20.0 << "b";
+    QTest::newRow("a style after a style takes its own format")
+        << WithSheet("\\pard\\s3 Low\\par\\pard\\s1 Next") << "Next" << 16.0 << "b";
     QTest::newRow("character style adds to the text's formatting")
         << WithSheet("\\pard\\plain\\b x{\\cs10 word}") << "word" << 10.0 << "b i";
     QTest::newRow("character style ends with its group")

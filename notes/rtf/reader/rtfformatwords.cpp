@@ -89,6 +89,7 @@ void RtfFormatWords::HandleCharWord(const RtfWordInfo &word, int value, bool has
     switch (word.group) {
     case RtfWordGroup::CharReset:
         chr = m_styles.PlainFormat(m_groups.State().para.style);
+        m_charBase = chr;
         break;
     case RtfWordGroup::CharToggle:
         ApplyCharToggle(chr, word.As<RtfCharToggle>(), on);
@@ -161,7 +162,9 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
 
 // \sN takes the paragraph style's formats, which the paragraph's own words
 // change, whether they come before or after it; \csN adds a character
-// style's to the text's.
+// style's to the text's. Characters formatted since the last \plain or \sN
+// keep their format (\pard\b Title\par\pard\s2 Heading: bold), as word
+// processors show them.
 void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
 {
     if (word.group == RtfWordGroup::CharacterStyle) {
@@ -170,13 +173,16 @@ void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
     }
     RtfParaFormat &para = m_groups.Para();
     if (const RtfStyle *style = m_styles.Paragraph(value)) {
+        RtfCharFormat &chr = m_groups.Chr();
+        if (chr == m_charBase || chr == m_styles.PlainFormat(para.style))
+            chr = style->chr;
+        m_charBase = chr;
         const bool inTable = para.inTable;
         para = style->para.WithStatedSpacing(para);
         para.inTable = inTable;
         para.align = m_statedAlign.value_or(para.align);
         para.rightToLeft = m_statedDirection.value_or(para.rightToLeft);
         m_shapeText.KeepAnchor(para);
-        m_groups.Chr() = style->chr;
     }
     para.style = value;
 }
@@ -195,6 +201,7 @@ void RtfFormatWords::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
 {
     const auto bodyAlign = m_statedAlign;
     const auto bodyDirection = m_statedDirection;
+    const RtfCharFormat bodyBase = m_charBase;
     m_groups.Open();
     m_groups.Chr() = chr;
     m_groups.Para() = para;
@@ -223,4 +230,5 @@ void RtfFormatWords::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
     m_paraWords.EndBorderPick();
     m_statedAlign = bodyAlign;
     m_statedDirection = bodyDirection;
+    m_charBase = bodyBase;
 }

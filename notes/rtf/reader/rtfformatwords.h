@@ -40,4 +40,7 @@ private:
     // writes \qc\s28): they stay, as they would after it. Cleared by \pard.
     std::optional<RtfParaFormat::Align> m_statedAlign;
     std::optional<bool> m_statedDirection;
+    // The characters' format as the last \sN or \plain left it: a \sN that
+    // finds another keeps the format the file stated since.
+    RtfCharFormat m_charBase;
 };
