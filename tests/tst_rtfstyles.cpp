@@ -71,6 +71,12 @@ void TestRtfStyles::CharacterFormatsComeFromStyles_data()
     // \plain clears the text's own formatting, not its paragraph style's.
     QTest::newRow("\\plain keeps the paragraph style")
         << WithSheet("\\pard\\s1\\i\\plain Head") << "Head" << 16.0 << "b";
+    // Without \plain the characters keep what the file stated for them,
+    // as DocBook's writer leaves a title's bold for the heading after it.
+    QTest::newRow("a style without \\plain keeps the characters' own format")
+        << WithSheet("\\pard\\b\\fs40 Title\\par\\pard\\s3 Next") << "Next" << 20.0 << "b";
+    QTest::newRow("a style after a style takes its own format")
+        << WithSheet("\\pard\\s3 Low\\par\\pard\\s1 Next") << "Next" << 16.0 << "b";
     QTest::newRow("character style adds to the text's formatting")
         << WithSheet("\\pard\\plain\\b x{\\cs10 word}") << "word" << 10.0 << "b i";
     QTest::newRow("character style ends with its group")
@@ -148,6 +154,14 @@ void TestRtfStyles::ParagraphFormatsComeFromStyles_data()
                                          << "tight" << int(Qt::AlignHCenter) << 0.0 << 0.0 << none;
     QTest::newRow("the paragraph's own alignment wins") << "{\\rtf1" + sheet + "\\pard\\s1\\li0\\ql left}"
                                                         << "left" << int(Qt::AlignLeft) << 0.0 << 0.0 << none;
+    // AbiWord writes \pard\ltrpar\qc\s28: what the paragraph states
+    // before its style stays, as after it.
+    QTest::newRow("alignment stated before the style")
+        << "{\\rtf1" + sheet + "\\pard\\qr\\s1 right}"
+        << "right" << int(Qt::AlignRight) << 0.0 << 0.0 << none;
+    QTest::newRow("direction stated before the style")
+        << "{\\rtf1" + sheet + "\\pard\\rtlpar\\s1\\qr right}"
+        << "right" << int(Qt::AlignRight | Qt::AlignAbsolute) << 0.0 << 0.0 << none;
     QTest::newRow("a style's shading (\\cbpat)")
         << "{\\rtf1" + sheet + "\\pard\\s3 shaded}"
         << "shaded" << int(Qt::AlignLeft) << 0.0 << 0.0 << QColor(255, 255, 0);

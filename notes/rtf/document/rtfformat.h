@@ -162,9 +162,6 @@ struct RtfParaFormat
     int list = 0; // \ls: the list override, 0 for none
     int listLevel = 0; // \ilvl
     int oldNumbering = 0; // \pn: 1 + its index among the document's numberings, 0 for none
-    // An alignment word came since \pard: the paragraph's alignment holds
-    // over its style's, whichever of the two words comes first.
-    bool alignStated = false;
 
     bool operator==(const RtfParaFormat &other) const;
     bool operator!=(const RtfParaFormat &other) const { return !(*this == other); }

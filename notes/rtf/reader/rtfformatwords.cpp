@@ -89,6 +89,7 @@ void RtfFormatWords::HandleCharWord(const RtfWordInfo &word, int value, bool has
     switch (word.group) {
     case RtfWordGroup::CharReset:
         chr = m_styles.PlainFormat(m_groups.State().para.style);
+        m_charBase = chr;
         break;
     case RtfWordGroup::CharToggle:
         ApplyCharToggle(chr, word.As<RtfCharToggle>(), on);
@@ -145,8 +146,14 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
 {
     if (word.group != RtfWordGroup::ParaReset) {
         m_paraWords.Handle(word, value, hasValue);
+        if (word.group == RtfWordGroup::Align)
+            m_statedAlign = m_groups.Para().align;
+        else if (word.group == RtfWordGroup::ParaDirection)
+            m_statedDirection = m_groups.Para().rightToLeft;
         return;
     }
+    m_statedAlign.reset();
+    m_statedDirection.reset();
     RtfParaFormat &para = m_groups.Para();
     para = m_styles.ResetFormat();
     m_shapeText.KeepAnchor(para);
@@ -154,9 +161,10 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
 }
 
 // \sN takes the paragraph style's formats, which the paragraph's own words
-// then change (an alignment the paragraph gave before it holds, as
-// LibreOffice and the writers that put \sN after it have it); \csN adds a
-// character style's to the text's.
+// change, whether they come before or after it; \csN adds a character
+// style's to the text's. Characters formatted since the last \plain or \sN
+// keep their format (\pard\b Title\par\pard\s2 Heading: bold), as word
+// processors show them.
 void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
 {
     if (word.group == RtfWordGroup::CharacterStyle) {
@@ -165,15 +173,16 @@ void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
     }
     RtfParaFormat &para = m_groups.Para();
     if (const RtfStyle *style = m_styles.Paragraph(value)) {
-        const RtfParaFormat stated = para;
-        para = style->para.WithStatedSpacing(stated);
-        para.inTable = stated.inTable;
-        if (stated.alignStated) {
-            para.align = stated.align;
-            para.alignStated = true;
-        }
+        RtfCharFormat &chr = m_groups.Chr();
+        if (chr == m_charBase || chr == m_styles.PlainFormat(para.style))
+            chr = style->chr;
+        m_charBase = chr;
+        const bool inTable = para.inTable;
+        para = style->para.WithStatedSpacing(para);
+        para.inTable = inTable;
+        para.align = m_statedAlign.value_or(para.align);
+        para.rightToLeft = m_statedDirection.value_or(para.rightToLeft);
         m_shapeText.KeepAnchor(para);
-        m_groups.Chr() = style->chr;
     }
     para.style = value;
 }
@@ -190,6 +199,9 @@ void RtfFormatWords::HandleListWord(RtfListParagraphWord word, int value)
 // A style's word applied as the body would apply it, on formats of its own.
 void RtfFormatWords::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, const RtfStyleWord &word)
 {
+    const auto bodyAlign = m_statedAlign;
+    const auto bodyDirection = m_statedDirection;
+    const RtfCharFormat bodyBase = m_charBase;
     m_groups.Open();
     m_groups.Chr() = chr;
     m_groups.Para() = para;
@@ -214,7 +226,9 @@ void RtfFormatWords::ApplyStyleWord(RtfCharFormat &chr, RtfParaFormat &para, con
     }
     chr = m_groups.State().chr;
     para = m_groups.State().para;
-    para.alignStated = false; // a style's words state nothing of a paragraph's
     m_groups.Close();
     m_paraWords.EndBorderPick();
+    m_statedAlign = bodyAlign;
+    m_statedDirection = bodyDirection;
+    m_charBase = bodyBase;
 }

@@ -7,6 +7,8 @@
 #include "notes/rtf/reader/rtfparawords.h"
 #include "notes/rtf/reader/rtfshapetext.h"
 
+#include <optional>
+
 // The words that change the text's formats (characters, paragraphs,
 // styles, list membership), applied to the current group's state; a
 // paragraph's own attributes through RtfParaWords. A style's words in the
@@ -34,4 +36,11 @@ private:
     const RtfStyleSheet &m_styles;
     const RtfShapeText &m_shapeText;
     RtfParaWords m_paraWords;
+    // A paragraph's alignment and direction stated before its \sN (AbiWord
+    // writes \qc\s28): they stay, as they would after it. Cleared by \pard.
+    std::optional<RtfParaFormat::Align> m_statedAlign;
+    std::optional<bool> m_statedDirection;
+    // The characters' format as the last \sN or \plain left it: a \sN that
+    // finds another keeps the format the file stated since.
+    RtfCharFormat m_charBase;
 };

@@ -18,7 +18,6 @@ void RtfParaWords::Handle(const RtfWordInfo &word, int value, bool hasValue)
         break;
     case RtfWordGroup::Align:
         para.align = word.As<RtfParaFormat::Align>();
-        para.alignStated = true;
         break;
     case RtfWordGroup::ParaDirection:
         para.rightToLeft = word.value != 0;
