@@ -1,4 +1,5 @@
 #include "app/richtextbox.h"
+#include "notes/layoutcost.h"
 #include "notes/notecost.h"
 #include "notes/noteheight.h"
 #include "notes/notelayout.h"
@@ -73,6 +74,8 @@ private slots:
     void pastedLineBreaksBecomeParagraphs();
     void oversizedNoteIsRefused_data();
     void oversizedNoteIsRefused();
+    void piecesTooSlowToLayOutAreRefused_data();
+    void piecesTooSlowToLayOutAreRefused();
     void tallNotesAreLaidOutToTheirEnd();
     void tallPlainNotesNeedNoPage();
     void selectionShowsInPlainNotes();
@@ -510,6 +513,63 @@ void tst_RichTextBox::oversizedNoteIsRefused()
     const FileResult loaded = box.LoadFile(writeFile(bytes));
     QVERIFY(!loaded.ok);
     // The message names the file's size.
+    QVERIFY2(loaded.reason.contains(QRegularExpression(QStringLiteral("holds [0-9.,]+ [KM]B"))),
+             qPrintable(loaded.reason));
+    QCOMPARE(box.toHtml(), html);
+}
+
+// Qt lays out a paragraph, or a table with all it holds, in one go, the
+// window frozen meanwhile and again at every key typed in it: one that
+// would take seconds is refused before the box is given it, however small
+// its file; the same content spread over several such pieces opens.
+void tst_RichTextBox::piecesTooSlowToLayOutAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("opens");
+    const qint64 over = kMostPieceCost + kMostPieceCost / 20;
+    // Two tables of `rows` rows of two cells, each cell of `words` words.
+    const auto wordyTables = [](int tables, int rows, int words) {
+        const QByteArray cell = QByteArray("word ").repeated(words) + "\\cell ";
+        const QByteArray row = "\\trowd\\cellx3000\\cellx6000\\pard\\intbl " + cell + cell + "\\row\n";
+        return (row.repeated(rows) + "\\pard between\\par\n").repeated(tables);
+    };
+    const int words = int(over / kCellCost / 5);
+    QTest::newRow("a table whose cells hold much text") << wordyTables(1, 50, words) << false;
+    QTest::newRow("the same text in two tables") << wordyTables(2, 25, words) << true;
+    const auto cells = [](const QByteArray &border, qint64 count) {
+        const QByteArray cell = "\\clbrdrt" + border + "\\clbrdrb" + border + "\\cellx";
+        QByteArray row = "\\trowd";
+        for (int c = 1; c <= 5; ++c)
+            row += cell + QByteArray::number(c * 1000);
+        row += "\\pard\\intbl " + QByteArray("a\\cell ").repeated(5) + "\\row\n";
+        return row.repeated(count / 5);
+    };
+    QTest::newRow("a table of bordered cells") << cells("\\brdrs", over / kCellCost / 2) << false;
+    QTest::newRow("the same cells without borders") << cells("\\brdrnone", over / kCellCost / 2) << true;
+    const qint64 runs = over / (kRunCost + 1);
+    QTest::newRow("a paragraph whose every letter changes its formatting") << "\\pard "
+            + QByteArray("\\b a\\b0 b").repeated(runs / 2) + "\\par\n" << false;
+    QTest::newRow("the same letters in a hundred paragraphs")
+        << ("\\pard " + QByteArray("\\b a\\b0 b").repeated(runs / 200) + "\\par\n").repeated(100) << true;
+}
+
+void tst_RichTextBox::piecesTooSlowToLayOutAreRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, opens);
+    RichTextBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setHtml(QStringLiteral("<i>my</i> notes"));
+    const QString html = box.toHtml();
+    const Watchdog watchdog("opening a costly note", std::chrono::seconds(120));
+    const FileResult loaded = box.LoadFile(writeFile("{\\rtf1\\ansi " + body + "}"));
+    QVERIFY2(loaded.ok == opens, qPrintable(loaded.reason));
+    if (opens) {
+        QVERIFY2(WaitUntilLaidOut(box, 100000), "the notes laid out to their end");
+        return;
+    }
+    QVERIFY2(loaded.reason.contains(QLatin1String("too slow")), qPrintable(loaded.reason));
     QVERIFY2(loaded.reason.contains(QRegularExpression(QStringLiteral("holds [0-9.,]+ [KM]B"))),
              qPrintable(loaded.reason));
     QCOMPARE(box.toHtml(), html);
