@@ -6,6 +6,7 @@
 #include "app/smoothpictures.h"
 #include "app/tabmarkpainter.h"
 #include "app/underlinepainter.h"
+#include "notes/layoutcost.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
 #include "notes/rtf/document/doubleunderline.h"
@@ -129,6 +130,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     QThread *here = QThread::currentThread();
     std::unique_ptr<QTextDocument> fresh;
     NotesHeight height;
+    qint64 tablesCost = 0;
     FileResult loaded;
     std::atomic_bool cancel {false};
     // The box may go while the file is read (the program ended): the read
@@ -140,6 +142,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
         auto built = std::make_unique<QTextDocument>();
         built->setDefaultFont(notesFont);
         loaded = LoadNote(name, built.get(), type, width, &height, &cancel);
+        tablesCost = TablesCost(*built);
         built->moveToThread(here);
         fresh = std::move(built);
     });
@@ -148,7 +151,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type)
     m_loadCancel = nullptr;
     if (loaded.ok) {
         fresh->setModified(false);
-        replaceDocument(fresh.release(), NeedsNotesPage(height));
+        replaceDocument(fresh.release(), NeedsNotesPage(height, tablesCost));
         showBeginning();
     }
     // What was typed meanwhile goes in at the cursor: into the opened notes,
@@ -292,7 +295,7 @@ void RichTextBox::useRichLayout(const PlainNotesLayout &plain)
     NotesHeight height;
     height.total = plain.MostHeight();
     height.most = height.total;
-    m_tallPage = NeedsNotesPage(height);
+    m_tallPage = NeedsNotesPage(height, TablesCost(*notes));
     {
         const HiddenWhileLaidOut hidden(notes, m_tallPage);
         {

@@ -90,6 +90,17 @@ LayoutPiece CostliestLayoutPiece(const QTextDocument &document)
     return costliest;
 }
 
+qint64 TablesCost(const QTextDocument &document)
+{
+    LayoutPiece tables;
+    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+    for (const QTextFrame *frame : frames) {
+        if (qobject_cast<const QTextTable *>(frame))
+            AddFrame(*frame, 1, &tables);
+    }
+    return tables.cost;
+}
+
 QString WhyTooSlowToLayOut(const LayoutPiece &piece, qint64 fileBytes)
 {
     if (piece.cost <= kMostPieceCost)

@@ -23,6 +23,9 @@ struct LayoutPiece
 };
 LayoutPiece CostliestLayoutPiece(const QTextDocument &document);
 
+// What the notes' own tables cost together, in the same units.
+qint64 TablesCost(const QTextDocument &document);
+
 // What each part of a piece costs, in plain characters: a change of
 // formatting within a paragraph costs a run of its own to shape, a table
 // cell its own pass over the table's grid (twice with borders), and a

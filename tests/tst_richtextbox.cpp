@@ -711,8 +711,7 @@ void tst_RichTextBox::typedNotesGrowPastQtsOwnPage()
 // Rows as tall as a file may make them (\\trrh, 44 inches) make notes
 // taller than Qt's first page from few characters: Qt looped for ever
 // laying them out, the window frozen. Such notes get the page, or are
-// refused when too tall even for it; notes whose words could, at worst,
-// make them that tall but whose likely height is far less go without it.
+// refused when too tall even for it.
 void tst_RichTextBox::tallRowsGetThePageOrAreRefused_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -732,7 +731,19 @@ void tst_RichTextBox::tallRowsGetThePageOrAreRefused_data()
         << rows("63360", 4000, false) << true << true;
     QTest::newRow("10,000 rows of 2^31 - 1 and -2^31 twips")
         << rows("2147483647", 5000, true) + rows("-2147483648", 5000, true) << false << false;
-    QTest::newRow("300,000 one-letter words") << QByteArray("a ").repeated(300'000) << true << false;
+    // Words that could, at worst, make notes that tall get the page where it
+    // costs nothing; beside tables, which Qt lays out again at every key
+    // under it, they go without as long as their likely height is far less.
+    QTest::newRow("300,000 one-letter words") << QByteArray("a ").repeated(300'000) << true << true;
+    QTest::newRow("300,000 one-letter words beside a table of 300 cells")
+        << QByteArray("a ").repeated(300'000) + "\\par " + rows("0", 150, true) << true << false;
+    // Latin letters as wide as an em, at 100 points, in a box that holds
+    // one a line: 8.6 million pixels, a third more than the estimate's
+    // likely height, which alone kept them from the page; Qt looped for
+    // ever laying them out.
+    QTest::newRow("wide letters, taller than the estimate reckons")
+        << ("\\pard\\fs200 " + QByteArray("\\u198?\\u198?\\u198? ").repeated(100) + "\\par\n").repeated(185)
+        << true << true;
 }
 
 void tst_RichTextBox::tallRowsGetThePageOrAreRefused()
