@@ -81,8 +81,14 @@ LayoutPiece CostliestLayoutPiece(const QTextDocument &document)
         if (const QTextFrame *frame = it.currentFrame()) {
             piece.table = qobject_cast<const QTextTable *>(frame) != nullptr;
             AddFrame(*frame, 1, &piece);
+        } else if (const QTextBlock block = it.currentBlock();
+                   qint64(block.length()) * (1 + kRunCost) > kMostPieceCost) {
+            AddParagraph(block, 1, &piece);
         } else {
-            AddParagraph(it.currentBlock(), 1, &piece);
+            // Too short to pass the limit, whatever its runs: not worth
+            // walking them.
+            piece.characters = block.length();
+            piece.cost = block.length();
         }
         if (piece.cost > costliest.cost)
             costliest = piece;

@@ -12,7 +12,8 @@ class QTextDocument;
 // for as long as the piece takes; a piece costs in proportion to what is
 // in it, not to its size in the file. What the costliest piece of a
 // document holds, and its cost in units of a plain character of prose
-// (about half a microsecond to lay out).
+// (about half a microsecond to lay out); a paragraph too short to pass
+// kMostPieceCost is weighed by its characters alone.
 struct LayoutPiece
 {
     bool table = false;
