@@ -113,16 +113,16 @@ QString WhyTooSlowToLayOut(const LayoutPiece &piece, qint64 fileBytes)
         return {};
     const QLocale locale = QLocale::system();
     const QString size = FileSizeText(fileBytes);
-    const QString asCells = locale.toString(piece.cost / kCellCost);
-    const QString most = locale.toString(kMostPieceCost / kCellCost);
     if (piece.table) {
+        const QString asCells = locale.toString(piece.cost / kCellCost);
+        const QString most = locale.toString(kMostPieceCost / kCellCost);
         return Tr("The file holds %1 with a table too slow for the notes box to lay out: its %2 cells "
-                  "and their %3 characters take as long as %4 plain cells, and the notes box lays out "
-                  "at most %5 in one table.")
+                  "and their %3 characters take as long as %4 plain cells, and the box would stop for "
+                  "a second or more at every key typed in it; it lays out at most %5 in one table.")
             .arg(size, locale.toString(piece.cells), locale.toString(piece.characters), asCells, most);
     }
     return Tr("The file holds %1 with a paragraph too slow for the notes box to lay out: its %2 "
-              "characters change their formatting %3 times, which takes as long as %4 plain table "
-              "cells, and the notes box lays out at most %5 in one paragraph.")
-        .arg(size, locale.toString(piece.characters), locale.toString(piece.runs), asCells, most);
+              "characters change their formatting %3 times, and the box would stop for a second or more "
+              "at every key typed in it.")
+        .arg(size, locale.toString(piece.characters), locale.toString(piece.runs));
 }
