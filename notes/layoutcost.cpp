@@ -11,9 +11,9 @@
 
 namespace {
 
-void AddFrame(const QTextFrame &frame, qint64 weight, LayoutPiece *piece);
+void AddFrame(const QTextFrame &frame, qint64 weight, NotesLayoutPiece *piece);
 
-void AddParagraph(const QTextBlock &block, qint64 weight, LayoutPiece *piece)
+void AddParagraph(const QTextBlock &block, qint64 weight, NotesLayoutPiece *piece)
 {
     qint64 fragments = 0;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
@@ -25,7 +25,7 @@ void AddParagraph(const QTextBlock &block, qint64 weight, LayoutPiece *piece)
 }
 
 // What a frame's iterator passes over: paragraphs and frames within it.
-void AddContent(QTextFrame::iterator it, qint64 weight, LayoutPiece *piece)
+void AddContent(QTextFrame::iterator it, qint64 weight, NotesLayoutPiece *piece)
 {
     for (; !it.atEnd(); ++it) {
         if (const QTextFrame *child = it.currentFrame())
@@ -41,7 +41,7 @@ bool HasBorder(const QTextTableCellFormat &format)
         || format.rightBorder() > 0;
 }
 
-void AddTable(const QTextTable &table, qint64 weight, LayoutPiece *piece)
+void AddTable(const QTextTable &table, qint64 weight, NotesLayoutPiece *piece)
 {
     const bool tableBorder = table.format().border() > 0;
     for (int row = 0; row < table.rows(); ++row) {
@@ -58,7 +58,7 @@ void AddTable(const QTextTable &table, qint64 weight, LayoutPiece *piece)
     }
 }
 
-void AddFrame(const QTextFrame &frame, qint64 weight, LayoutPiece *piece)
+void AddFrame(const QTextFrame &frame, qint64 weight, NotesLayoutPiece *piece)
 {
     if (const auto *table = qobject_cast<const QTextTable *>(&frame))
         AddTable(*table, weight, piece);
@@ -73,11 +73,11 @@ QString Tr(const char *text)
 
 } // namespace
 
-LayoutPiece CostliestLayoutPiece(const QTextDocument &document)
+NotesLayoutPiece CostliestLayoutPiece(const QTextDocument &document)
 {
-    LayoutPiece costliest;
+    NotesLayoutPiece costliest;
     for (QTextFrame::iterator it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
-        LayoutPiece piece;
+        NotesLayoutPiece piece;
         if (const QTextFrame *frame = it.currentFrame()) {
             piece.table = qobject_cast<const QTextTable *>(frame) != nullptr;
             AddFrame(*frame, 1, &piece);
@@ -98,7 +98,7 @@ LayoutPiece CostliestLayoutPiece(const QTextDocument &document)
 
 qint64 TablesCost(const QTextDocument &document)
 {
-    LayoutPiece tables;
+    NotesLayoutPiece tables;
     const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
     for (const QTextFrame *frame : frames) {
         if (qobject_cast<const QTextTable *>(frame))
@@ -107,7 +107,7 @@ qint64 TablesCost(const QTextDocument &document)
     return tables.cost;
 }
 
-QString WhyTooSlowToLayOut(const LayoutPiece &piece, qint64 fileBytes)
+QString WhyTooSlowToLayOut(const NotesLayoutPiece &piece, qint64 fileBytes)
 {
     if (piece.cost <= kMostPieceCost)
         return {};

@@ -14,7 +14,7 @@ class QTextDocument;
 // document holds, and its cost in units of a plain character of prose
 // (about half a microsecond to lay out); a paragraph too short to pass
 // kMostPieceCost is weighed by its characters alone.
-struct LayoutPiece
+struct NotesLayoutPiece
 {
     bool table = false;
     qint64 characters = 0;
@@ -22,7 +22,7 @@ struct LayoutPiece
     qint64 cells = 0;
     qint64 cost = 0;
 };
-LayoutPiece CostliestLayoutPiece(const QTextDocument &document);
+NotesLayoutPiece CostliestLayoutPiece(const QTextDocument &document);
 
 // What the notes' own tables cost together, in the same units.
 qint64 TablesCost(const QTextDocument &document);
@@ -41,4 +41,4 @@ inline constexpr qint64 kMostPieceCost = 2'500'000;
 
 // Why the notes box will not lay out a document whose costliest piece is
 // this, in a file of `fileBytes`; an empty text when it will.
-QString WhyTooSlowToLayOut(const LayoutPiece &piece, qint64 fileBytes);
+QString WhyTooSlowToLayOut(const NotesLayoutPiece &piece, qint64 fileBytes);
