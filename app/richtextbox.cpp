@@ -4,6 +4,7 @@
 #include "app/plainnoteslayout.h"
 #include "app/smoothpictures.h"
 #include "app/turnedcells.h"
+#include "notes/layoutcost.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
 #include "notes/rtf/document/rtflimits.h"
@@ -139,6 +140,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type, NoteLoa
     QThread *here = QThread::currentThread();
     std::unique_ptr<QTextDocument> fresh;
     NotesHeight height;
+    qint64 tablesCost = 0;
     FileResult loaded;
     std::atomic_bool cancel {false};
     // The box may go while the file is read (the program ended): the read
@@ -151,6 +153,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type, NoteLoa
         auto built = std::make_unique<QTextDocument>();
         built->setDefaultFont(notesFont);
         loaded = LoadNote(name, built.get(), type, width, &height, &cancel, profile);
+        tablesCost = TablesCost(*built);
         built->moveToThread(here);
         fresh = std::move(built);
         if (profile)
@@ -161,7 +164,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type, NoteLoa
     m_loadCancel = nullptr;
     if (loaded.ok) {
         fresh->setModified(false);
-        replaceDocument(fresh.release(), NeedsNotesPage(height));
+        replaceDocument(fresh.release(), NeedsNotesPage(height, tablesCost));
         showBeginning();
         if (profile)
             profile->handOverNanoseconds = sinceBuilt.nsecsElapsed();
@@ -310,7 +313,7 @@ void RichTextBox::useRichLayout(const PlainNotesLayout &plain)
     NotesHeight height;
     height.total = plain.MostHeight();
     height.most = height.total;
-    m_tallPage = NeedsNotesPage(height);
+    m_tallPage = NeedsNotesPage(height, TablesCost(*notes));
     {
         const HiddenWhileLaidOut hidden(notes, m_tallPage);
         {

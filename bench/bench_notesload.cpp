@@ -209,6 +209,29 @@ const std::vector<Shape> &Shapes()
         {"table-merged-down-12k", Action::Open, HostileShape::MergedDownTable},
         {"list-deep-labels-5e4", Action::Open, HostileShape::DeepListLabels},
         {"footnotes-3e5", Action::Open, HostileShape::ManyFootnotes},
+        // One piece (a paragraph, a table) that Qt lays out in one go, at
+        // the cost of what it holds; and letters wider than the height
+        // estimate reckons.
+        {"table-wordy-cells-2000", Action::Open,
+         [] {
+             const QByteArray cell = QByteArray("The party rests at the inn. ").repeated(72) + "\\cell ";
+             return Rtf(
+                 Repeated("\\trowd\\cellx4000\\cellx8000\\pard\\intbl " + cell + cell + "\\row\n", 1000));
+         }},
+        {"table-bordered-cells-24k", Action::Open,
+         [] {
+             const QByteArray border = "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs";
+             return Rtf(Repeated("\\trowd" + border + "\\cellx2000" + border + "\\cellx4000" + border
+                                     + "\\cellx6000\\pard\\intbl Orc\\cell 12 gold\\cell watch\\cell\\row\n",
+                                 8000));
+         }},
+        {"paragraph-runs-850k", Action::Open,
+         [] { return Rtf("\\pard " + Repeated("\\b a\\b0 b", 425'000) + "\\par"); }},
+        {"wide-letters-185-paras", Action::Open,
+         [] {
+             return Rtf(
+                 Repeated("\\pard\\fs200 " + Repeated("\\u198?\\u198?\\u198? ", 100) + "\\par\n", 185));
+         }},
         {"rtf-hugefont-words", Action::Open,
          [] { return Rtf("\\fs3276 " + QByteArray("x ").repeated(4000)); }},
         {"newlines-20M", Action::Open, [] { return QByteArray(20 * kMegabyte, '\n'); }},

@@ -43,10 +43,12 @@ void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode)
     document->setDefaultTextOption(option);
 }
 
-bool NeedsNotesPage(const NotesHeight &estimated)
+bool NeedsNotesPage(const NotesHeight &estimated, qint64 tablesCost)
 {
     constexpr qreal kLeastShareOfRealHeight = 0.9;
-    return estimated.total / kLeastShareOfRealHeight > kTallestPagelessPixels;
+    if (estimated.total / kLeastShareOfRealHeight > kTallestPagelessPixels)
+        return true;
+    return estimated.most > kTallestPagelessPixels && tablesCost <= kTablesCheapUnderAPage;
 }
 
 bool PasteNeedsNotesPage(const NotesHeight &pasted, qreal laidOut)

@@ -48,12 +48,22 @@ void SetNotesPage(QTextDocument *document);
 // any line adds; what a paste or a drop adds is measured before it comes in.
 inline constexpr qreal kTallestPagelessPixels = 7'000'000;
 
-// Whether opened notes of this estimated height need the page: their likely
-// height passes the page-less height. The estimate is never less than nine
-// tenths of the real height (see kTallestNotesPixels), so the likely height
-// is the estimate divided by that; notes that turn out taller get the page
-// as Qt lays them out and they grow, as typed notes do.
-bool NeedsNotesPage(const NotesHeight &estimated);
+// What the notes' tables may cost together (see TablesCost) for the page to
+// cost them nothing a player notices: some 200 plain cells, laid out again
+// in about ten milliseconds.
+inline constexpr qint64 kTablesCheapUnderAPage = 20'000;
+
+// Whether opened notes of this estimated height, whose tables cost
+// `tablesCost` together, need the page: their likely height passes the
+// page-less height, or the most they could take does and the page is cheap
+// for them. The estimate is meant to be never less than nine tenths of the
+// real height (see kTallestNotesPixels), so the likely height is the
+// estimate divided by that; but letters wider or lines taller than it
+// reckons have made notes a third taller than that, and Qt passing its
+// first page does not stop: where the page costs little, the most counts.
+// Notes that turn out taller get the page as Qt lays them out and they
+// grow, as typed notes do, between Qt's steps.
+bool NeedsNotesPage(const NotesHeight &estimated, qint64 tablesCost);
 
 // Whether notes `laidOut` pixels tall need the page before a paste of this
 // estimated height comes in: Qt lays a paste out at once, so the most it

@@ -1,5 +1,6 @@
 #include "notes/noteload.h"
 
+#include "notes/layoutcost.h"
 #include "notes/notecost.h"
 #include "notes/noteheight.h"
 #include "notes/notelayout.h"
@@ -191,6 +192,14 @@ FileResult LoadNote(const QString &name, QTextDocument *document, NoteFileType t
         return FileResult::Failed(Tr("The file holds %1, too long for the notes box to show: its text would "
                                      "be taller than the box can scroll.")
                                       .arg(FileSizeText(bytes->size())));
+    }
+    // Plain text is one run a paragraph, of a length already bounded.
+    if (rtf) {
+        reason = WhyTooSlowToLayOut(CostliestLayoutPiece(*document), bytes->size());
+        if (!reason.isEmpty()) {
+            document->clear();
+            return FileResult::Failed(reason);
+        }
     }
     {
         const PhaseTime building(profile ? &profile->buildNanoseconds : nullptr);

@@ -42,9 +42,10 @@ struct NoteLoadProfile
 // was, when the file is not a regular file, cannot be read, or would take
 // more memory or paragraphs than the notes box can hold (checked from the
 // file's bytes before building anything); fails with the document emptied
-// when, once built, a paragraph is too tall to show. On success the
-// document is ready for the notes box, in one step that records nothing to
-// undo: its wrap mode suits its text (see NotesWrapMode), and where
+// when, once built, a paragraph is too tall to show, or a paragraph or a
+// table of the notes' own too slow to lay out (see CostliestLayoutPiece). On
+// success the document is ready for the notes box, in one step that records
+// nothing to undo: its wrap mode suits its text (see NotesWrapMode), and where
 // `textWidth` (the box's text width) is given, its tab stops are fitted to
 // it (see FitTabStops). `height`, where given, receives its estimated height
 // (see EstimatedNotesHeight). Once `cancel` (where given) is set, an RTF

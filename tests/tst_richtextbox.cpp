@@ -1,4 +1,5 @@
 #include "app/richtextbox.h"
+#include "notes/layoutcost.h"
 #include "notes/notecost.h"
 #include "notes/noteheight.h"
 #include "notes/notelayout.h"
@@ -80,6 +81,8 @@ private slots:
     void pastedLineBreaksBecomeParagraphs();
     void oversizedNoteIsRefused_data();
     void oversizedNoteIsRefused();
+    void piecesTooSlowToLayOutAreRefused_data();
+    void piecesTooSlowToLayOutAreRefused();
     void tallNotesAreLaidOutToTheirEnd();
     void tallPlainNotesNeedNoPage();
     void selectionShowsInPlainNotes();
@@ -697,6 +700,63 @@ void tst_RichTextBox::oversizedNoteIsRefused()
     QCOMPARE(box.toHtml(), html);
 }
 
+// Qt lays out a paragraph, or a table with all it holds, in one go, the
+// window frozen meanwhile and again at every key typed in it: one that
+// would take seconds is refused before the box is given it, however small
+// its file; the same content spread over several such pieces opens.
+void tst_RichTextBox::piecesTooSlowToLayOutAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("opens");
+    const qint64 over = kMostPieceCost + kMostPieceCost / 20;
+    // Two tables of `rows` rows of two cells, each cell of `words` words.
+    const auto wordyTables = [](int tables, int rows, int words) {
+        const QByteArray cell = QByteArray("word ").repeated(words) + "\\cell ";
+        const QByteArray row = "\\trowd\\cellx3000\\cellx6000\\pard\\intbl " + cell + cell + "\\row\n";
+        return (row.repeated(rows) + "\\pard between\\par\n").repeated(tables);
+    };
+    const int words = int(over / kCellCost / 5);
+    QTest::newRow("a table whose cells hold much text") << wordyTables(1, 50, words) << false;
+    QTest::newRow("the same text in two tables") << wordyTables(2, 25, words) << true;
+    const auto cells = [](const QByteArray &border, qint64 count) {
+        const QByteArray cell = "\\clbrdrt" + border + "\\clbrdrb" + border + "\\cellx";
+        QByteArray row = "\\trowd";
+        for (int c = 1; c <= 5; ++c)
+            row += cell + QByteArray::number(c * 1000);
+        row += "\\pard\\intbl " + QByteArray("a\\cell ").repeated(5) + "\\row\n";
+        return row.repeated(count / 5);
+    };
+    QTest::newRow("a table of bordered cells") << cells("\\brdrs", over / kCellCost / 2) << false;
+    QTest::newRow("the same cells without borders") << cells("\\brdrnone", over / kCellCost / 2) << true;
+    const qint64 runs = over / (kRunCost + 1);
+    QTest::newRow("a paragraph whose every letter changes its formatting") << "\\pard "
+            + QByteArray("\\b a\\b0 b").repeated(runs / 2) + "\\par\n" << false;
+    QTest::newRow("the same letters in a hundred paragraphs")
+        << ("\\pard " + QByteArray("\\b a\\b0 b").repeated(runs / 200) + "\\par\n").repeated(100) << true;
+}
+
+void tst_RichTextBox::piecesTooSlowToLayOutAreRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, opens);
+    RichTextBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setHtml(QStringLiteral("<i>my</i> notes"));
+    const QString html = box.toHtml();
+    const Watchdog watchdog("opening a costly note", std::chrono::seconds(120));
+    const FileResult loaded = box.LoadFile(writeFile("{\\rtf1\\ansi " + body + "}"));
+    QVERIFY2(loaded.ok == opens, qPrintable(loaded.reason));
+    if (opens) {
+        QVERIFY2(WaitUntilLaidOut(box, 100000), "the notes laid out to their end");
+        return;
+    }
+    QVERIFY2(loaded.reason.contains(QLatin1String("too slow")), qPrintable(loaded.reason));
+    QVERIFY2(loaded.reason.contains(QRegularExpression(QStringLiteral("holds [0-9.,]+ [KM]B"))),
+             qPrintable(loaded.reason));
+    QCOMPARE(box.toHtml(), html);
+}
+
 // Qt 6.4 lays a document out in pages of 2^23 pixels unless told its page
 // height, and loops for ever at the first line past the first: notes that
 // tall (here in a huge font, ten million pixels) must lay out to their end
@@ -833,8 +893,7 @@ void tst_RichTextBox::typedNotesGrowPastQtsOwnPage()
 // Rows as tall as a file may make them (\\trrh, 44 inches) make notes
 // taller than Qt's first page from few characters: Qt looped for ever
 // laying them out, the window frozen. Such notes get the page, or are
-// refused when too tall even for it; notes whose words could, at worst,
-// make them that tall but whose likely height is far less go without it.
+// refused when too tall even for it.
 void tst_RichTextBox::tallRowsGetThePageOrAreRefused_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -854,7 +913,19 @@ void tst_RichTextBox::tallRowsGetThePageOrAreRefused_data()
         << rows("63360", 4000, false) << true << true;
     QTest::newRow("10,000 rows of 2^31 - 1 and -2^31 twips")
         << rows("2147483647", 5000, true) + rows("-2147483648", 5000, true) << false << false;
-    QTest::newRow("300,000 one-letter words") << QByteArray("a ").repeated(300'000) << true << false;
+    // Words that could, at worst, make notes that tall get the page where it
+    // costs nothing; beside tables, which Qt lays out again at every key
+    // under it, they go without as long as their likely height is far less.
+    QTest::newRow("300,000 one-letter words") << QByteArray("a ").repeated(300'000) << true << true;
+    QTest::newRow("300,000 one-letter words beside a table of 300 cells")
+        << QByteArray("a ").repeated(300'000) + "\\par " + rows("0", 150, true) << true << false;
+    // Latin letters as wide as an em, at 100 points, in a box that holds
+    // one a line: 8.6 million pixels, a third more than the estimate's
+    // likely height, which alone kept them from the page; Qt looped for
+    // ever laying them out.
+    QTest::newRow("wide letters, taller than the estimate reckons")
+        << ("\\pard\\fs200 " + QByteArray("\\u198?\\u198?\\u198? ").repeated(100) + "\\par\n").repeated(185)
+        << true << true;
 }
 
 void tst_RichTextBox::tallRowsGetThePageOrAreRefused()
