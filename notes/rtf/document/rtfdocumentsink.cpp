@@ -9,9 +9,11 @@
 #include <QSizeF>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,22 +84,84 @@ void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, con
         FlushRun();
 }
 
-void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para)
+void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para,
+                                  const RtfFloat *placement)
 {
     PrepareContent(para);
     FlushRun();
-    m_paragraphHasContent = true;
-    m_building.hasPicture = true;
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
     m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(size.width());
     format.setHeight(size.height());
+    if (placement && !m_table.IsOpen() && !m_textBox) {
+        QTextFrame *frame = InsertFloat(*placement, size.width());
+        QTextCursor inside = frame->firstCursorPosition();
+        inside.insertImage(format);
+        // The picture's line counts in the notes' height as a paragraph would.
+        if (m_check.paragraph && !m_check.paragraph(inside.block()))
+            m_stopped = true;
+        return;
+    }
+    m_paragraphHasContent = true;
+    m_building.hasPicture = true;
     if (m_table.IsOpen())
         m_table.AppendImage(format);
     else
         m_cursor.insertImage(format);
+}
+
+// The float goes before the paragraph the cursor is in, which goes on after
+// it where the cursor was.
+QTextFrame *RtfDocumentSink::InsertFloat(const RtfFloat &placement, qreal width)
+{
+    const int tail = m_cursor.position() - m_paragraphStart;
+    QTextFrame *frame = InsertFloatFrame(m_document, m_paragraphStart, FloatFrameFormat(placement, width));
+    m_paragraphStart = frame->lastPosition() + 1;
+    m_cursor.setPosition(m_paragraphStart + tail);
+    return frame;
+}
+
+bool RtfDocumentSink::BeginTextBox(const RtfFloat &placement, const RtfParaFormat &anchor)
+{
+    if (m_textBox)
+        return false;
+    PrepareContent(anchor);
+    if (m_table.IsOpen())
+        return false;
+    FlushRun();
+    m_emptyLine.Place(m_document, false);
+    const int tail = m_cursor.position() - m_paragraphStart;
+    QTextFrame *frame = InsertFloat(placement, placement.width);
+    m_textBox = TextBox {frame,        m_flow, m_building, m_paragraphHasContent, m_paragraphAfterBreak,
+                         m_afterTable, tail};
+    m_cursor.setPosition(frame->firstPosition());
+    m_flow = {};
+    m_building = {};
+    m_paragraphHasContent = false;
+    m_afterTable = false;
+    m_paragraphStart = frame->firstPosition();
+    m_paragraphAfterBreak = false;
+    return true;
+}
+
+void RtfDocumentSink::EndTextBox(const RtfParaFormat &para)
+{
+    if (!m_textBox)
+        return;
+    FlushRun();
+    if (!m_flow.breakPending && m_paragraphHasContent)
+        ApplyBlockFormat(para);
+    m_emptyLine.Place(m_document, false);
+    const TextBox box = *std::exchange(m_textBox, std::nullopt);
+    m_flow = box.flow;
+    m_building = box.building;
+    m_paragraphHasContent = box.paragraphHasContent;
+    m_paragraphAfterBreak = box.paragraphAfterBreak;
+    m_afterTable = box.afterTable;
+    m_paragraphStart = box.frame->lastPosition() + 1;
+    m_cursor.setPosition(m_paragraphStart + box.tail);
 }
 
 void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharFormat *mark)
@@ -195,6 +259,7 @@ void RtfDocumentSink::TablesChanged()
 
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
 {
+    EndTextBox(para); // of a file that ends inside one
     FlushRun();
     if (m_table.IsOpen()) {
         LeaveTable();
@@ -209,6 +274,7 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
     m_emptyLine.Place(m_document, false);
     m_flow.breakPending = false;
     MakeRoomForTopBorder(m_document);
+    SettleFloats(m_document);
 }
 
 void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)

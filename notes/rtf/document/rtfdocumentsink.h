@@ -2,6 +2,7 @@
 
 #include "notes/rtf/document/rtfblockformats.h"
 #include "notes/rtf/document/rtfcharformats.h"
+#include "notes/rtf/document/rtffloat.h"
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/document/rtflabelshift.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
@@ -20,6 +21,7 @@
 class QImage;
 class QSizeF;
 class QTextDocument;
+class QTextFrame;
 class QTextTable;
 
 // Builds a QTextDocument from what the interpreter reads. Text arrives in
@@ -40,7 +42,15 @@ public:
 
     void AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr, const RtfParaFormat &para);
     void AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para);
-    void InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
+    // With a `placement`, the picture floats beside the paragraph it is
+    // anchored in, outside tables and text boxes.
+    void InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para,
+                     const RtfFloat *placement = nullptr);
+    // A text box's paragraphs go into a frame that floats beside the
+    // paragraph `anchor`, until EndTextBox. False where it cannot float (in a
+    // table, in another text box): its paragraphs then go on in the flow.
+    bool BeginTextBox(const RtfFloat &placement, const RtfParaFormat &anchor);
+    void EndTextBox(const RtfParaFormat &para);
     // `mark`: the paragraph mark's character format, which an empty
     // paragraph's line takes; none keeps the one it has.
     void EndParagraph(const RtfParaFormat &para, const RtfCharFormat *mark = nullptr);
@@ -87,6 +97,7 @@ private:
     void ApplyBlockFormat(const RtfParaFormat &para);
     RtfLaidOutParagraph Spaced(const RtfParaFormat &para);
     void MeasureRun(QStringView text, const RtfCharFormat &chr);
+    QTextFrame *InsertFloat(const RtfFloat &placement, qreal width);
 
     QTextDocument *m_document;
     QTextCursor m_cursor;
@@ -146,4 +157,17 @@ private:
     int m_paragraphStart = 0;
     bool m_paragraphAfterBreak = false;
     int m_images = 0;
+    // The text box being read, and what the paragraph it is anchored in
+    // goes on with after it.
+    struct TextBox
+    {
+        QTextFrame *frame = nullptr;
+        Flow flow;
+        Building building;
+        bool paragraphHasContent = false;
+        bool paragraphAfterBreak = false;
+        bool afterTable = false;
+        int tail = 0; // the paragraph's content before the box
+    };
+    std::optional<TextBox> m_textBox;
 };

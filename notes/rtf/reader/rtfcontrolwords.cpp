@@ -416,6 +416,8 @@ constexpr Entry kWords[] = {
     {"shptop", V(G::ShapeProperty, RtfShapeWord::Top)},
     {"shpright", V(G::ShapeProperty, RtfShapeWord::Right)},
     {"shpbottom", V(G::ShapeProperty, RtfShapeWord::Bottom)},
+    {"shpwr", V(G::ShapeProperty, RtfShapeWord::Wrap)},
+    {"shpwrk", V(G::ShapeProperty, RtfShapeWord::WrapSide)},
 };
 
 using WordMap = std::unordered_map<std::string_view, RtfWordInfo>;

@@ -143,7 +143,8 @@ constexpr int RtfNoteNumbering(int kind, int style)
 }
 // A picture format no decoder here reads (\pmmetafile, \macpict).
 constexpr int kUnreadablePicture = -1;
-enum class RtfShapeWord : quint8 { Property, Name, Value, Left, Top, Right, Bottom };
+// The edges come last, in the order of RtfShapePlacement::edges.
+enum class RtfShapeWord : quint8 { Property, Name, Value, Wrap, WrapSide, Left, Top, Right, Bottom };
 enum class RtfPictureSize : quint8 {
     Width,
     Height,

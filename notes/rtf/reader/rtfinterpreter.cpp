@@ -319,7 +319,8 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
         && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
     if (destination == RtfDestination::ShapeText) {
-        m_shapeText.Start();
+        m_shapeText.Start(current == RtfDestination::ShapeInstruction ? m_shape.TextBoxFloat()
+                                                                      : std::nullopt);
         return;
     }
     if (destination == RtfDestination::ShapeInstruction)

@@ -1,0 +1,132 @@
+#include "notes/rtf/document/rtffloat.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFloatProperty = QTextFormat::UserProperty + 0x4D1; // RtfFloatKind
+constexpr int kFloatHolderProperty = QTextFormat::UserProperty + 0x4D2;
+constexpr int kFloatWidthProperty = QTextFormat::UserProperty + 0x4D3; // as the file gave it
+
+enum class RtfFloatKind : int { Picture = 1, TextBox = 2 };
+
+// A text box's frame: a thin line round its text, a little inside it.
+constexpr qreal kTextBoxBorder = 1;
+constexpr qreal kTextBoxPadding = 4;
+
+} // namespace
+
+QTextFrameFormat FloatFrameFormat(const RtfFloat &placement, qreal width)
+{
+    QTextFrameFormat format;
+    format.setPosition(placement.side == RtfFloat::Side::Left ? QTextFrameFormat::FloatLeft
+                                                              : QTextFrameFormat::FloatRight);
+    format.setMargin(0);
+    if (placement.side == RtfFloat::Side::Left)
+        format.setRightMargin(placement.gap);
+    else
+        format.setLeftMargin(placement.gap);
+    const bool line = placement.textBox && placement.border;
+    format.setBorder(line ? kTextBoxBorder : 0);
+    format.setBorderStyle(line ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+    format.setPadding(placement.textBox ? kTextBoxPadding : 0);
+    // Qt's frame width is its content's; a text box's width holds its line
+    // and padding too.
+    const qreal inside = placement.textBox ? 2 * (format.border() + format.padding()) : 0;
+    format.setWidth(std::max<qreal>(1, width - inside));
+    format.setProperty(kFloatWidthProperty, std::max<qreal>(1, width - inside));
+    format.setProperty(kFloatProperty,
+                       int(placement.textBox ? RtfFloatKind::TextBox : RtfFloatKind::Picture));
+    return format;
+}
+
+// Qt 6.4 lays out the paragraph after a float from the float's top,
+// without the space above it or below the paragraph before: the float
+// follows a line of no height, of the paragraph's own place, which keeps
+// that space.
+QTextFrame *InsertFloatFrame(QTextDocument *document, int paragraphStart, const QTextFrameFormat &format)
+{
+    const QTextBlock block = document->findBlock(paragraphStart);
+    const QTextBlockFormat blockFormat = block.blockFormat();
+    const QTextCharFormat charFormat = block.charFormat();
+    QTextCursor at(document);
+    at.setPosition(paragraphStart);
+    QTextFrame *frame = at.insertFrame(format);
+    QTextCursor holder(document);
+    holder.setPosition(frame->firstPosition() - 1);
+    QTextBlockFormat low;
+    low.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    low.setProperty(kFloatHolderProperty, true);
+    holder.setBlockFormat(low);
+    QTextCharFormat tiny;
+    tiny.setFontPointSize(1);
+    holder.setBlockCharFormat(tiny);
+    QTextCursor after(document);
+    after.setPosition(frame->lastPosition() + 1);
+    after.setBlockFormat(blockFormat);
+    after.setBlockCharFormat(charFormat);
+    return frame;
+}
+
+void SettleFloats(QTextDocument *document)
+{
+    for (const QTextFrame *frame : document->rootFrame()->childFrames()) {
+        if (!IsFloatFrame(frame))
+            continue;
+        QTextBlock holder = document->findBlock(frame->firstPosition() - 1);
+        const QTextBlock anchored = document->findBlock(frame->lastPosition() + 1);
+        if (!holder.blockFormat().boolProperty(kFloatHolderProperty) || !anchored.isValid()
+            || anchored.blockFormat().boolProperty(kFloatHolderProperty))
+            continue;
+        QTextBlockFormat above = holder.blockFormat();
+        QTextBlockFormat own = anchored.blockFormat();
+        above.setTopMargin(own.topMargin());
+        own.setTopMargin(0);
+        QTextCursor(holder).setBlockFormat(above);
+        QTextCursor(anchored).setBlockFormat(own);
+    }
+}
+
+bool IsFloatFrame(const QTextFrame *frame)
+{
+    return frame && frame->frameFormat().hasProperty(kFloatProperty);
+}
+
+bool IsPictureFloatFrame(const QTextFrame *frame)
+{
+    return frame && frame->frameFormat().intProperty(kFloatProperty) == int(RtfFloatKind::Picture);
+}
+
+bool IsFloatHolder(const QTextBlock &block)
+{
+    return block.length() == 1 && block.blockFormat().boolProperty(kFloatHolderProperty);
+}
+
+void FitFloats(QTextDocument *document, qreal width)
+{
+    const qreal body = width - 2 * document->documentMargin();
+    for (QTextFrame *frame : document->rootFrame()->childFrames()) {
+        if (!IsFloatFrame(frame))
+            continue;
+        QTextFrameFormat format = frame->frameFormat();
+        const qreal content = format.doubleProperty(kFloatWidthProperty);
+        const qreal inside = 2 * (format.border() + format.padding());
+        const qreal gap = format.leftMargin() + format.rightMargin();
+        const bool fits = content + inside + gap + kLeastTextBesideFloat <= body;
+        if (fits)
+            continue;
+        format.setPosition(QTextFrameFormat::InFlow);
+        format.setLeftMargin(0);
+        format.setRightMargin(0);
+        if (IsPictureFloatFrame(frame))
+            format.setWidth(content);
+        else
+            format.setWidth(std::min(content, std::max<qreal>(1, body - inside)));
+        frame->setFrameFormat(format);
+    }
+}
