@@ -6,6 +6,7 @@
 #include "notes/noteload.h"
 #include "notes/notesbox.h"
 #include "notes/notetext.h"
+#include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/rtfreader.h"
 #include "tests/testimages.h"
 
@@ -127,6 +128,7 @@ class tst_RtfFloats : public QObject
 private slots:
     void floatsBesideText_data();
     void floatsBesideText();
+    void floatsPastTheLimitStandInTheLine();
 };
 
 void tst_RtfFloats::floatsBesideText_data()
@@ -161,6 +163,14 @@ void tst_RtfFloats::floatsBesideText_data()
                 + kWords)
         << false << Lands::Right << "Sidebar text."
         << "Before paragraph.\r\nSidebar text.\r\n" + words + "\r\nAfter paragraph.";
+    // A positioned paragraph, as Word writes a frame.
+    const QString framed = "Before paragraph.\r\nFramed paragraph text.\r\n" + words + "\r\nAfter paragraph.";
+    QTest::newRow("positioned paragraph floats right")
+        << File("\\posxr\\phmrg\\absw2880\\dxfrtext180 Framed paragraph text.\\par\\pard " + kWords) << false
+        << Lands::Right << "Framed paragraph text." << framed;
+    QTest::newRow("positioned paragraph floats left")
+        << File("\\posxl\\absw2880\\dxfrtext180 Framed paragraph text.\\par\\pard " + kWords) << false
+        << Lands::Left << "Framed paragraph text." << framed;
     QTest::newRow("float wider than the box stands above the text")
         << File(PictureShape("\\shpwr2", 2880, "{\\sp{\\sn posh}{\\sv 1}}") + kWords) << true << Lands::Above
         << QString() << plain;
@@ -233,6 +243,21 @@ void tst_RtfFloats::floatsBesideText()
     QVERIFY2(lines.size() > 1 && lines.back().top() >= shape.bottom() - 0.5,
              "the paragraph runs on below the shape");
     QVERIFY2(qAbs(lines.back().left() - left) < 1, "below the shape, lines start at the left edge");
+}
+
+// Qt looks at every float for each line it lays out: past the limit, shapes
+// stand in the text's line, as ones the text does not wrap round.
+void tst_RtfFloats::floatsPastTheLimitStandInTheLine()
+{
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int k = 0; k <= RtfLimit::kMaxFloats; ++k)
+        rtf += "\\pard " + PictureShape("\\shpwr2", 240, "{\\sp{\\sn posh}{\\sv 1}}") + "Line "
+            + QByteArray::number(k) + ".\\par ";
+    QTextDocument document;
+    ReadRtf(rtf + "}", &document);
+    QCOMPARE(document.rootFrame()->childFrames().size(), RtfLimit::kMaxFloats);
+    const QString last = QStringLiteral("Line %1.").arg(RtfLimit::kMaxFloats);
+    QVERIFY(document.find(last).block().text().contains(QChar::ObjectReplacementCharacter));
 }
 
 QTEST_MAIN(tst_RtfFloats)

@@ -95,7 +95,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
     format.setName(name);
     format.setWidth(size.width());
     format.setHeight(size.height());
-    if (placement && !m_table.IsOpen() && !m_textBox) {
+    if (placement && !m_table.IsOpen() && !m_textBox && m_floats < RtfLimit::kMaxFloats) {
         QTextFrame *frame = InsertFloat(*placement, size.width());
         QTextCursor inside = frame->firstCursorPosition();
         inside.insertImage(format);
@@ -116,6 +116,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
 // it where the cursor was.
 QTextFrame *RtfDocumentSink::InsertFloat(const RtfFloat &placement, qreal width)
 {
+    ++m_floats;
     const int tail = m_cursor.position() - m_paragraphStart;
     QTextFrame *frame = InsertFloatFrame(m_document, m_paragraphStart, FloatFrameFormat(placement, width));
     m_paragraphStart = frame->lastPosition() + 1;
@@ -128,8 +129,16 @@ bool RtfDocumentSink::BeginTextBox(const RtfFloat &placement, const RtfParaForma
     if (m_textBox)
         return false;
     PrepareContent(anchor);
-    if (m_table.IsOpen())
+    if (m_table.IsOpen() || m_textBox || m_floats >= RtfLimit::kMaxFloats)
         return false;
+    OpenFloatFlow(placement);
+    return true;
+}
+
+// The paragraphs that follow go into a float before the paragraph being
+// built, which goes on after them.
+void RtfDocumentSink::OpenFloatFlow(const RtfFloat &placement)
+{
     FlushRun();
     m_emptyLine.Place(m_document, false);
     const int tail = m_cursor.position() - m_paragraphStart;
@@ -143,7 +152,18 @@ bool RtfDocumentSink::BeginTextBox(const RtfFloat &placement, const RtfParaForma
     m_afterTable = false;
     m_paragraphStart = frame->firstPosition();
     m_paragraphAfterBreak = false;
-    return true;
+}
+
+// A positioned paragraph's first content: its frame floats, where it can.
+void RtfDocumentSink::EnterParaFrame(const RtfParaFormat &para)
+{
+    if (m_textBox || m_table.IsOpen() || m_paragraphHasContent || para.frame.width <= 0
+        || m_floats >= RtfLimit::kMaxFloats)
+        return;
+    if (const std::optional<RtfFloat> placement = FloatOfFrame(para.frame)) {
+        OpenFloatFlow(*placement);
+        m_paraFrame = para.frame;
+    }
 }
 
 void RtfDocumentSink::EndTextBox(const RtfParaFormat &para)
@@ -155,6 +175,7 @@ void RtfDocumentSink::EndTextBox(const RtfParaFormat &para)
         ApplyBlockFormat(para);
     m_emptyLine.Place(m_document, false);
     const TextBox box = *std::exchange(m_textBox, std::nullopt);
+    m_paraFrame.reset();
     m_flow = box.flow;
     m_building = box.building;
     m_paragraphHasContent = box.paragraphHasContent;
@@ -259,7 +280,13 @@ void RtfDocumentSink::TablesChanged()
 
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
 {
+    const bool frameEnds = m_paraFrame && m_flow.breakPending;
     EndTextBox(para); // of a file that ends inside one
+    if (frameEnds) {
+        // The paragraph its frame stood before never came.
+        MakeFloatHolder(m_cursor);
+        m_flow.breakPending = true;
+    }
     FlushRun();
     if (m_table.IsOpen()) {
         LeaveTable();
@@ -279,6 +306,10 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
 
 void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 {
+    // A positioned frame ends where a paragraph outside it begins, which
+    // takes the line the frame stands before.
+    if (m_paraFrame && m_flow.breakPending && (para.frame != *m_paraFrame || para.inTable))
+        EndTextBox(para);
     if (const int level = LevelOf(para)) {
         if (!m_table.IsOpen())
             EnterTable();
@@ -291,6 +322,8 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
         StartBlock(para);
         m_flow.breakPending = false;
     }
+    if (!m_paraFrame)
+        EnterParaFrame(para);
 }
 
 void RtfDocumentSink::SetRowOpen(bool open)

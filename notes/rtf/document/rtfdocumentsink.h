@@ -49,6 +49,8 @@ public:
     // A text box's paragraphs go into a frame that floats beside the
     // paragraph `anchor`, until EndTextBox. False where it cannot float (in a
     // table, in another text box): its paragraphs then go on in the flow.
+    // Paragraphs of a positioned frame (RtfParaFrame) go into one the same
+    // way, until a paragraph outside it begins.
     bool BeginTextBox(const RtfFloat &placement, const RtfParaFormat &anchor);
     void EndTextBox(const RtfParaFormat &para);
     // `mark`: the paragraph mark's character format, which an empty
@@ -98,6 +100,8 @@ private:
     RtfLaidOutParagraph Spaced(const RtfParaFormat &para);
     void MeasureRun(QStringView text, const RtfCharFormat &chr);
     QTextFrame *InsertFloat(const RtfFloat &placement, qreal width);
+    void OpenFloatFlow(const RtfFloat &placement);
+    void EnterParaFrame(const RtfParaFormat &para);
 
     QTextDocument *m_document;
     QTextCursor m_cursor;
@@ -170,4 +174,7 @@ private:
         int tail = 0; // the paragraph's content before the box
     };
     std::optional<TextBox> m_textBox;
+    // The positioned frame whose paragraphs the text box holds.
+    std::optional<RtfParaFrame> m_paraFrame;
+    int m_floats = 0;
 };

@@ -15,9 +15,8 @@ constexpr int kFloatWidthProperty = QTextFormat::UserProperty + 0x4D3; // as the
 
 enum class RtfFloatKind : int { Picture = 1, TextBox = 2 };
 
-// A text box's frame: a thin line round its text, a little inside it.
+// A text box's line round its text.
 constexpr qreal kTextBoxBorder = 1;
-constexpr qreal kTextBoxPadding = 4;
 
 } // namespace
 
@@ -34,7 +33,7 @@ QTextFrameFormat FloatFrameFormat(const RtfFloat &placement, qreal width)
     const bool line = placement.textBox && placement.border;
     format.setBorder(line ? kTextBoxBorder : 0);
     format.setBorderStyle(line ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
-    format.setPadding(placement.textBox ? kTextBoxPadding : 0);
+    format.setPadding(placement.textBox ? placement.padding : 0);
     // Qt's frame width is its content's; a text box's width holds its line
     // and padding too.
     const qreal inside = placement.textBox ? 2 * (format.border() + format.padding()) : 0;
@@ -59,18 +58,49 @@ QTextFrame *InsertFloatFrame(QTextDocument *document, int paragraphStart, const 
     QTextFrame *frame = at.insertFrame(format);
     QTextCursor holder(document);
     holder.setPosition(frame->firstPosition() - 1);
-    QTextBlockFormat low;
-    low.setLineHeight(0, QTextBlockFormat::FixedHeight);
-    low.setProperty(kFloatHolderProperty, true);
-    holder.setBlockFormat(low);
-    QTextCharFormat tiny;
-    tiny.setFontPointSize(1);
-    holder.setBlockCharFormat(tiny);
+    MakeFloatHolder(holder);
     QTextCursor after(document);
     after.setPosition(frame->lastPosition() + 1);
     after.setBlockFormat(blockFormat);
     after.setBlockCharFormat(charFormat);
     return frame;
+}
+
+void MakeFloatHolder(QTextCursor &cursor)
+{
+    QTextBlockFormat low;
+    low.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    low.setProperty(kFloatHolderProperty, true);
+    cursor.setBlockFormat(low);
+    QTextCharFormat tiny;
+    tiny.setFontPointSize(1);
+    cursor.setBlockCharFormat(tiny);
+}
+
+std::optional<RtfFloat> FloatOfFrame(const RtfParaFrame &frame)
+{
+    if (frame.width <= 0 || frame.noWrap)
+        return std::nullopt;
+    RtfFloat placement;
+    switch (frame.side) {
+    case RtfParaFrame::Side::Left:
+        placement.side = RtfFloat::Side::Left;
+        break;
+    case RtfParaFrame::Side::Right:
+        placement.side = RtfFloat::Side::Right;
+        break;
+    case RtfParaFrame::Side::At:
+        placement.side
+            = frame.x + frame.width / 2 > kMiddleOfTextTwips ? RtfFloat::Side::Right : RtfFloat::Side::Left;
+        break;
+    case RtfParaFrame::Side::None:
+    case RtfParaFrame::Side::Centre:
+        return std::nullopt;
+    }
+    placement.width = TwipsToDocumentPixels(frame.width);
+    placement.gap = TwipsToDocumentPixels(frame.gap);
+    placement.textBox = true;
+    return placement;
 }
 
 void SettleFloats(QTextDocument *document)

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "notes/rtf/document/rtfformat.h"
+
 #include <QtGlobal>
 
+#include <optional>
+
 class QTextBlock;
+class QTextCursor;
 class QTextDocument;
 class QTextFrame;
 class QTextFrameFormat;
@@ -15,9 +20,18 @@ struct RtfFloat
     Side side = Side::Left;
     qreal width = 0; // document pixels: a text box's; a picture is as wide as it shows
     qreal gap = 0; // between the shape and the text beside it
-    bool textBox = false;
-    bool border = true; // of a text box
+    bool textBox = false; // it holds paragraphs, not a picture
+    bool border = false; // a line round a text box
+    qreal padding = 0; // between that line and the text box's paragraphs
 };
+
+// Where no page is given, a shape placed by its left edge floats to the
+// side of the middle of a US Letter page's text its centre is on.
+inline constexpr int kMiddleOfTextTwips = 4320;
+
+// Where a positioned paragraph's frame floats; none where no text goes
+// beside it (as wide as the text, centred, or \nowrap).
+std::optional<RtfFloat> FloatOfFrame(const RtfParaFrame &frame);
 
 // The frame that holds a float of `width` pixels.
 QTextFrameFormat FloatFrameFormat(const RtfFloat &placement, qreal width);
@@ -27,6 +41,9 @@ QTextFrameFormat FloatFrameFormat(const RtfFloat &placement, qreal width);
 // returns it. The paragraph keeps its formats; an empty line too low to see
 // holds the frame.
 QTextFrame *InsertFloatFrame(QTextDocument *document, int paragraphStart, const QTextFrameFormat &format);
+// Makes the cursor's empty line one that holds a float: no line of the
+// note's text, too low to see.
+void MakeFloatHolder(QTextCursor &cursor);
 // Once the document is built: the space above each paragraph a float is
 // anchored in goes above the float, where Qt keeps it.
 void SettleFloats(QTextDocument *document);

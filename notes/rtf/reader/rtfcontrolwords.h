@@ -120,7 +120,15 @@ enum class RtfParaLength : quint8 {
     LineSpacing,
     AutoSpaceBefore, // \sbauto: a toggle
     AutoSpaceAfter, // \saauto
-    ContextualSpace // \contextualspace: a toggle
+    ContextualSpace, // \contextualspace: a toggle
+    // A positioned frame's (RtfParaFrame)
+    FrameWidth, // \absw
+    FrameGap, // \dxfrtext, \dfrmtxtx
+    FrameLeft, // \posxl, \posxi
+    FrameRight, // \posxr, \posxo
+    FrameCentre, // \posxc
+    FrameAt, // \posx
+    FrameNoWrap // \nowrap
 };
 enum class RtfTabWord : quint8 {
     Position, // \tx

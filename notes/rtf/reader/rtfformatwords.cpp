@@ -3,6 +3,7 @@
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/tables/rtfrowdefinition.h"
 #include "notes/rtf/reader/destinations/rtflisttable.h"
+#include "notes/rtf/reader/rtfparaframe.h"
 
 #include <algorithm>
 
@@ -207,6 +208,9 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
             break;
         case RtfParaLength::ContextualSpace:
             para.contextualSpace = ToggleValue(value, hasValue);
+            break;
+        default:
+            ApplyFrameWord(para.frame, word.As<RtfParaLength>(), space);
             break;
         }
         break;

@@ -8,9 +8,8 @@
 namespace {
 
 constexpr qreal kEmusPerDocumentPixel = 914400.0 / 96;
-// Where no page is given, a shape placed by its left edge floats to the side
-// of the middle of a US Letter page's text its centre is on.
-constexpr int kMiddleOfTextTwips = 4320;
+// A text box's paragraphs stand a little inside its line.
+constexpr qreal kTextBoxPadding = 4;
 // What a float keeps between it and the text beside it, at most.
 constexpr qreal kWidestGap = 96;
 
@@ -72,5 +71,6 @@ std::optional<RtfFloat> RtfShapePlacement::Float(bool textBox) const
     placement.gap = std::min(kWidestGap, (left ? wrapRight : wrapLeft) / kEmusPerDocumentPixel);
     placement.textBox = textBox;
     placement.border = line;
+    placement.padding = textBox ? kTextBoxPadding : 0;
     return placement;
 }
