@@ -129,6 +129,8 @@ private slots:
     void floatsBesideText_data();
     void floatsBesideText();
     void floatsPastTheLimitStandInTheLine();
+    void savedTextGainsNoLines_data();
+    void savedTextGainsNoLines();
 };
 
 void tst_RtfFloats::floatsBesideText_data()
@@ -258,6 +260,35 @@ void tst_RtfFloats::floatsPastTheLimitStandInTheLine()
     QCOMPARE(document.rootFrame()->childFrames().size(), RtfLimit::kMaxFloats);
     const QString last = QStringLiteral("Line %1.").arg(RtfLimit::kMaxFloats);
     QVERIFY(document.find(last).block().text().contains(QChar::ObjectReplacementCharacter));
+}
+
+// The empty line a float stands before where no paragraph follows it is no
+// line of the saved text.
+void tst_RtfFloats::savedTextGainsNoLines_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("saved");
+    const QByteArray box
+        = Shape("\\shpwr2", 2880,
+                "{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn posh}{\\sv 3}}{\\shptxt\\pard Box\\par}");
+    QTest::newRow("text box last in the file") << "{\\rtf1\\ansi Body\\par " + box + "}"
+                                               << "Body\r\nBox";
+    QTest::newRow("frame last in the file")
+        << QByteArray("{\\rtf1\\ansi Body\\par\\pard\\posxr\\absw2000 Framed\\par}") << "Body\r\nFramed";
+    QTest::newRow("frame before a table")
+        << QByteArray("{\\rtf1\\ansi \\pard\\posxr\\absw2000 Framed\\par"
+                      "\\trowd\\cellx3000\\pard\\intbl Cell\\cell\\row\\pard After\\par}")
+        << "Framed\r\nCell\r\nAfter";
+}
+
+void tst_RtfFloats::savedTextGainsNoLines()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, saved);
+    QTextDocument document;
+    ReadRtf(rtf, &document);
+    QVERIFY2(!document.rootFrame()->childFrames().isEmpty(), "the shape floats");
+    QCOMPARE(NotesText(document), saved);
 }
 
 QTEST_MAIN(tst_RtfFloats)

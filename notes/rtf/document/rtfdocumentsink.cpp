@@ -121,6 +121,7 @@ QTextFrame *RtfDocumentSink::InsertFloat(const RtfFloat &placement, qreal width)
     QTextFrame *frame = InsertFloatFrame(m_document, m_paragraphStart, FloatFrameFormat(placement, width));
     m_paragraphStart = frame->lastPosition() + 1;
     m_cursor.setPosition(m_paragraphStart + tail);
+    m_lastFloat = frame;
     return frame;
 }
 
@@ -280,13 +281,7 @@ void RtfDocumentSink::TablesChanged()
 
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
 {
-    const bool frameEnds = m_paraFrame && m_flow.breakPending;
     EndTextBox(para); // of a file that ends inside one
-    if (frameEnds) {
-        // The paragraph its frame stood before never came.
-        MakeFloatHolder(m_cursor);
-        m_flow.breakPending = true;
-    }
     FlushRun();
     if (m_table.IsOpen()) {
         LeaveTable();
@@ -300,6 +295,10 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
     }
     m_emptyLine.Place(m_document, false);
     m_flow.breakPending = false;
+    // A float whose paragraph never came stands before an empty line.
+    if (m_lastFloat && m_cursor.block().length() == 1
+        && m_cursor.position() == m_lastFloat->lastPosition() + 1)
+        MakeFloatHolder(m_cursor);
     MakeRoomForTopBorder(m_document);
     SettleFloats(m_document);
 }
@@ -308,8 +307,14 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 {
     // A positioned frame ends where a paragraph outside it begins, which
     // takes the line the frame stands before.
-    if (m_paraFrame && m_flow.breakPending && (para.frame != *m_paraFrame || para.inTable))
+    if (m_paraFrame && m_flow.breakPending && (para.frame != *m_paraFrame || para.inTable)) {
         EndTextBox(para);
+        // A table follows the line the frame stands before, which is none of the text.
+        if (para.inTable) {
+            MakeFloatHolder(m_cursor);
+            m_flow.breakPending = true;
+        }
+    }
     if (const int level = LevelOf(para)) {
         if (!m_table.IsOpen())
             EnterTable();

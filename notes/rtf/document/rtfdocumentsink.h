@@ -177,4 +177,5 @@ private:
     // The positioned frame whose paragraphs the text box holds.
     std::optional<RtfParaFrame> m_paraFrame;
     int m_floats = 0;
+    QTextFrame *m_lastFloat = nullptr;
 };
