@@ -179,6 +179,9 @@ void tst_RtfFloats::floatsBesideText_data()
     QTest::newRow("float that fits the box")
         << File(PictureShape("\\shpwr2", 1440, "{\\sp{\\sn posh}{\\sv 3}}") + kWords) << true << Lands::Right
         << QString() << plain;
+    QTest::newRow("shape with text above and below stands above its paragraph")
+        << File(PictureShape("\\shpwr1", 1440, "{\\sp{\\sn posh}{\\sv 3}}") + kWords) << false << Lands::Above
+        << QString() << plain;
     QTest::newRow("inline picture stays inline")
         << File("{\\*\\shppict" + Picture(1440) + "}{\\nonshppict" + Picture(1440) + "}" + kWords) << false
         << Lands::Inline << QString() << plain;

@@ -23,12 +23,14 @@ constexpr qreal kTextBoxBorder = 1;
 QTextFrameFormat FloatFrameFormat(const RtfFloat &placement, qreal width)
 {
     QTextFrameFormat format;
-    format.setPosition(placement.side == RtfFloat::Side::Left ? QTextFrameFormat::FloatLeft
-                                                              : QTextFrameFormat::FloatRight);
+    format.setPosition(placement.alone                              ? QTextFrameFormat::InFlow
+                           : placement.side == RtfFloat::Side::Left ? QTextFrameFormat::FloatLeft
+                                                                    : QTextFrameFormat::FloatRight);
     format.setMargin(0);
-    if (placement.side == RtfFloat::Side::Left)
+    // Nothing stands beside a shape alone to keep a gap from.
+    if (!placement.alone && placement.side == RtfFloat::Side::Left)
         format.setRightMargin(placement.gap);
-    else
+    else if (!placement.alone)
         format.setLeftMargin(placement.gap);
     const bool line = placement.textBox && placement.border;
     format.setBorder(line ? kTextBoxBorder : 0);

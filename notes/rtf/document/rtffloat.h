@@ -23,6 +23,9 @@ struct RtfFloat
     bool textBox = false; // it holds paragraphs, not a picture
     bool border = false; // a line round a text box
     qreal padding = 0; // between that line and the text box's paragraphs
+    // Text goes above and below it only: it stands in the flow, at the left,
+    // before the paragraph it is anchored in.
+    bool alone = false;
 };
 
 // Where no page is given, a shape placed by its left edge floats to the

@@ -41,9 +41,20 @@ void RtfShapePlacement::Property(QByteArrayView name, QByteArrayView value)
 
 std::optional<RtfFloat> RtfShapePlacement::Float(bool textBox) const
 {
-    if (wrap != 2 && wrap != 4 && wrap != 5)
+    const int width = edges[2] - edges[0];
+    if (textBox && width <= 0)
         return std::nullopt;
     RtfFloat placement;
+    placement.width = TwipsToDocumentPixels(std::max(width, 0));
+    placement.textBox = textBox;
+    placement.border = line;
+    placement.padding = textBox ? kTextBoxPadding : 0;
+    if (wrap == 1) {
+        placement.alone = true;
+        return placement;
+    }
+    if (wrap != 2 && wrap != 4 && wrap != 5)
+        return std::nullopt;
     switch (horizontal) {
     case 1:
     case 4:
@@ -64,13 +75,6 @@ std::optional<RtfFloat> RtfShapePlacement::Float(bool textBox) const
     // Text on the side of the shape that faces the edge only: none beside it.
     if ((left && wrapSide == 1) || (!left && wrapSide == 2))
         return std::nullopt;
-    const int width = edges[2] - edges[0];
-    if (textBox && width <= 0)
-        return std::nullopt;
-    placement.width = TwipsToDocumentPixels(std::max(width, 0));
     placement.gap = std::min(kWidestGap, (left ? wrapRight : wrapLeft) / kEmusPerDocumentPixel);
-    placement.textBox = textBox;
-    placement.border = line;
-    placement.padding = textBox ? kTextBoxPadding : 0;
     return placement;
 }

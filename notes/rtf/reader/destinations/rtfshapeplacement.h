@@ -23,8 +23,9 @@ struct RtfShapePlacement
 
     // A property (\sp) of `name` with `value`; those of no concern are skipped.
     void Property(QByteArrayView name, QByteArrayView value);
-    // Where the shape floats, if the text wraps beside it; none for a shape
-    // in the text's line, above and below it, behind or in front of it, or
-    // centred (text on both sides of a shape the box cannot show).
+    // Where the shape floats, if the text wraps beside it, or that it stands
+    // alone, with text above and below it; none for a shape in the text's
+    // line, behind or in front of it, or centred with text beside it (on
+    // both sides, which the box cannot show).
     std::optional<RtfFloat> Float(bool textBox) const;
 };
