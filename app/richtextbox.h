@@ -58,6 +58,7 @@ private:
     void useRichLayout(const PlainNotesLayout &plain);
     void keepInView(qreal top, qreal change);
     void checkRuns(int position, int added);
+    void releaseFloatHolders(int position, int added);
     void wrapAnywhere();
     void paintMarks(const QRect &area);
     void layOutToTheEnd();

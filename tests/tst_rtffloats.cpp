@@ -3,6 +3,7 @@
 // runs beside it; in the notes box, one too wide for text beside it stands
 // above the text. Each row is a small file and asserts where the float and
 // the text beside it land.
+#include "app/richtextbox.h"
 #include "notes/noteload.h"
 #include "notes/notesbox.h"
 #include "notes/notetext.h"
@@ -131,6 +132,7 @@ private slots:
     void floatsPastTheLimitStandInTheLine();
     void savedTextGainsNoLines_data();
     void savedTextGainsNoLines();
+    void typingAboveAFloatMakesALine();
 };
 
 void tst_RtfFloats::floatsBesideText_data()
@@ -292,6 +294,36 @@ void tst_RtfFloats::savedTextGainsNoLines()
     ReadRtf(rtf, &document);
     QVERIFY2(!document.rootFrame()->childFrames().isEmpty(), "the shape floats");
     QCOMPARE(NotesText(document), saved);
+}
+
+// Notes that start with a float start with the line of no height it stands
+// below: what is typed there gets a line of its own above the float.
+void tst_RtfFloats::typingAboveAFloatMakesALine()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("top.rtf"));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi " + PictureShape("\\shpwr2", 1440, "{\\sp{\\sn posh}{\\sv 1}}") + kWords
+               + "\\par}");
+    file.close();
+    RichTextBox box;
+    box.resize(281, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.LoadFile(name).ok);
+    box.moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&box, QStringLiteral("Typed"));
+    QTextDocument &notes = *box.document();
+    QTextFrame *frame = ShapeFrame(notes);
+    QVERIFY(frame);
+    const auto above = [&] {
+        const QRectF typed = FirstLineOf(notes, QStringLiteral("Typed"));
+        return typed.top() >= 0
+            && typed.bottom() <= notes.documentLayout()->frameBoundingRect(frame).top() + 0.5;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(above(), "the typed text stands on a line of its own above the float", 5000);
+    QVERIFY(NotesText(notes).startsWith(QStringLiteral("Typed\r\nWord1 ")));
 }
 
 QTEST_MAIN(tst_RtfFloats)

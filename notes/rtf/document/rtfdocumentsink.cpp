@@ -298,7 +298,7 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
     // A float whose paragraph never came stands before an empty line.
     if (m_lastFloat && m_cursor.block().length() == 1
         && m_cursor.position() == m_lastFloat->lastPosition() + 1)
-        MakeFloatHolder(m_cursor);
+        MakeFloatHolder(m_cursor, m_cursor.blockCharFormat());
     MakeRoomForTopBorder(m_document);
     SettleFloats(m_document);
 }
@@ -311,7 +311,7 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
         EndTextBox(para);
         // A table follows the line the frame stands before, which is none of the text.
         if (para.inTable) {
-            MakeFloatHolder(m_cursor);
+            MakeFloatHolder(m_cursor, m_cursor.blockCharFormat());
             m_flow.breakPending = true;
         }
     }

@@ -60,7 +60,7 @@ QTextFrame *InsertFloatFrame(QTextDocument *document, int paragraphStart, const 
     QTextFrame *frame = at.insertFrame(format);
     QTextCursor holder(document);
     holder.setPosition(frame->firstPosition() - 1);
-    MakeFloatHolder(holder);
+    MakeFloatHolder(holder, charFormat);
     QTextCursor after(document);
     after.setPosition(frame->lastPosition() + 1);
     after.setBlockFormat(blockFormat);
@@ -68,15 +68,23 @@ QTextFrame *InsertFloatFrame(QTextDocument *document, int paragraphStart, const 
     return frame;
 }
 
-void MakeFloatHolder(QTextCursor &cursor)
+void MakeFloatHolder(QTextCursor &cursor, const QTextCharFormat &chars)
 {
     QTextBlockFormat low;
     low.setLineHeight(0, QTextBlockFormat::FixedHeight);
     low.setProperty(kFloatHolderProperty, true);
     cursor.setBlockFormat(low);
-    QTextCharFormat tiny;
-    tiny.setFontPointSize(1);
-    cursor.setBlockCharFormat(tiny);
+    cursor.setBlockCharFormat(chars);
+}
+
+bool ReleaseFloatHolder(const QTextBlock &block)
+{
+    if (block.length() <= 1 || !IsFloatHolderLine(block))
+        return false;
+    QTextBlockFormat line;
+    line.setTopMargin(block.blockFormat().topMargin());
+    QTextCursor(block).setBlockFormat(line);
+    return true;
 }
 
 std::optional<RtfFloat> FloatOfFrame(const RtfParaFrame &frame)
@@ -136,7 +144,12 @@ bool IsPictureFloatFrame(const QTextFrame *frame)
 
 bool IsFloatHolder(const QTextBlock &block)
 {
-    return block.length() == 1 && block.blockFormat().boolProperty(kFloatHolderProperty);
+    return block.length() == 1 && IsFloatHolderLine(block);
+}
+
+bool IsFloatHolderLine(const QTextBlock &block)
+{
+    return block.blockFormat().boolProperty(kFloatHolderProperty);
 }
 
 void FitFloats(QTextDocument *document, qreal width)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QTextBlock;
+class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
 class QTextFrame;
@@ -45,8 +46,11 @@ QTextFrameFormat FloatFrameFormat(const RtfFloat &placement, qreal width);
 // holds the frame.
 QTextFrame *InsertFloatFrame(QTextDocument *document, int paragraphStart, const QTextFrameFormat &format);
 // Makes the cursor's empty line one that holds a float: no line of the
-// note's text, too low to see.
-void MakeFloatHolder(QTextCursor &cursor);
+// note's text, and no height. Typed into, it takes `chars`.
+void MakeFloatHolder(QTextCursor &cursor, const QTextCharFormat &chars);
+// A line holding a float that text was typed into becomes a line of its
+// own, above the float; false where the block is no such line.
+bool ReleaseFloatHolder(const QTextBlock &block);
 // Once the document is built: the space above each paragraph a float is
 // anchored in goes above the float, where Qt keeps it.
 void SettleFloats(QTextDocument *document);
@@ -59,6 +63,8 @@ bool IsPictureFloatFrame(const QTextFrame *frame);
 // Whether `block` is the line that holds a float with nothing before it:
 // no line of the note's text while it stays empty.
 bool IsFloatHolder(const QTextBlock &block);
+// Whether `block` is such a line, whatever it holds.
+bool IsFloatHolderLine(const QTextBlock &block);
 
 // The box is narrower than the page a file's shapes were set on: a float
 // that leaves less than this beside it in a text area `width` pixels wide
