@@ -155,6 +155,12 @@ void tst_RtfFloats::floatsBesideText_data()
     QTest::newRow("picture placed at the right by its edges") << File(
         Shape("\\shpleft7920\\shpright9360\\shpwr2", 1440, "{\\sp{\\sn pib}{\\sv " + Picture(1440) + "}}")
         + kWords) << false << Lands::Right << QString() << plain;
+    // Word follows the shape with its result for readers that know no
+    // shapes: paragraphs of their own that hold the picture again.
+    QByteArray word = PictureShape("\\shpwr2\\shpwrk0", 1440, "{\\sp{\\sn posh}{\\sv 3}}");
+    word.insert(word.size() - 1, "{\\shprslt\\par\\pard\\posxr\\dxfrtext180 " + Picture(1440) + "\\par}");
+    QTest::newRow("picture floats right, as Word writes it")
+        << File(word + kWords) << false << Lands::Right << QString() << plain;
     QTest::newRow("picture anchored inside its paragraph")
         << File("Start of text " + PictureShape("\\shpwr2", 1440, "{\\sp{\\sn posh}{\\sv 1}}") + kWords)
         << false << Lands::Left << QString()

@@ -84,7 +84,7 @@ void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, con
         FlushRun();
 }
 
-void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para,
+bool RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para,
                                   const RtfFloat *placement)
 {
     PrepareContent(para);
@@ -102,7 +102,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
         // The picture's line counts in the notes' height as a paragraph would.
         if (m_check.paragraph && !m_check.paragraph(inside.block()))
             m_stopped = true;
-        return;
+        return true;
     }
     m_paragraphHasContent = true;
     m_building.hasPicture = true;
@@ -110,6 +110,7 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
         m_table.AppendImage(format);
     else
         m_cursor.insertImage(format);
+    return false;
 }
 
 // The float goes before the paragraph the cursor is in, which goes on after

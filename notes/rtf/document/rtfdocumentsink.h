@@ -43,8 +43,8 @@ public:
     void AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr, const RtfParaFormat &para);
     void AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para);
     // With a `placement`, the picture floats beside the paragraph it is
-    // anchored in, outside tables and text boxes.
-    void InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para,
+    // anchored in, outside tables and text boxes; true when it does.
+    bool InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para,
                      const RtfFloat *placement = nullptr);
     // A text box's paragraphs go into a frame that floats beside the
     // paragraph `anchor`, until EndTextBox. False where it cannot float (in a

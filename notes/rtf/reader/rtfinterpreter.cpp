@@ -232,7 +232,8 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
         break;
     case RtfWordGroup::PictureRole:
         m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
-        if (m_shapeText.Shown() && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
+        if ((m_shapeText.Shown() || m_pictures.ShapeFloats())
+            && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
             m_groups.Reading().destination = RtfDestination::Skip;
         break;
     case RtfWordGroup::ShapeProperty: // outside a shape's properties

@@ -226,13 +226,14 @@ void RtfPictures::ShowShapePicture(RtfPictureData &picture, const RtfParaFormat 
 
 void RtfPictures::ShapeEnded(const std::optional<RtfFloat> &placement)
 {
+    m_shapeFloats = false;
     if (!m_held)
         return;
     const Held held = *std::exchange(m_held, std::nullopt);
     m_inserting = true;
     m_beforeInsert(held.para);
     m_inserting = false;
-    m_sink.InsertImage(held.image, held.size, held.para, placement ? &*placement : nullptr);
+    m_shapeFloats = m_sink.InsertImage(held.image, held.size, held.para, placement ? &*placement : nullptr);
 }
 
 void RtfPictures::ContentFollows()

@@ -66,6 +66,9 @@ public:
     // which say where it stands: ShapeEnded shows it.
     void ShowShapePicture(RtfPictureData &picture, const RtfParaFormat &para);
     void ShapeEnded(const std::optional<RtfFloat> &placement);
+    // The shape just read floats: its result (\shprslt), the picture again
+    // in paragraphs of its own for readers that know no shapes, is left out.
+    bool ShapeFloats() const { return m_shapeFloats; }
     // The size of the shape whose picture comes next (\shpleft...\shpbottom).
     void SetShapeSize(QSizeF size) { m_shapeSize = size; }
     // Content other than a picture's copy follows: a preferred picture that
@@ -108,6 +111,7 @@ private:
     QSizeF m_shapeSize;
     bool m_holding = false; // a shape's picture is being read
     std::optional<Held> m_held; // the shape's picture, until the shape ends
+    bool m_shapeFloats = false;
 };
 
 // \pict: reads a picture and hands it to the document's pictures where the
