@@ -113,18 +113,18 @@ bool RtfDocumentSink::BeginTextBox(const RtfFloat &placement, const RtfParaForma
     if (m_floats.IsOpen())
         return false;
     PrepareContent(anchor);
-    if (!m_floats.CanOpen())
-        return false;
-    OpenFloatFlow(placement);
-    return true;
+    return OpenFloatFlow(placement);
 }
 
-void RtfDocumentSink::OpenFloatFlow(const RtfFloat &placement, std::optional<RtfParaFrame> paraFrame)
+bool RtfDocumentSink::OpenFloatFlow(const RtfFloat &placement, std::optional<RtfParaFrame> paraFrame)
 {
+    if (!m_floats.CanOpen())
+        return false;
     FlushRun();
     m_floats.Open(placement, m_flow, m_building, paraFrame);
     StartFlow();
     m_building = {};
+    return true;
 }
 
 void RtfDocumentSink::EndTextBox(const RtfParaFormat &para)
@@ -235,9 +235,8 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
     }
     m_emptyLine.Place(m_document, false);
     m_flow.breakPending = false;
-    m_floats.HoldLastFloat();
+    m_floats.Finish();
     MakeRoomForTopBorder(m_document);
-    SettleFloats(m_document);
 }
 
 void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)

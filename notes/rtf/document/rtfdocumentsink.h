@@ -106,7 +106,9 @@ private:
     void ApplyBlockFormat(const RtfParaFormat &para);
     RtfLaidOutParagraph Spaced(const RtfParaFormat &para);
     void MeasureRun(QStringView text, const RtfCharFormat &chr);
-    void OpenFloatFlow(const RtfFloat &placement, std::optional<RtfParaFrame> paraFrame = std::nullopt);
+    // The paragraphs that follow go into a float of their own, where one
+    // can open here: false where none can.
+    bool OpenFloatFlow(const RtfFloat &placement, std::optional<RtfParaFrame> paraFrame = std::nullopt);
 
     QTextDocument *m_document;
     QTextCursor m_cursor;

@@ -43,8 +43,7 @@ QTextFrameFormat FloatFrameFormat(const RtfFloat &placement, qreal width)
     const qreal inside = placement.textBox ? 2 * (format.border() + format.padding()) : 0;
     format.setWidth(std::max<qreal>(1, width - inside));
     format.setProperty(kFloatWidth, std::max<qreal>(1, width - inside));
-    format.setProperty(kFloat,
-                       int(placement.textBox ? RtfFloatKind::TextBox : RtfFloatKind::Picture));
+    format.setProperty(kFloat, int(placement.textBox ? RtfFloatKind::TextBox : RtfFloatKind::Picture));
     return format;
 }
 

@@ -93,8 +93,10 @@ bool RtfFloatPlacement::HoldBeforeTable(const RtfParaFormat &para)
     return para.inTable;
 }
 
-void RtfFloatPlacement::HoldLastFloat()
+void RtfFloatPlacement::Finish()
 {
-    if (m_lastFloat && m_cursor.block().length() == 1 && m_cursor.position() == m_lastFloat->lastPosition() + 1)
+    if (m_lastFloat && m_cursor.block().length() == 1
+        && m_cursor.position() == m_lastFloat->lastPosition() + 1)
         MakeFloatHolder(m_cursor, m_cursor.blockCharFormat());
+    SettleFloats(m_document);
 }

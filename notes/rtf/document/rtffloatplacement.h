@@ -50,9 +50,10 @@ public:
     // table follows the line the frame stands before, which is none of the
     // text. False where `para` is in no table.
     bool HoldBeforeTable(const RtfParaFormat &para);
-    // At the end of the document: a float whose paragraph never came stands
-    // before an empty line, which holds it and is no line of the text.
-    void HoldLastFloat();
+    // The document is built: a float whose paragraph never came stands
+    // before an empty line, which holds it and is no line of the text; the
+    // space above each paragraph a float is anchored in goes above the float.
+    void Finish();
 
 private:
     QTextFrame *Insert(const RtfFloat &placement, qreal width);
