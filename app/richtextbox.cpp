@@ -7,6 +7,7 @@
 #include "notes/layoutcost.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
+#include "notes/rtf/document/rtffloat.h"
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/turnedtext.h"
 
@@ -440,6 +441,7 @@ void RichTextBox::makeRoomFor(const QMimeData &source)
 void RichTextBox::contentsChange(int position, int added)
 {
     checkRuns(position, added);
+    releaseFloatHolders(position, added);
     const PlainNotesLayout *plain = plainLayout();
     if (!plain)
         return;
@@ -468,6 +470,27 @@ void RichTextBox::checkRuns(int position, int added)
             wrapAnywhere();
             return;
         }
+    }
+}
+
+// The line of no height a float of the file stands below shows what is
+// typed into it as a line of its own, once the edit is done.
+void RichTextBox::releaseFloatHolders(int position, int added)
+{
+    if (added <= 0 || isPlain())
+        return;
+    const QTextDocument *notes = document();
+    for (QTextBlock block = notes->findBlock(position);
+         block.isValid() && block.position() <= position + added; block = block.next()) {
+        if (block.length() <= 1 || !IsFloatHolderLine(block))
+            continue;
+        QMetaObject::invokeMethod(
+            this,
+            [at = QTextCursor(block), notes] {
+                if (!at.isNull() && at.document() == notes)
+                    ReleaseFloatHolder(at.block());
+            },
+            Qt::QueuedConnection);
     }
 }
 

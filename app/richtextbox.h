@@ -62,6 +62,7 @@ private:
     void useRichLayout(const PlainNotesLayout &plain);
     void keepInView(qreal top, qreal change);
     void checkRuns(int position, int added);
+    void releaseFloatHolders(int position, int added);
     void wrapAnywhere();
     void shapeTypedText(const QTextCharFormat &format);
     NotesInSight notesInSight(const QRect &area) const;

@@ -96,6 +96,11 @@ QByteArray FontSizeChanges(int count)
 const QByteArray kTallFrame
     = "{\\pict\\wmetafile8\\picw2540000\\pich2540000\\picwgoal300000\\pichgoal300000 0100}";
 
+// A picture shape the text wraps round, floating at the left.
+const QByteArray kFloat = "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright240\\shpbottom240\\shpwr2"
+                          "{\\sp{\\sn posh}{\\sv 1}}{\\sp{\\sn pib}{\\sv "
+                          "{\\pict\\wmetafile8\\picw423\\pich423\\picwgoal240\\pichgoal240 0100}}}}}";
+
 const std::vector<Shape> &Shapes()
 {
     static const std::vector<Shape> shapes = {
@@ -180,6 +185,8 @@ const std::vector<Shape> &Shapes()
          [] { return Rtf("\\pard\\sl31680{\\expndtw1440 " + QByteArray(12'000, 'x') + "}\\par"); }},
         {"tall-frames-500", Action::Open, [] { return Rtf(Repeated(kTallFrame, 500)); }},
         {"tall-frames-2000-paras", Action::Open, [] { return Rtf(Repeated(kTallFrame + "\\par\n", 2000)); }},
+        {"floats-8k", Action::Open,
+         [] { return Rtf(Repeated("\\pard " + kFloat + "A line beside it.\\par\n", 8000)); }},
         {"tall-spaced-empty-8k", Action::Open,
          [] { return Rtf(Repeated("\\pard\\sb31680\\sa31680\\par\n", 8000)); }},
         {"tall-lines-15k", Action::Open, [] { return Rtf(Repeated("\\pard\\sl31680 x\\par\n", 15'000)); }},

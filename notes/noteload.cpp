@@ -5,6 +5,7 @@
 #include "notes/noteheight.h"
 #include "notes/notelayout.h"
 #include "notes/plaintext.h"
+#include "notes/rtf/document/rtffloat.h"
 #include "notes/rtf/rtfreader.h"
 
 #include <QCoreApplication>
@@ -85,8 +86,10 @@ void PrepareForNotesBox(QTextDocument *document, qreal textWidth)
 {
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
-    if (textWidth > 0)
+    if (textWidth > 0) {
         FitTabStops(document, textWidth);
+        FitFloats(document, textWidth);
+    }
     SetWrapMode(document, NotesWrapMode(*document));
     document->setUndoRedoEnabled(undo);
 }

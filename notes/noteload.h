@@ -47,7 +47,8 @@ struct NoteLoadProfile
 // success the document is ready for the notes box, in one step that records
 // nothing to undo: its wrap mode suits its text (see NotesWrapMode), and where
 // `textWidth` (the box's text width) is given, its tab stops are fitted to
-// it (see FitTabStops). `height`, where given, receives its estimated height
+// it (see FitTabStops), and floats too wide to leave text beside them go
+// into the flow (see FitFloats). `height`, where given, receives its estimated height
 // (see EstimatedNotesHeight). Once `cancel` (where given) is set, an RTF
 // file stops being read, and the load fails as cancelled. `profile`, where
 // given, receives where the time went. Safe to run in a thread of its own,

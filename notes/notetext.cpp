@@ -1,8 +1,12 @@
 #include "notes/notetext.h"
 
+#include "notes/rtf/document/rtffloat.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +55,20 @@ QString SeparatorBefore(const QTextBlock &block)
     return kLineBreak;
 }
 
+// A floating picture's line, and the empty line that holds a float with
+// nothing before it, are no lines of the text while nothing is typed into
+// them: the picture is in the paragraph it floats beside.
+bool IsTextLine(const QTextBlock &block)
+{
+    if (IsFloatHolder(block))
+        return false;
+    if (!IsPictureFloatFrame(block.document()->frameAt(block.position())))
+        return true;
+    const QString own = block.text();
+    return std::any_of(own.begin(), own.end(),
+                       [](QChar c) { return c != QChar::ObjectReplacementCharacter; });
+}
+
 } // namespace
 
 QString NotesText(const QTextDocument &notes)
@@ -61,7 +79,7 @@ QString NotesText(const QTextDocument &notes)
     text.reserve(notes.characterCount() + notes.blockCount());
     bool first = true;
     for (QTextBlock block = notes.begin(); block.isValid(); block = block.next()) {
-        if (!block.isVisible())
+        if (!block.isVisible() || (hasFrames && !IsTextLine(block)))
             continue;
         if (!first)
             text += hasFrames ? SeparatorBefore(block) : kLineBreak;

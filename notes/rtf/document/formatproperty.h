@@ -54,6 +54,16 @@ inline constexpr int kTurnedLeftMargin = QTextFormat::UserProperty + 0x4EB;
 inline constexpr int kTurnedRightMargin = QTextFormat::UserProperty + 0x4EC;
 inline constexpr int kTurnedTextIndent = QTextFormat::UserProperty + 0x4ED;
 
+// --- shapes the text wraps round (rtffloat.h): Qt floats frames but keeps
+// no note of what a frame holds
+
+// What a float's frame holds (a picture or a text box), on its format.
+inline constexpr int kFloat = QTextFormat::UserProperty + 0x4D1;
+// The line of no height a float stands below: no line of the note's text.
+inline constexpr int kFloatHolder = QTextFormat::UserProperty + 0x4D2;
+// A float's width as the file gave it, for fitting it to the box.
+inline constexpr int kFloatWidth = QTextFormat::UserProperty + 0x4D3;
+
 // --- keys that set formats apart in Qt's table of a document's formats;
 // they show nothing (see rtfcharformats.cpp, rtfblockformats.cpp)
 
@@ -86,6 +96,9 @@ inline constexpr std::array kAll = {kTabLeaders,
                                     kTurnedLeftMargin,
                                     kTurnedRightMargin,
                                     kTurnedTextIndent,
+                                    kFloat,
+                                    kFloatHolder,
+                                    kFloatWidth,
                                     kFamiliesKey,
                                     kTabsKey};
 

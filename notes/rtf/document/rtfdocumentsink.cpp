@@ -28,6 +28,7 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     , m_check(std::move(check))
     , m_profile(profile)
     , m_tablePlacement(tables)
+    , m_floats(document, m_cursor, m_tablePlacement, m_emptyLine)
 {
     m_flow.blockFormat = RtfLaidOutParagraph();
     // One edit block for the whole file: a view showing the document lays it
@@ -79,12 +80,11 @@ void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, con
         FlushRun();
 }
 
-void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para)
+bool RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para,
+                                  const RtfFloat *placement)
 {
     PrepareContent(para);
     FlushRun();
-    m_flow.hasContent = true;
-    m_building.hasPicture = true;
     const RtfBuildTime building(m_profile);
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
     m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -92,10 +92,49 @@ void RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
     format.setName(name);
     format.setWidth(size.width());
     format.setHeight(size.height());
+    const QTextBlock floated = placement ? m_floats.InsertPicture(*placement, format) : QTextBlock();
+    if (floated.isValid()) {
+        // The picture's line counts in the notes' height as a paragraph would.
+        if (m_check.paragraph && !m_check.paragraph(floated))
+            m_stopped = true;
+        return true;
+    }
+    m_flow.hasContent = true;
+    m_building.hasPicture = true;
     if (m_tablePlacement.IsOpen())
         m_tablePlacement.Table().AppendImage(format);
     else
         m_cursor.insertImage(format);
+    return false;
+}
+
+bool RtfDocumentSink::BeginTextBox(const RtfFloat &placement, const RtfParaFormat &anchor)
+{
+    if (m_floats.IsOpen())
+        return false;
+    PrepareContent(anchor);
+    return OpenFloatFlow(placement);
+}
+
+bool RtfDocumentSink::OpenFloatFlow(const RtfFloat &placement, std::optional<RtfParaFrame> paraFrame)
+{
+    if (!m_floats.CanOpen())
+        return false;
+    FlushRun();
+    m_floats.Open(placement, m_flow, m_building, paraFrame);
+    StartFlow();
+    m_building = {};
+    return true;
+}
+
+void RtfDocumentSink::EndTextBox(const RtfParaFormat &para)
+{
+    if (!m_floats.IsOpen())
+        return;
+    FlushRun();
+    if (!m_flow.breakPending && m_flow.hasContent)
+        ApplyBlockFormat(para);
+    m_floats.Close(m_flow, m_building);
 }
 
 void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharFormat *mark)
@@ -182,6 +221,7 @@ void RtfDocumentSink::TablesChanged()
 
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
 {
+    EndTextBox(para); // of a file that ends inside one
     FlushRun();
     if (m_tablePlacement.IsOpen()) {
         LeaveTable();
@@ -195,11 +235,17 @@ void RtfDocumentSink::Finish(const RtfParaFormat &para)
     }
     m_emptyLine.Place(m_document, false);
     m_flow.breakPending = false;
+    m_floats.Finish();
     MakeRoomForTopBorder(m_document);
 }
 
 void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 {
+    if (m_flow.breakPending && m_floats.EndsParaFrame(para)) {
+        EndTextBox(para);
+        if (m_floats.HoldBeforeTable(para))
+            m_flow.breakPending = true;
+    }
     if (const int level = m_tablePlacement.LevelOf(para)) {
         if (!m_tablePlacement.IsOpen())
             EnterTable();
@@ -212,6 +258,8 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
         StartBlock(para);
         m_flow.breakPending = false;
     }
+    if (const std::optional<RtfFloat> placement = m_floats.ParaFrameFloat(para, m_flow.hasContent))
+        OpenFloatFlow(*placement, para.frame);
 }
 
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)

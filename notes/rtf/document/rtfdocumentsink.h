@@ -2,6 +2,9 @@
 
 #include "notes/rtf/document/rtfblockformats.h"
 #include "notes/rtf/document/rtfcharformats.h"
+#include "notes/rtf/document/rtffloat.h"
+#include "notes/rtf/document/rtffloatplacement.h"
+#include "notes/rtf/document/rtfflowstate.h"
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/document/rtflabelshift.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
@@ -41,7 +44,17 @@ public:
 
     void AppendBytes(QByteArrayView bytes, int codePage, const RtfCharFormat &chr, const RtfParaFormat &para);
     void AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para);
-    void InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para);
+    // With a `placement`, the picture floats beside the paragraph it is
+    // anchored in, outside tables and text boxes; true when it does.
+    bool InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para,
+                     const RtfFloat *placement = nullptr);
+    // A text box's paragraphs go into a frame that floats beside the
+    // paragraph `anchor`, until EndTextBox. False where it cannot float (in a
+    // table, in another text box): its paragraphs then go on in the flow.
+    // Paragraphs of a positioned frame (RtfParaFrame) go into one the same
+    // way, until a paragraph outside it begins.
+    bool BeginTextBox(const RtfFloat &placement, const RtfParaFormat &anchor);
+    void EndTextBox(const RtfParaFormat &para);
     // `mark`: the paragraph mark's character format, which an empty
     // paragraph's line takes; none keeps the one it has.
     void EndParagraph(const RtfParaFormat &para, const RtfCharFormat *mark = nullptr);
@@ -93,6 +106,9 @@ private:
     void ApplyBlockFormat(const RtfParaFormat &para);
     RtfLaidOutParagraph Spaced(const RtfParaFormat &para);
     void MeasureRun(QStringView text, const RtfCharFormat &chr);
+    // The paragraphs that follow go into a float of their own, where one
+    // can open here: false where none can.
+    bool OpenFloatFlow(const RtfFloat &placement, std::optional<RtfParaFrame> paraFrame = std::nullopt);
 
     QTextDocument *m_document;
     QTextCursor m_cursor;
@@ -100,28 +116,8 @@ private:
     RtfCharFormats m_formats;
     RtfBlockFormats m_blocks;
 
-    // The paragraph being built: its fonts' tallest line, whether any of its
-    // text falls back to another font, and whether it holds a picture.
-    struct Building
-    {
-        qreal tallestOwnLine = 0;
-        bool fallsBack = false;
-        bool hasPicture = false;
-    };
-    Building m_building;
-    // What one flow (the body or one cell) carries from paragraph to
-    // paragraph; a new flow starts from none of it (StartFlow).
-    struct Flow
-    {
-        bool hasContent = false; // since the last paragraph or cell mark
-        bool breakPending = false;
-        std::optional<RtfLaidOutParagraph> blockFormat; // what the cursor's block has
-        // The paragraph ended last, as spaced: its space after adds to the
-        // next one's space before.
-        std::optional<RtfLaidOutParagraph> previous;
-        int lineBreaks = 0; // in the cursor's block
-    };
-    Flow m_flow;
+    RtfBuilding m_building;
+    RtfFlow m_flow;
     RtfLabelShift m_labelShift;
 
     bool m_noteRule = false; // until the notes' first paragraph ends
@@ -132,5 +128,7 @@ private:
 
     // Table content is collected there and built when the table ends.
     RtfTablePlacement m_tablePlacement;
+    // Pictures and text boxes the text wraps round, and their flows.
+    RtfFloatPlacement m_floats;
     int m_images = 0;
 };

@@ -130,6 +130,25 @@ struct RtfTabStop
 };
 
 // Paragraph properties, lengths in twips.
+// The frame a positioned paragraph stands in (\absw, \posxl...): paragraphs
+// of one frame one below another, beside which the text wraps.
+struct RtfParaFrame
+{
+    enum class Side : quint8 { None, Left, Right, Centre, At };
+    int width = 0; // \absw, twips; 0: as wide as the text, nothing beside it
+    Side side = Side::None;
+    int x = 0; // \posx, from the text's left edge
+    int gap = 0; // \dxfrtext, \dfrmtxtx: to the text beside it
+    bool noWrap = false; // \nowrap: no text beside it
+
+    bool operator==(const RtfParaFrame &other) const
+    {
+        return width == other.width && side == other.side && x == other.x && gap == other.gap
+            && noWrap == other.noWrap;
+    }
+    bool operator!=(const RtfParaFrame &other) const { return !(*this == other); }
+};
+
 struct RtfParaFormat
 {
     enum class Align : quint8 { Left, Center, Right, Justify };
@@ -162,6 +181,7 @@ struct RtfParaFormat
     int list = 0; // \ls: the list override, 0 for none
     int listLevel = 0; // \ilvl
     int oldNumbering = 0; // \pn: 1 + its index among the document's numberings, 0 for none
+    RtfParaFrame frame; // the positioned frame it stands in, if any
 
     bool operator==(const RtfParaFormat &other) const;
     bool operator!=(const RtfParaFormat &other) const { return !(*this == other); }

@@ -141,5 +141,11 @@ inline constexpr int kMaxPictureSide = 20000;
 // hundreds of costly charts to reach.
 inline constexpr qint64 kMaxDocumentDrawnPixels = qint64(4) * 1000 * 1000 * 1000;
 inline constexpr qint64 kMaxPictureDecodeNanoseconds = qint64(2) * 1000 * 1000 * 1000;
+// Floats (shapes and frames the text wraps round): Qt looks at every float
+// of the document for each line it lays out, so 8,000 floats, a line each,
+// took 4 s to open and 2.4 s a key. Past this they stand in the text's
+// line, as shapes the text does not wrap round; a handout floats a few
+// pictures.
+inline constexpr int kMaxFloats = 50;
 
 } // namespace RtfLimit

@@ -209,6 +209,16 @@ constexpr Entry kWords[] = {
     {"sbauto", V(G::ParaLength, RtfParaLength::AutoSpaceBefore)},
     {"saauto", V(G::ParaLength, RtfParaLength::AutoSpaceAfter)},
     {"contextualspace", V(G::ParaLength, RtfParaLength::ContextualSpace)},
+    {"absw", V(G::ParaLength, RtfParaLength::FrameWidth)},
+    {"dxfrtext", V(G::ParaLength, RtfParaLength::FrameGap)},
+    {"dfrmtxtx", V(G::ParaLength, RtfParaLength::FrameGap)},
+    {"posxl", V(G::ParaLength, RtfParaLength::FrameLeft)},
+    {"posxi", V(G::ParaLength, RtfParaLength::FrameLeft)},
+    {"posxr", V(G::ParaLength, RtfParaLength::FrameRight)},
+    {"posxo", V(G::ParaLength, RtfParaLength::FrameRight)},
+    {"posxc", V(G::ParaLength, RtfParaLength::FrameCentre)},
+    {"posx", V(G::ParaLength, RtfParaLength::FrameAt)},
+    {"nowrap", V(G::ParaLength, RtfParaLength::FrameNoWrap)},
     {"tx", V(G::TabStop, RtfTabWord::Position)},
     {"tb", V(G::TabStop, RtfTabWord::Bar)},
     {"tqc", V(G::TabStop, RtfTabWord::Center)},
@@ -415,6 +425,8 @@ constexpr Entry kWords[] = {
     {"shptop", V(G::ShapeProperty, RtfShapeWord::Top)},
     {"shpright", V(G::ShapeProperty, RtfShapeWord::Right)},
     {"shpbottom", V(G::ShapeProperty, RtfShapeWord::Bottom)},
+    {"shpwr", V(G::ShapeProperty, RtfShapeWord::Wrap)},
+    {"shpwrk", V(G::ShapeProperty, RtfShapeWord::WrapSide)},
 };
 
 using WordMap = std::unordered_map<std::string_view, RtfWordInfo>;

@@ -121,7 +121,15 @@ enum class RtfParaLength : quint8 {
     LineSpacing,
     AutoSpaceBefore, // \sbauto: a toggle
     AutoSpaceAfter, // \saauto
-    ContextualSpace // \contextualspace: a toggle
+    ContextualSpace, // \contextualspace: a toggle
+    // A positioned frame's (RtfParaFrame)
+    FrameWidth, // \absw
+    FrameGap, // \dxfrtext, \dfrmtxtx
+    FrameLeft, // \posxl, \posxi
+    FrameRight, // \posxr, \posxo
+    FrameCentre, // \posxc
+    FrameAt, // \posx
+    FrameNoWrap // \nowrap
 };
 enum class RtfTabWord : quint8 {
     Position, // \tx
@@ -177,7 +185,8 @@ constexpr int RtfNoteNumbering(int kind, int style)
 }
 // A picture format no decoder here reads (\pmmetafile, \macpict).
 constexpr int kUnreadablePicture = -1;
-enum class RtfShapeWord : quint8 { Property, Name, Value, Left, Top, Right, Bottom };
+// The edges come last, in the order of RtfShapePlacement::edges.
+enum class RtfShapeWord : quint8 { Property, Name, Value, Wrap, WrapSide, Left, Top, Right, Bottom };
 enum class RtfPictureSize : quint8 {
     Width,
     Height,

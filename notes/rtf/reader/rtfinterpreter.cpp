@@ -233,7 +233,8 @@ bool RtfInterpreter::HandleReadingWord(const RtfWordInfo &word, int value)
         break;
     case RtfWordGroup::PictureRole:
         m_groups.Reading().pictureRole = word.As<RtfPictureRole>();
-        if (m_shapeText.Shown() && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
+        if ((m_shapeText.Shown() || m_pictures.ShapeFloats())
+            && word.As<RtfPictureRole>() == RtfPictureRole::Alternative)
             m_groups.Reading().destination = RtfDestination::Skip;
         break;
     case RtfWordGroup::ShapeProperty: // outside a shape's properties
@@ -320,7 +321,8 @@ void RtfInterpreter::StartDestination(RtfDestination destination)
         && !(outer && outer->Admits(destination)))
         destination = RtfDestination::Skip;
     if (destination == RtfDestination::ShapeText) {
-        m_shapeText.Start();
+        m_shapeText.Start(current == RtfDestination::ShapeInstruction ? m_shape.TextBoxFloat()
+                                                                      : std::nullopt);
         return;
     }
     if (destination == RtfDestination::ShapeInstruction)

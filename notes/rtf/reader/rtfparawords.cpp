@@ -2,6 +2,7 @@
 
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/tables/rtfrowdefinition.h"
+#include "notes/rtf/reader/rtfparaframe.h"
 
 #include <algorithm>
 
@@ -68,6 +69,9 @@ void RtfParaWords::Handle(const RtfWordInfo &word, int value, bool hasValue)
             break;
         case RtfParaLength::ContextualSpace:
             para.contextualSpace = RtfToggleOn(value, hasValue);
+            break;
+        default:
+            ApplyFrameWord(para.frame, word.As<RtfParaLength>(), space);
             break;
         }
         break;

@@ -7,15 +7,17 @@ RtfShapeText::RtfShapeText(RtfDocumentSink &sink, RtfGroupStack &groups)
 
 // The text box's text is read as the body's, in paragraphs apart from the
 // text the shape interrupts, and in no list.
-void RtfShapeText::Start()
+void RtfShapeText::Start(const std::optional<RtfFloat> &placement)
 {
     m_groups.Reading().destination = RtfDestination::Body;
     m_shown = true;
     if (m_anchor)
         return; // a text box in a text box: the outer one's paragraphs hold it
     const RtfParaFormat &anchor = m_groups.State().para;
-    m_sink.BreakParagraph(anchor);
-    m_anchor = Anchor {m_groups.Depth(), anchor.inTable, anchor.nestLevel};
+    const bool floats = placement && !anchor.inTable && m_sink.BeginTextBox(*placement, anchor);
+    if (!floats)
+        m_sink.BreakParagraph(anchor);
+    m_anchor = Anchor {m_groups.Depth(), anchor.inTable, anchor.nestLevel, floats};
     RtfParaFormat &para = m_groups.Para();
     para.list = 0;
     para.oldNumbering = 0;
@@ -25,7 +27,10 @@ void RtfShapeText::GroupClosing(qsizetype depth)
 {
     if (!m_anchor || depth != m_anchor->depth)
         return;
-    m_sink.BreakParagraph(m_groups.State().para);
+    if (m_anchor->floats)
+        m_sink.EndTextBox(m_groups.State().para);
+    else
+        m_sink.BreakParagraph(m_groups.State().para);
     m_anchor.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/rtf/document/rtfdocumentsink.h"
+#include "notes/rtf/document/rtffloat.h"
 #include "notes/rtf/document/rtfformat.h"
 #include "notes/rtf/reader/rtfgroupstate.h"
 
@@ -8,14 +9,16 @@
 
 // A text box's text (\shptxt) shows as paragraphs of its own where the box
 // is anchored, in the anchor's table cell if it is in one; the list item it
-// may interrupt goes on after it.
+// may interrupt goes on after it. A box the text wraps round floats beside
+// the paragraph it is anchored in, outside tables.
 class RtfShapeText
 {
 public:
     RtfShapeText(RtfDocumentSink &sink, RtfGroupStack &groups);
 
-    // \shptxt: the current group's text is the text box's.
-    void Start();
+    // \shptxt: the current group's text is the text box's, which floats
+    // where `placement` says.
+    void Start(const std::optional<RtfFloat> &placement);
     // The group at `depth` is about to close.
     void GroupClosing(qsizetype depth);
     // A shape's properties (\shpinst) begin: a new shape, whose text is not
@@ -34,6 +37,7 @@ private:
         qsizetype depth = 0; // of the \shptxt group
         bool inTable = false;
         int nestLevel = 1;
+        bool floats = false;
     };
 
     RtfDocumentSink &m_sink;

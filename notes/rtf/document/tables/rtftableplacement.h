@@ -39,6 +39,19 @@ public:
 
     // A block of the body starts at `position`, after a paragraph mark.
     void BodyBlockStarted(int position);
+    // Where the current paragraph of the body starts, and whether a
+    // paragraph mark of its own comes before it: text of a paragraph whose
+    // \intbl comes late moves into the cell.
+    struct Body
+    {
+        int paragraphStart = 0;
+        bool afterBreak = false;
+        bool afterTable = false; // the paragraph is the first after a table
+    };
+    // What a float's paragraphs set aside, and the paragraph after it takes
+    // on with (RtfFloatPlacement).
+    const Body &BodyParagraph() const { return m_body; }
+    void SetBodyParagraph(const Body &body) { m_body = body; }
     // The paragraph being built is the first after a table.
     bool AfterTable() const { return m_body.afterTable; }
     // The first paragraph after a table asks for `pixels` above it: Qt keeps
@@ -67,15 +80,6 @@ private:
         bool left = false; // content has left it
     };
     Row m_row;
-    // Where the current paragraph of the body starts, and whether a
-    // paragraph mark of its own comes before it: text of a paragraph whose
-    // \intbl comes late moves into the cell.
-    struct Body
-    {
-        int paragraphStart = 0;
-        bool afterBreak = false;
-        bool afterTable = false; // the paragraph is the first after a table
-    };
     Body m_body;
     // The table built last, for the space the paragraph after it asks for;
     // the space after the paragraph before the table being collected.

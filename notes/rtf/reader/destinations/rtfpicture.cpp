@@ -218,10 +218,30 @@ void RtfPictures::Show(RtfPictureData &picture, RtfPictureRole role, const RtfPa
         InsertFrame(Frame {size, para});
 }
 
+void RtfPictures::ShowShapePicture(RtfPictureData &picture, const RtfParaFormat &para)
+{
+    m_holding = true;
+    Show(picture, RtfPictureRole::Preferred, para);
+    m_holding = false;
+}
+
+void RtfPictures::ShapeEnded(const std::optional<RtfFloat> &placement)
+{
+    m_shapeFloats = false;
+    if (!m_held)
+        return;
+    const Held held = *std::exchange(m_held, std::nullopt);
+    m_inserting = true;
+    m_beforeInsert(held.para);
+    m_inserting = false;
+    m_shapeFloats = m_sink.InsertImage(held.image, held.size, held.para, placement ? &*placement : nullptr);
+}
+
 void RtfPictures::ContentFollows()
 {
     if (m_inserting)
         return; // a picture's own insertion
+    ShapeEnded(std::nullopt); // content inside the shape: its picture shows where it stands
     m_preferred = Preferred::None;
     if (m_pendingFrame)
         InsertFrame(*std::exchange(m_pendingFrame, std::nullopt));
@@ -311,6 +331,10 @@ void RtfPictures::SpentDecoding(qint64 nanoseconds)
 
 void RtfPictures::Insert(const QImage &image, const QSizeF &size, const RtfParaFormat &para)
 {
+    if (m_holding) {
+        m_held = Held {image, size, para};
+        return;
+    }
     m_inserting = true;
     m_beforeInsert(para);
     m_inserting = false;
@@ -380,7 +404,7 @@ void RtfPictureReader::Close(const RtfGroupState &outer)
         m_pictures.Show(picture, RtfPictureRole::Alternative, outer.para);
         break;
     case RtfDestination::ShapeInstruction:
-        m_pictures.Show(picture, RtfPictureRole::Preferred, outer.para);
+        m_pictures.ShowShapePicture(picture, outer.para);
         break;
     default:
         break;
@@ -393,9 +417,11 @@ RtfShapeReader::RtfShapeReader(RtfPictures &pictures)
 
 void RtfShapeReader::Open()
 {
-    std::fill(std::begin(m_edges), std::end(m_edges), 0);
+    m_placement = RtfShapePlacement();
     m_name.clear();
+    m_value.clear();
     m_inName = false;
+    m_inValue = false;
     m_picture = false;
 }
 
@@ -410,8 +436,8 @@ bool RtfShapeReader::Word(const RtfWordInfo &word, int value, bool hasValue)
         m_picture = m_name.trimmed() == "pib";
         m_name.clear();
         if (m_picture) {
-            const int width = m_edges[2] - m_edges[0];
-            const int height = m_edges[3] - m_edges[1];
+            const int width = m_placement.edges[2] - m_placement.edges[0];
+            const int height = m_placement.edges[3] - m_placement.edges[1];
             m_pictures.SetShapeSize(width > 0 && height > 0
                                         ? QSizeF(TwipsToDocumentPixels(width), TwipsToDocumentPixels(height))
                                         : QSizeF());
@@ -419,13 +445,20 @@ bool RtfShapeReader::Word(const RtfWordInfo &word, int value, bool hasValue)
         return false;
     }
     if (word.group == RtfWordGroup::ShapeProperty && word.value >= int(RtfShapeWord::Left)) {
-        m_edges[word.value - int(RtfShapeWord::Left)]
+        m_placement.edges[word.value - int(RtfShapeWord::Left)]
             = std::clamp(value, -RtfLimit::kMaxIndentTwips, RtfLimit::kMaxIndentTwips);
         return true;
     }
     if (word.group == RtfWordGroup::ShapeProperty) {
-        m_inName = word.As<RtfShapeWord>() == RtfShapeWord::Name;
-        if (m_inName || word.As<RtfShapeWord>() == RtfShapeWord::Property)
+        const auto kind = word.As<RtfShapeWord>();
+        if (kind == RtfShapeWord::Wrap)
+            m_placement.wrap = value;
+        else if (kind == RtfShapeWord::WrapSide)
+            m_placement.wrapSide = value;
+        m_inName = kind == RtfShapeWord::Name;
+        m_inValue = kind == RtfShapeWord::Value;
+        m_value.clear();
+        if (m_inName || kind == RtfShapeWord::Property)
             m_name.clear();
     }
     return true;
@@ -433,14 +466,24 @@ bool RtfShapeReader::Word(const RtfWordInfo &word, int value, bool hasValue)
 
 void RtfShapeReader::Text(QByteArrayView bytes)
 {
-    constexpr qsizetype kLongestName = 64;
-    if (m_inName && m_name.size() < kLongestName)
-        m_name.append(bytes.first(std::min(bytes.size(), kLongestName - m_name.size())));
+    constexpr qsizetype kLongest = 64; // of a name, and of a value read
+    QByteArray &text = m_inName ? m_name : m_value;
+    if ((m_inName || m_inValue) && text.size() < kLongest)
+        text.append(bytes.first(std::min(bytes.size(), kLongest - text.size())));
 }
 
 void RtfShapeReader::GroupClosed()
 {
+    if (m_inValue)
+        m_placement.Property(m_name.trimmed(), m_value.trimmed());
     m_inName = false;
+    m_inValue = false;
+}
+
+void RtfShapeReader::Close(const RtfGroupState &outer)
+{
+    Q_UNUSED(outer);
+    m_pictures.ShapeEnded(m_placement.Float(false));
 }
 
 bool RtfShapeReader::Admits(RtfDestination inner) const

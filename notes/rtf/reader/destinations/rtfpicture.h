@@ -2,6 +2,7 @@
 
 #include "notes/pictures/picturedecoder.h"
 #include "notes/rtf/document/rtflimits.h"
+#include "notes/rtf/reader/destinations/rtfshapeplacement.h"
 #include "notes/rtf/reader/rtfdestination.h"
 
 #include <QByteArray>
@@ -61,6 +62,13 @@ public:
     RtfPictures(RtfDocumentSink &sink, std::function<void(const RtfParaFormat &)> beforeInsert);
 
     void Show(RtfPictureData &picture, RtfPictureRole role, const RtfParaFormat &para);
+    // A shape's picture (pib) waits for the end of the shape's properties,
+    // which say where it stands: ShapeEnded shows it.
+    void ShowShapePicture(RtfPictureData &picture, const RtfParaFormat &para);
+    void ShapeEnded(const std::optional<RtfFloat> &placement);
+    // The shape just read floats: its result (\shprslt), the picture again
+    // in paragraphs of its own for readers that know no shapes, is left out.
+    bool ShapeFloats() const { return m_shapeFloats; }
     // The size of the shape whose picture comes next (\shpleft...\shpbottom).
     void SetShapeSize(QSizeF size) { m_shapeSize = size; }
     // Content other than a picture's copy follows: a preferred picture that
@@ -74,6 +82,12 @@ public:
 private:
     struct Frame
     {
+        QSizeF size;
+        RtfParaFormat para;
+    };
+    struct Held
+    {
+        QImage image;
         QSizeF size;
         RtfParaFormat para;
     };
@@ -96,6 +110,9 @@ private:
     qint64 m_decodeNanoseconds = 0;
     QHash<QSize, QImage> m_frames; // empty frames by size, each drawn once
     QSizeF m_shapeSize;
+    bool m_holding = false; // a shape's picture is being read
+    std::optional<Held> m_held; // the shape's picture, until the shape ends
+    bool m_shapeFloats = false;
 };
 
 // \pict: reads a picture and hands it to the document's pictures where the
@@ -127,7 +144,8 @@ public:
 
 // \shpinst: a shape's properties. Their values are not shown, except the
 // picture of a picture shape (the pib property) and a text box's text
-// (\shptxt), which show where the shape is anchored.
+// (\shptxt), which show where the shape is anchored: floating beside the
+// text where it wraps round the shape.
 class RtfShapeReader : public RtfDestinationReader
 {
 public:
@@ -138,11 +156,16 @@ public:
     void Text(QByteArrayView bytes) override;
     void GroupClosed() override;
     bool Admits(RtfDestination inner) const override;
+    void Close(const RtfGroupState &outer) override;
+    // Where the text box whose text begins floats, if it does.
+    std::optional<RtfFloat> TextBoxFloat() const { return m_placement.Float(true); }
 
 private:
     RtfPictures &m_pictures;
-    int m_edges[4] = {0, 0, 0, 0}; // left, top, right, bottom, in twips
+    RtfShapePlacement m_placement;
     QByteArray m_name; // of the property whose value follows
+    QByteArray m_value; // the property's value, as far as it is of concern
     bool m_inName = false;
+    bool m_inValue = false;
     bool m_picture = false; // the \pict just read is the shape's picture
 };
