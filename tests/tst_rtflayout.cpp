@@ -192,6 +192,9 @@ void tst_RtfLayout::tabStops_data()
         << QByteArray("\\tx3000 a\\par\\pard a\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("stops from the paragraph style")
         << QByteArray("{\\stylesheet{\\s1\\tx2000 Tabbed;}}\\pard\\s1 a\\tab X\\par") << "X" << 0 << 2000;
+    QTest::newRow("the paragraph's style named again keeps its own stops")
+        << QByteArray("{\\stylesheet{\\s32 Normal;}}\\pard\\s32\\tx2268{\\s32 Name\\tab X}{\\s32\\par}")
+        << "X" << 0 << 2268;
     QTest::newRow("in a table cell, from the cell's edge") << QByteArray(
         "\\trowd\\trgaph0\\cellx2000\\cellx6000\\pard\\intbl a\\cell\\pard\\intbl\\tx1440 b\\tab X"
         "\\cell\\row") << "X" << 0 << 1440;

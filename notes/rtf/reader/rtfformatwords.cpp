@@ -154,7 +154,10 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
 }
 
 // \sN takes the paragraph style's formats, which the paragraph's own words
-// then change; \csN adds a character style's to the text's.
+// then change; \csN adds a character style's to the text's. The style the
+// paragraph already has, named again in a group of its text (as AbiWord
+// writes "{\s32 text}{\s32 \par}"), keeps the paragraph's own words: its tab
+// stops, its alignment.
 void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
 {
     if (word.group == RtfWordGroup::CharacterStyle) {
@@ -163,10 +166,12 @@ void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
     }
     RtfParaFormat &para = m_groups.Para();
     if (const RtfStyle *style = m_styles.Paragraph(value)) {
-        const bool inTable = para.inTable;
-        para = style->para.WithStatedSpacing(para);
-        para.inTable = inTable;
-        m_shapeText.KeepAnchor(para);
+        if (para.style != value) {
+            const bool inTable = para.inTable;
+            para = style->para.WithStatedSpacing(para);
+            para.inTable = inTable;
+            m_shapeText.KeepAnchor(para);
+        }
         m_groups.Chr() = style->chr;
     }
     para.style = value;
