@@ -173,6 +173,8 @@ void tst_RtfLayout::tabStops_data()
         << QByteArray("\\tqr\\tx2880 a\\tab XYZ\\par") << "XYZ" << 3 << 2880;
     QTest::newRow("decimal stop: the point stands there")
         << QByteArray("\\tqdec\\tx2880 a\\tab 112.50\\par") << "." << 0 << 2880;
+    QTest::newRow("decimal stop: a number with no point ends there")
+        << QByteArray("\\tqdec\\tx2880 a.\\tab 11250\\par") << "11250" << 5 << 2880;
     QTest::newRow("a kind is for its own stop only")
         << QByteArray("\\tqr\\tx720\\tx2880 abcdefghijk\\tab X\\par") << "X" << 0 << 2880;
     QTest::newRow("default stops every \\deftab")

@@ -101,12 +101,15 @@ private:
     RtfBlockFormats m_blocks;
 
     // The paragraph being built: its fonts' tallest line, whether any of its
-    // text falls back to another font, and whether it holds a picture.
+    // text falls back to another font, whether it holds a picture, a tab,
+    // and a decimal point after its first tab.
     struct Building
     {
         qreal tallestOwnLine = 0;
         bool fallsBack = false;
         bool hasPicture = false;
+        bool hasTab = false;
+        bool pointAfterTab = false;
     };
     Building m_building;
     // What one flow (the body or one cell) carries from paragraph to
