@@ -161,6 +161,10 @@ void tst_RtfLayout::tabStops_data()
         << QByteArray("\\fs22\\tqr\\tx2880 a\\tab XYZ\\par") << "XYZ" << 3 << 2880;
     QTest::newRow("measured from the paragraph's edge, not its indent")
         << QByteArray("\\li720\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
+    QTest::newRow("negative indent: the stops stand from the margin")
+        << QByteArray("\\li-360\\tx720 a\\tab X\\par") << "X" << 0 << 720;
+    QTest::newRow("negative indent: the default stops too")
+        << QByteArray("\\li-360 a\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("first-line indent") << QByteArray("\\fi720\\tx2160 a\\tab X\\par") << "X" << 0 << 2160;
     QTest::newRow("left stop, a noncharacter after it")
         << QByteArray("\\tx1440 a\\tab X\\u-1?.\\par") << "X" << 0 << 1440;

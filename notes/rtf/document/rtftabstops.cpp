@@ -58,7 +58,9 @@ RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab, bool decimalPoint
         stops.end());
 
     RtfQtTabs tabs;
-    const int lineStart = para.leftIndent + para.firstIndent;
+    // Qt sets a line no further left than the box's edge: a negative
+    // indent starts it there, and the file's stops stand from that edge.
+    const int lineStart = std::max(0, para.leftIndent) + para.firstIndent;
     for (const RtfTabStop &stop : stops) {
         if (stop.position <= lineStart)
             continue; // behind the line's start: Qt would never reach it
