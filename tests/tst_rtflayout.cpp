@@ -161,6 +161,10 @@ void tst_RtfLayout::tabStops_data()
         << QByteArray("\\fs22\\tqr\\tx2880 a\\tab XYZ\\par") << "XYZ" << 3 << 2880;
     QTest::newRow("measured from the paragraph's edge, not its indent")
         << QByteArray("\\li720\\tx1440 a\\tab X\\par") << "X" << 0 << 1440;
+    QTest::newRow("negative indent: the stops stand from the margin")
+        << QByteArray("\\li-360\\tx720 a\\tab X\\par") << "X" << 0 << 720;
+    QTest::newRow("negative indent: the default stops too")
+        << QByteArray("\\li-360 a\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("first-line indent") << QByteArray("\\fi720\\tx2160 a\\tab X\\par") << "X" << 0 << 2160;
     QTest::newRow("left stop, a noncharacter after it")
         << QByteArray("\\tx1440 a\\tab X\\u-1?.\\par") << "X" << 0 << 1440;
@@ -173,6 +177,8 @@ void tst_RtfLayout::tabStops_data()
         << QByteArray("\\tqr\\tx2880 a\\tab XYZ\\par") << "XYZ" << 3 << 2880;
     QTest::newRow("decimal stop: the point stands there")
         << QByteArray("\\tqdec\\tx2880 a\\tab 112.50\\par") << "." << 0 << 2880;
+    QTest::newRow("decimal stop: a number with no point ends there")
+        << QByteArray("\\tqdec\\tx2880 a.\\tab 11250\\par") << "11250" << 5 << 2880;
     QTest::newRow("a kind is for its own stop only")
         << QByteArray("\\tqr\\tx720\\tx2880 abcdefghijk\\tab X\\par") << "X" << 0 << 2880;
     QTest::newRow("default stops every \\deftab")
@@ -192,6 +198,9 @@ void tst_RtfLayout::tabStops_data()
         << QByteArray("\\tx3000 a\\par\\pard a\\tab X\\par") << "X" << 0 << 720;
     QTest::newRow("stops from the paragraph style")
         << QByteArray("{\\stylesheet{\\s1\\tx2000 Tabbed;}}\\pard\\s1 a\\tab X\\par") << "X" << 0 << 2000;
+    QTest::newRow("the paragraph's style named again keeps its own stops")
+        << QByteArray("{\\stylesheet{\\s32 Normal;}}\\pard\\s32\\tx2268{\\s32 Name\\tab X}{\\s32\\par}")
+        << "X" << 0 << 2268;
     QTest::newRow("in a table cell, from the cell's edge") << QByteArray(
         "\\trowd\\trgaph0\\cellx2000\\cellx6000\\pard\\intbl a\\cell\\pard\\intbl\\tx1440 b\\tab X"
         "\\cell\\row") << "X" << 0 << 1440;

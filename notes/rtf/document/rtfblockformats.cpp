@@ -147,7 +147,7 @@ QTextBlockFormat RtfBlockFormats::Make(const RtfLaidOutParagraph &paragraph) con
         format.setTextIndent(indent);
         shift = given - indent;
     }
-    RtfQtTabs tabs = QtTabsFor(rtf, m_defaultTab);
+    RtfQtTabs tabs = QtTabsFor(rtf, m_defaultTab, !paragraph.decimalsEndAtStops);
     if (shift > 0) {
         for (QTextOption::Tab &tab : tabs.positions)
             tab.position += shift;

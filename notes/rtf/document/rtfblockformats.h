@@ -23,11 +23,14 @@ struct RtfLaidOutParagraph
     // how far the line starts before it (pixels).
     qreal labelShift = 0;
     bool noteRule = false; // the first paragraph of the notes: the rule above it
+    // No decimal point follows a tab: a decimal stop's text ends there.
+    bool decimalsEndAtStops = false;
 
     bool operator==(const RtfLaidOutParagraph &other) const
     {
         return lineShare == other.lineShare && ownLine == other.ownLine && labelShift == other.labelShift
-            && noteRule == other.noteRule && para == other.para;
+            && noteRule == other.noteRule && decimalsEndAtStops == other.decimalsEndAtStops
+            && para == other.para;
     }
 };
 

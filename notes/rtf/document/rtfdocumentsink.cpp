@@ -347,6 +347,11 @@ void RtfDocumentSink::FlushRun()
 void RtfDocumentSink::InsertRun(const QString &text, const RtfCharFormat &chr)
 {
     MeasureRun(text, chr);
+    const qsizetype tab = m_building.hasTab ? 0 : text.indexOf(u'\t');
+    if (tab >= 0) {
+        m_building.hasTab = true;
+        m_building.pointAfterTab = m_building.pointAfterTab || text.indexOf(u'.', tab) >= 0;
+    }
     if (m_labelShift.Measuring())
         m_labelShift.Measure(text, m_formats.For(chr).font().resolve(m_document->defaultFont()));
     if (m_tablePlacement.IsOpen())
@@ -384,6 +389,7 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     // run into the line below.
     if (m_building.hasPicture)
         layout.lineShare = 1000;
+    layout.decimalsEndAtStops = m_building.hasTab && !m_building.pointAfterTab;
     m_building = {};
     m_tablePlacement.KeepSpaceBelowTable(TwipsToDocumentPixels(layout.para.spaceBefore));
     if (m_flow.blockFormat && *m_flow.blockFormat == layout)

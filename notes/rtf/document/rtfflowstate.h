@@ -11,12 +11,15 @@
 // flow sets the anchor paragraph's aside until it ends (RtfFloatPlacement).
 
 // The paragraph being built: its fonts' tallest line, whether any of its
-// text falls back to another font, and whether it holds a picture.
+// text falls back to another font, whether it holds a picture, a tab, and a
+// decimal point after its first tab.
 struct RtfBuilding
 {
     qreal tallestOwnLine = 0;
     bool fallsBack = false;
     bool hasPicture = false;
+    bool hasTab = false;
+    bool pointAfterTab = false;
 };
 
 // What one flow carries from paragraph to paragraph; a new flow starts from

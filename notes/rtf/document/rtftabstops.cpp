@@ -8,7 +8,7 @@
 namespace {
 
 // Left stops are LeftStop's.
-QTextOption::TabType QtTabType(RtfTabStop::Kind kind)
+QTextOption::TabType QtTabType(RtfTabStop::Kind kind, bool decimalPoints)
 {
     switch (kind) {
     case RtfTabStop::Kind::Center:
@@ -16,16 +16,16 @@ QTextOption::TabType QtTabType(RtfTabStop::Kind kind)
     case RtfTabStop::Kind::Right:
         return QTextOption::RightTab;
     case RtfTabStop::Kind::Decimal:
-        return QTextOption::DelimiterTab;
+        return decimalPoints ? QTextOption::DelimiterTab : QTextOption::RightTab;
     case RtfTabStop::Kind::Left:
         break;
     }
     return QTextOption::LeftTab;
 }
 
-QChar QtDelimiter(RtfTabStop::Kind kind)
+QChar QtDelimiter(RtfTabStop::Kind kind, bool decimalPoints)
 {
-    return kind == RtfTabStop::Kind::Decimal ? QChar(u'.') : QChar();
+    return kind == RtfTabStop::Kind::Decimal && decimalPoints ? QChar(u'.') : QChar();
 }
 
 } // namespace
@@ -41,7 +41,7 @@ bool IsLeftStop(const QTextOption::Tab &tab)
         || (tab.type == QTextOption::DelimiterTab && tab.delimiter == QChar(kLeftStopDelimiter));
 }
 
-RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab)
+RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab, bool decimalPoints)
 {
     std::vector<RtfTabStop> stops(para.tabs.cbegin(), para.tabs.cend());
     if (para.firstIndent < 0) {
@@ -58,7 +58,9 @@ RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab)
         stops.end());
 
     RtfQtTabs tabs;
-    const int lineStart = para.leftIndent + para.firstIndent;
+    // Qt sets a line no further left than the box's edge: a negative
+    // indent starts it there, and the file's stops stand from that edge.
+    const int lineStart = std::max(0, para.leftIndent) + para.firstIndent;
     for (const RtfTabStop &stop : stops) {
         if (stop.position <= lineStart)
             continue; // behind the line's start: Qt would never reach it
@@ -66,7 +68,8 @@ RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab)
         if (stop.kind == RtfTabStop::Kind::Left)
             tabs.positions.append(LeftStop(position));
         else
-            tabs.positions.append(QTextOption::Tab(position, QtTabType(stop.kind), QtDelimiter(stop.kind)));
+            tabs.positions.append(QTextOption::Tab(position, QtTabType(stop.kind, decimalPoints),
+                                                   QtDelimiter(stop.kind, decimalPoints)));
         if (stop.leader != TabLeader::None)
             tabs.leaders.append({position, stop.leader});
     }

@@ -30,4 +30,7 @@ bool IsLeftStop(const QTextOption::Tab &tab);
 // Default stops stand every `defaultTab` twips from the paragraph's edge,
 // past its last own stop; Qt's would stand that far apart from the start of
 // each line, so where the first line starts off that grid they are given.
-RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab);
+// Text with no decimal point ends at a decimal stop, as at a right stop; Qt
+// would set it as at a left one, so a paragraph whose tabs are followed by
+// no point (`decimalPoints` false) is given its decimal stops as right stops.
+RtfQtTabs QtTabsFor(const RtfParaFormat &para, int defaultTab, bool decimalPoints = true);

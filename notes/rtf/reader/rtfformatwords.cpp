@@ -164,7 +164,9 @@ void RtfFormatWords::HandleParaWord(const RtfWordInfo &word, int value, bool has
 // change, whether they come before or after it; \csN adds a character
 // style's to the text's. Characters formatted since the last \plain or \sN
 // keep their format (\pard\b Title\par\pard\s2 Heading: bold), as word
-// processors show them.
+// processors show them. The style the paragraph already has, named again in
+// a group of its text (as AbiWord writes "{\s32 text}{\s32 \par}"), keeps
+// the paragraph's own words: its tab stops, its alignment.
 void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
 {
     if (word.group == RtfWordGroup::CharacterStyle) {
@@ -177,12 +179,14 @@ void RtfFormatWords::HandleStyleWord(const RtfWordInfo &word, int value)
         if (chr == m_charBase || chr == m_styles.PlainFormat(para.style))
             chr = style->chr;
         m_charBase = chr;
-        const bool inTable = para.inTable;
-        para = style->para.WithStatedSpacing(para);
-        para.inTable = inTable;
-        para.align = m_statedAlign.value_or(para.align);
-        para.rightToLeft = m_statedDirection.value_or(para.rightToLeft);
-        m_shapeText.KeepAnchor(para);
+        if (para.style != value) {
+            const bool inTable = para.inTable;
+            para = style->para.WithStatedSpacing(para);
+            para.inTable = inTable;
+            para.align = m_statedAlign.value_or(para.align);
+            para.rightToLeft = m_statedDirection.value_or(para.rightToLeft);
+            m_shapeText.KeepAnchor(para);
+        }
     }
     para.style = value;
 }
