@@ -955,6 +955,21 @@ void tst_RtfLayout::asLibreOfficeSpacesIt_data()
         "\\trowd\\trgaph0\\cellx2880\\pard\\intbl B\\cell\\row\\pard After\\par")
                                                                    << "Z"
                                                                    << "B" << qreal(34.4) << QStringList();
+    // LibreOffice's own hairline doubles: as thin as the file says, so
+    // that rows and rules keep their height.
+    const QByteArray hairlineCell
+        = "\\trowd\\trgaph0\\clbrdrt\\brdrdb\\brdrw5\\clbrdrl\\brdrdb\\brdrw5\\clbrdrb\\brdrdb\\brdrw5"
+          "\\clbrdrr\\brdrdb\\brdrw5\\clpadfl3\\clpadl28\\clpadft3\\clpadt28\\clpadfb3\\clpadb28"
+          "\\clpadfr3\\clpadr28\\cellx3000\\pard\\intbl ";
+    QTest::newRow("rows of cells in double hairline borders")
+        << hairlineCell + "r1\\cell\\row" + hairlineCell + "r2\\cell\\row\\pard After\\par"
+        << "r1"
+        << "r2" << qreal(23.07) << QStringList();
+    QTest::newRow("a double hairline rule below an empty paragraph")
+        << QByteArray("\\pard Before\\par\\pard\\fs12\\sa283\\brdrb\\brdrdb\\brdrw1\\brsp0\\par"
+                      "\\pard\\fs24 After\\par")
+        << "Before"
+        << "After" << qreal(46.93) << QStringList();
 }
 
 void tst_RtfLayout::asLibreOfficeSpacesIt()

@@ -1,6 +1,7 @@
 #include "notes/rtf/document/tables/rtftablegrid.h"
 
 #include "notes/rtf/document/fontmetrics.h"
+#include "notes/rtf/document/paragraphborders.h"
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/tables/rtfturnedcell.h"
 #include "notes/rtf/document/turnedtext.h"
@@ -44,8 +45,9 @@ QTextFrameFormat::BorderStyle QtBorderStyle(RtfBorder::Style style)
 
 // The drawn width in pixels: a line without a width is the thinnest one a
 // screen shows, a double line is two lines and the space between them.
-qreal BorderPixels(const RtfBorder &border)
+qreal BorderPixels(const RtfBorder &given)
 {
+    const RtfBorder border = ShownBorder(given);
     if (border.style == RtfBorder::Style::None)
         return 0;
     // A line of the file is drawn however thin it is: at least one pixel.
@@ -684,9 +686,14 @@ void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content, Te
     }
 }
 
-void TableBuilder::SetBorders(QTextTableCellFormat &format, const RtfBorder &top, const RtfBorder &left,
-                              const RtfBorder &bottom, const RtfBorder &right) const
+void TableBuilder::SetBorders(QTextTableCellFormat &format, const RtfBorder &givenTop,
+                              const RtfBorder &givenLeft, const RtfBorder &givenBottom,
+                              const RtfBorder &givenRight) const
 {
+    const RtfBorder top = ShownBorder(givenTop);
+    const RtfBorder left = ShownBorder(givenLeft);
+    const RtfBorder bottom = ShownBorder(givenBottom);
+    const RtfBorder right = ShownBorder(givenRight);
     const auto brush = [this](const RtfBorder &border) {
         const QColor colour = m_tables.Colour(border.colour);
         return QBrush(colour.isValid() ? colour : QColor(Qt::black));
