@@ -821,6 +821,13 @@ void tst_RtfLayout::tableGeometry_data()
         "y\\nestcell{\\*\\nesttableprops\\trowd\\trgaph0\\cellx1000\\cellx2500\\nestrow}"
         "\\pard\\intbl\\itap1 \\cell\\row") << "y" << 3000 + 1000
                                                     << 1500 << 0;
+    // Its \cellx count from the cell's left edge, as in word processors;
+    // wider than the cell, it is narrowed to fit, its columns in proportion.
+    QTest::newRow("a nested table wider than its cell") << QByteArray(
+        "\\trowd\\trgaph0\\cellx3000\\cellx6000\\pard\\intbl a\\cell\\pard\\intbl\\itap2 x\\nestcell "
+        "y\\nestcell{\\*\\nesttableprops\\trowd\\trgaph0\\cellx2000\\cellx4000\\nestrow}"
+        "\\pard\\intbl\\itap1 \\cell\\row") << "y" << 3000 + 1500
+                                                        << 1500 << 0;
 }
 
 void tst_RtfLayout::tableGeometry()
