@@ -821,6 +821,13 @@ void tst_RtfLayout::tableGeometry_data()
         "y\\nestcell{\\*\\nesttableprops\\trowd\\trgaph0\\cellx1000\\cellx2500\\nestrow}"
         "\\pard\\intbl\\itap1 \\cell\\row") << "y" << 3000 + 1000
                                                     << 1500 << 0;
+    // Its \cellx count from the cell's left edge, as in word processors;
+    // wider than the cell, it is narrowed to fit, its columns in proportion.
+    QTest::newRow("a nested table wider than its cell") << QByteArray(
+        "\\trowd\\trgaph0\\cellx3000\\cellx6000\\pard\\intbl a\\cell\\pard\\intbl\\itap2 x\\nestcell "
+        "y\\nestcell{\\*\\nesttableprops\\trowd\\trgaph0\\cellx2000\\cellx4000\\nestrow}"
+        "\\pard\\intbl\\itap1 \\cell\\row") << "y" << 3000 + 1500
+                                                        << 1500 << 0;
 }
 
 void tst_RtfLayout::tableGeometry()
@@ -955,6 +962,21 @@ void tst_RtfLayout::asLibreOfficeSpacesIt_data()
         "\\trowd\\trgaph0\\cellx2880\\pard\\intbl B\\cell\\row\\pard After\\par")
                                                                    << "Z"
                                                                    << "B" << qreal(34.4) << QStringList();
+    // LibreOffice's own hairline doubles: as thin as the file says, so
+    // that rows and rules keep their height.
+    const QByteArray hairlineCell
+        = "\\trowd\\trgaph0\\clbrdrt\\brdrdb\\brdrw5\\clbrdrl\\brdrdb\\brdrw5\\clbrdrb\\brdrdb\\brdrw5"
+          "\\clbrdrr\\brdrdb\\brdrw5\\clpadfl3\\clpadl28\\clpadft3\\clpadt28\\clpadfb3\\clpadb28"
+          "\\clpadfr3\\clpadr28\\cellx3000\\pard\\intbl ";
+    QTest::newRow("rows of cells in double hairline borders")
+        << hairlineCell + "r1\\cell\\row" + hairlineCell + "r2\\cell\\row\\pard After\\par"
+        << "r1"
+        << "r2" << qreal(23.07) << QStringList();
+    QTest::newRow("a double hairline rule below an empty paragraph")
+        << QByteArray("\\pard Before\\par\\pard\\fs12\\sa283\\brdrb\\brdrdb\\brdrw1\\brsp0\\par"
+                      "\\pard\\fs24 After\\par")
+        << "Before"
+        << "After" << qreal(46.93) << QStringList();
 }
 
 void tst_RtfLayout::asLibreOfficeSpacesIt()

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kThinnestTwips = 15; // a pixel: writers' width 0
 constexpr int kPointTwips = 20;
+constexpr int kHairlineDoubleTwips = 8; // a double's line under half a pixel
 
 // A line as thick as the file says, however thin; a double line's two
 // lines and the gap between them at least a pixel each, so that it shows as
@@ -51,8 +52,19 @@ ParagraphBorderLine::Style LineStyle(RtfBorder::Style style)
 
 } // namespace
 
-ParagraphBorderLine BorderLineFor(const RtfBorder &border, const RtfTables &tables)
+RtfBorder ShownBorder(const RtfBorder &border)
 {
+    if (border.style != RtfBorder::Style::Double || border.width <= 0 || border.width >= kHairlineDoubleTwips)
+        return border;
+    RtfBorder shown = border;
+    shown.style = RtfBorder::Style::Single;
+    shown.width = 3 * border.width;
+    return shown;
+}
+
+ParagraphBorderLine BorderLineFor(const RtfBorder &given, const RtfTables &tables)
+{
+    const RtfBorder border = ShownBorder(given);
     ParagraphBorderLine line;
     line.style = LineStyle(border.style);
     if (!line.Drawn())
@@ -63,8 +75,9 @@ ParagraphBorderLine BorderLineFor(const RtfBorder &border, const RtfTables &tabl
     return line;
 }
 
-int BorderReachTwips(const RtfBorder &border)
+int BorderReachTwips(const RtfBorder &given)
 {
+    const RtfBorder border = ShownBorder(given);
     if (border.style == RtfBorder::Style::None)
         return 0;
     const int line = LineTwips(border);

@@ -33,6 +33,12 @@ struct ParagraphBorderLine
 // By RtfParaBorder: top, left, bottom, right, between.
 using ParagraphBorders = std::array<ParagraphBorderLine, 5>;
 
+// The border as the box draws it: a double line whose lines are each under
+// half a pixel (\brdrdb\brdrw5) shows as one line, as thick as its two lines
+// and the gap together, so that the text stands where word processors put
+// it; rounded up to two lines and a gap of a pixel each it would stand 3 px
+// off where the file gives it one.
+RtfBorder ShownBorder(const RtfBorder &border);
 ParagraphBorderLine BorderLineFor(const RtfBorder &border, const RtfTables &tables);
 // What a border adds to its paragraph's height, in twips.
 int BorderReachTwips(const RtfBorder &border);

@@ -1,6 +1,7 @@
 #include "notes/rtf/document/tables/rtftablegrid.h"
 
 #include "notes/rtf/document/fontmetrics.h"
+#include "notes/rtf/document/paragraphborders.h"
 #include "notes/rtf/document/rtflimits.h"
 #include "notes/rtf/document/tables/rtfturnedcell.h"
 #include "notes/rtf/document/turnedtext.h"
@@ -44,8 +45,9 @@ QTextFrameFormat::BorderStyle QtBorderStyle(RtfBorder::Style style)
 
 // The drawn width in pixels: a line without a width is the thinnest one a
 // screen shows, a double line is two lines and the space between them.
-qreal BorderPixels(const RtfBorder &border)
+qreal BorderPixels(const RtfBorder &given)
 {
+    const RtfBorder border = ShownBorder(given);
     if (border.style == RtfBorder::Style::None)
         return 0;
     // A line of the file is drawn however thin it is: at least one pixel.
@@ -137,17 +139,22 @@ bool MergeStaysCheap(int rowSpan, int paragraphs)
         <= RtfLimit::kMergedCellWorkPerPart * (rowSpan + paragraphs) + RtfLimit::kMergedCellWorkAllowance;
 }
 
-qreal EstimatedTableHeight(const RtfTables &tables, RtfCollectedTable &table);
+qreal EstimatedTableHeight(const RtfTables &tables, RtfCollectedTable &table, qreal room);
+void BuildTables(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table, qreal room,
+                 std::vector<QTextTable *> *built);
 
 class TableBuilder
 {
 public:
-    TableBuilder(const RtfTables &tables, RtfCollectedTable &table, size_t first, size_t last)
+    // `room`: the width of the cell a nested table stands in, in pixels; 0
+    // for a table in the body.
+    TableBuilder(const RtfTables &tables, RtfCollectedTable &table, size_t first, size_t last, qreal room)
         : m_tables(tables)
         , m_table(table)
         , m_rows(table.rows)
         , m_first(first)
         , m_last(last)
+        , m_room(room)
     { }
 
     QTextTable *Build(QTextCursor &cursor);
@@ -159,6 +166,7 @@ private:
     int ColumnOf(int edge) const;
     void PlaceCells();
     void FillGaps();
+    void FitIntoRoom();
     QTextTableFormat TableFormat() const;
     bool HasBorders() const;
     qreal LeftEdge() const;
@@ -172,7 +180,7 @@ private:
     RtfBorder BorderOf(const GridCell &cell, RtfSide side) const;
     void Merge(GridCell &into, const RtfCellContent *content);
     void Fill(QTextCursor &cursor, const GridCell &cell);
-    void Replay(QTextCursor &cursor, const RtfCellContent &content, TextTurn turn);
+    void Replay(QTextCursor &cursor, const RtfCellContent &content, const GridCell &cell);
     void SetBorders(QTextTableCellFormat &format, const RtfBorder &top, const RtfBorder &left,
                     const RtfBorder &bottom, const RtfBorder &right) const;
 
@@ -182,6 +190,7 @@ private:
     std::vector<std::pair<const RtfCellContent *, int>> m_more; // merged content, and the next
     size_t m_first;
     size_t m_last;
+    qreal m_room;
     std::vector<int> m_edges; // the grid's column edges, in twips
     std::vector<GridCell> m_cells; // in the document's order once placed
 };
@@ -290,6 +299,26 @@ void TableBuilder::FillGaps()
     std::sort(m_cells.begin(), m_cells.end(), [](const GridCell &a, const GridCell &b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
+}
+
+// A nested table's \cellx count from its cell's left edge. One wider than
+// its cell is narrowed to fit it, its columns in proportion: word
+// processors let it run on past the cell and the page's edge, where the
+// box would show its right-hand columns past its own edge, or not at all.
+void TableBuilder::FitIntoRoom()
+{
+    if (m_room <= 0 || m_edges.empty())
+        return;
+    const qreal reach = TwipsToDocumentPixels(m_edges.back() - std::min(m_edges.front(), 0));
+    if (reach <= m_room)
+        return;
+    const qreal scale = m_room / reach;
+    int previous = 0;
+    for (size_t i = 0; i < m_edges.size(); ++i) {
+        const int edge = int(std::floor(m_edges[i] * scale));
+        m_edges[i] = i == 0 ? edge : std::max(edge, previous + 1);
+        previous = m_edges[i];
+    }
 }
 
 QTextTableFormat TableBuilder::TableFormat() const
@@ -607,7 +636,7 @@ qreal TableBuilder::EstimatedContentHeight(const GridCell &cell, qreal width) co
             // The empty paragraph a nested table is put into takes no line.
             if (!empty())
                 endParagraph();
-            height += EstimatedTableHeight(m_tables, *m_table.nested[size_t(op.index)]);
+            height += EstimatedTableHeight(m_tables, *m_table.nested[size_t(op.index)], width);
             afterTable = true;
         }
     }
@@ -641,15 +670,16 @@ void TableBuilder::Fill(QTextCursor &cursor, const GridCell &cell)
         HideTurnedParagraph(paragraph);
         cursor.setBlockFormat(paragraph);
     }
-    Replay(cursor, *cell.content, cell.turn);
+    Replay(cursor, *cell.content, cell);
     for (int more = cell.more; more >= 0; more = m_more[size_t(more)].second) {
         cursor.insertBlock(paragraph);
-        Replay(cursor, *m_more[size_t(more)].first, cell.turn);
+        Replay(cursor, *m_more[size_t(more)].first, cell);
     }
 }
 
-void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content, TextTurn turn)
+void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content, const GridCell &cell)
 {
+    const TextTurn turn = cell.turn;
     const auto text = [&](const QTextFormat &format) {
         QTextCharFormat shown = format.toCharFormat();
         if (turn != TextTurn::None)
@@ -678,15 +708,20 @@ void TableBuilder::Replay(QTextCursor &cursor, const RtfCellContent &content, Te
             cursor.insertBlock(paragraph(m_table.formats[size_t(op.index)]));
             break;
         case RtfCellOp::Kind::Table:
-            BuildTableGrid(m_tables, cursor, *m_table.nested[size_t(op.index)]);
+            BuildTables(m_tables, cursor, *m_table.nested[size_t(op.index)], TextWidth(cell), nullptr);
             break;
         }
     }
 }
 
-void TableBuilder::SetBorders(QTextTableCellFormat &format, const RtfBorder &top, const RtfBorder &left,
-                              const RtfBorder &bottom, const RtfBorder &right) const
+void TableBuilder::SetBorders(QTextTableCellFormat &format, const RtfBorder &givenTop,
+                              const RtfBorder &givenLeft, const RtfBorder &givenBottom,
+                              const RtfBorder &givenRight) const
 {
+    const RtfBorder top = ShownBorder(givenTop);
+    const RtfBorder left = ShownBorder(givenLeft);
+    const RtfBorder bottom = ShownBorder(givenBottom);
+    const RtfBorder right = ShownBorder(givenRight);
     const auto brush = [this](const RtfBorder &border) {
         const QColor colour = m_tables.Colour(border.colour);
         return QBrush(colour.isValid() ? colour : QColor(Qt::black));
@@ -710,6 +745,7 @@ QTextTable *TableBuilder::Build(QTextCursor &cursor)
     ComputeColumns();
     PlaceCells();
     FillGaps();
+    FitIntoRoom();
     const int rows = int(m_last - m_first);
     const int columns = int(m_edges.size()) - 1;
     QTextTable *table = cursor.insertTable(rows, columns, TableFormat());
@@ -742,6 +778,7 @@ qreal TableBuilder::EstimatedHeight()
     ComputeColumns();
     PlaceCells();
     FillGaps();
+    FitIntoRoom();
     std::vector<qreal> rows(m_last - m_first, 0);
     for (GridCell &cell : m_cells) {
         qreal &row = rows[size_t(cell.row)];
@@ -801,14 +838,25 @@ size_t PartEnd(const std::deque<RtfCollectedRow> &rows, size_t first)
     return last;
 }
 
-qreal EstimatedTableHeight(const RtfTables &tables, RtfCollectedTable &table)
+qreal EstimatedTableHeight(const RtfTables &tables, RtfCollectedTable &table, qreal room)
 {
     qreal height = 0;
     for (size_t first = 0, last = 0; first < table.rows.size(); first = last) {
         last = PartEnd(table.rows, first);
-        height += TableBuilder(tables, table, first, last).EstimatedHeight();
+        height += TableBuilder(tables, table, first, last, room).EstimatedHeight();
     }
     return height;
+}
+
+void BuildTables(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table, qreal room,
+                 std::vector<QTextTable *> *built)
+{
+    for (size_t first = 0, last = 0; first < table.rows.size(); first = last) {
+        last = PartEnd(table.rows, first);
+        QTextTable *made = TableBuilder(tables, table, first, last, room).Build(cursor);
+        if (built)
+            built->push_back(made);
+    }
 }
 
 } // namespace
@@ -816,10 +864,5 @@ qreal EstimatedTableHeight(const RtfTables &tables, RtfCollectedTable &table)
 void BuildTableGrid(const RtfTables &tables, QTextCursor &cursor, RtfCollectedTable &table,
                     std::vector<QTextTable *> *built)
 {
-    for (size_t first = 0, last = 0; first < table.rows.size(); first = last) {
-        last = PartEnd(table.rows, first);
-        QTextTable *made = TableBuilder(tables, table, first, last).Build(cursor);
-        if (built)
-            built->push_back(made);
-    }
+    BuildTables(tables, cursor, table, 0, built);
 }
