@@ -28,6 +28,7 @@ RtfDocumentSink::RtfDocumentSink(QTextDocument *document, const RtfTables &table
     , m_check(std::move(check))
     , m_profile(profile)
     , m_tablePlacement(tables)
+    , m_text(document, m_cursor, m_formats, m_tablePlacement, profile)
     , m_floats(document, m_cursor, m_tablePlacement, m_emptyLine)
 {
     m_flow.blockFormat = RtfLaidOutParagraph();
@@ -54,37 +55,29 @@ void RtfDocumentSink::AppendBytes(QByteArrayView bytes, int codePage, const RtfC
 {
     PrepareContent(para);
     m_flow.hasContent = true;
-    if (chr != m_run.Format()) {
-        FlushRun();
-        m_run.SetFormat(chr);
-    }
-    if (m_run.AppendBytes(bytes, codePage))
-        FlushRun();
+    m_text.UseFormat(chr);
+    m_text.AppendBytes(bytes, codePage);
 }
 
 void RtfDocumentSink::AppendText(QStringView text, const RtfCharFormat &chr, const RtfParaFormat &para)
 {
     PrepareContent(para);
     m_flow.hasContent = true;
-    if (chr != m_run.Format()) {
-        FlushRun();
-        m_run.SetFormat(chr);
-    }
-    m_run.DecodePendingBytes();
+    m_text.UseFormat(chr);
+    m_text.DecodePendingBytes();
     if (text.size() == 1 && text.front() == QChar::LineSeparator
         && ++m_flow.lineBreaks > RtfLimit::kMaxLineBreaksPerParagraph) {
         StartBlock(para);
         return;
     }
-    if (m_run.AppendText(text))
-        FlushRun();
+    m_text.AppendText(text);
 }
 
 bool RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const RtfParaFormat &para,
                                   const RtfFloat *placement)
 {
     PrepareContent(para);
-    FlushRun();
+    m_text.Flush();
     const RtfBuildTime building(m_profile);
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_images);
     m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -100,7 +93,7 @@ bool RtfDocumentSink::InsertImage(const QImage &image, const QSizeF &size, const
         return true;
     }
     m_flow.hasContent = true;
-    m_building.hasPicture = true;
+    m_text.PictureInserted();
     if (m_tablePlacement.IsOpen())
         m_tablePlacement.Table().AppendImage(format);
     else
@@ -120,10 +113,9 @@ bool RtfDocumentSink::OpenFloatFlow(const RtfFloat &placement, std::optional<Rtf
 {
     if (!m_floats.CanOpen())
         return false;
-    FlushRun();
-    m_floats.Open(placement, m_flow, m_building, paraFrame);
+    m_text.Flush();
+    m_floats.Open(placement, m_flow, m_text.SetAside(), paraFrame);
     StartFlow();
-    m_building = {};
     return true;
 }
 
@@ -131,16 +123,18 @@ void RtfDocumentSink::EndTextBox(const RtfParaFormat &para)
 {
     if (!m_floats.IsOpen())
         return;
-    FlushRun();
+    m_text.Flush();
     if (!m_flow.breakPending && m_flow.hasContent)
         ApplyBlockFormat(para);
-    m_floats.Close(m_flow, m_building);
+    RtfBuilding anchor;
+    m_floats.Close(m_flow, anchor);
+    m_text.Resume(anchor);
 }
 
 void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharFormat *mark)
 {
     PrepareContent(para);
-    FlushRun();
+    m_text.Flush();
     ApplyBlockFormat(para);
     if (!m_tablePlacement.IsOpen() && DropStopsOfManyTabs(m_cursor))
         m_flow.blockFormat.reset();
@@ -156,7 +150,7 @@ void RtfDocumentSink::EndParagraph(const RtfParaFormat &para, const RtfCharForma
 
 void RtfDocumentSink::EndOpenParagraph(const RtfParaFormat &para)
 {
-    FlushRun();
+    m_text.Flush();
     if (m_tablePlacement.IsOpen()) {
         LeaveTable();
         return;
@@ -168,14 +162,12 @@ void RtfDocumentSink::EndOpenParagraph(const RtfParaFormat &para)
 
 void RtfDocumentSink::BeginLabel(int justify)
 {
-    FlushRun();
-    m_labelShift.Begin(justify);
+    m_text.BeginLabel(justify);
 }
 
 void RtfDocumentSink::EndLabel()
 {
-    FlushRun();
-    m_labelShift.End();
+    m_text.EndLabel();
 }
 
 void RtfDocumentSink::BreakParagraph(const RtfParaFormat &para)
@@ -189,14 +181,14 @@ void RtfDocumentSink::EndCell(const RtfParaFormat &para, int level)
     if (!m_tablePlacement.TakesCellMark(para)) {
         // A cell mark with no table around it only separates text.
         const char16_t tab = u'\t';
-        AppendText(QStringView(&tab, 1), m_run.Format(), para);
+        AppendText(QStringView(&tab, 1), m_text.Format(), para);
         return;
     }
     RtfParaFormat cellPara = para;
     cellPara.inTable = true; // \cell ends a cell even where \intbl was forgotten
     cellPara.nestLevel = level;
     PrepareContent(cellPara);
-    FlushRun();
+    m_text.Flush();
     ApplyBlockFormat(cellPara);
     m_noteRule = false;
     m_tablePlacement.EndCell();
@@ -207,14 +199,14 @@ void RtfDocumentSink::EndRow(int level)
 {
     if (!m_tablePlacement.IsOpen())
         return;
-    FlushRun();
+    m_text.Flush();
     m_tablePlacement.EndRow(level);
     StartFlow();
 }
 
 void RtfDocumentSink::TablesChanged()
 {
-    FlushRun();
+    m_text.Flush();
     m_formats.TablesChanged();
     m_blocks.TablesChanged();
 }
@@ -222,7 +214,7 @@ void RtfDocumentSink::TablesChanged()
 void RtfDocumentSink::Finish(const RtfParaFormat &para)
 {
     EndTextBox(para); // of a file that ends inside one
-    FlushRun();
+    m_text.Flush();
     if (m_tablePlacement.IsOpen()) {
         LeaveTable();
     } else if (!m_flow.breakPending) {
@@ -264,7 +256,7 @@ void RtfDocumentSink::PrepareContent(const RtfParaFormat &para)
 
 void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
 {
-    FlushRun();
+    m_text.Flush();
     m_emptyLine.Place(m_document, false);
     if (!m_tablePlacement.IsOpen() && m_flow.previous) {
         const RtfParaFormat &previous = m_flow.previous->para;
@@ -292,7 +284,7 @@ void RtfDocumentSink::InsertBlock(const QTextBlockFormat &format)
 
 void RtfDocumentSink::EnterTable()
 {
-    FlushRun();
+    m_text.Flush();
     // Qt keeps no space after the paragraph before a table: the table's own
     // margin holds it.
     const bool paragraphEnded = m_flow.breakPending;
@@ -305,7 +297,7 @@ void RtfDocumentSink::EnterTable()
 
 void RtfDocumentSink::LeaveTable()
 {
-    FlushRun();
+    m_text.Flush();
     std::vector<QTextTable *> built;
     {
         const RtfBuildTime building(m_profile);
@@ -320,7 +312,7 @@ void RtfDocumentSink::LeaveTable()
 
 void RtfDocumentSink::MoveToCell(int level)
 {
-    FlushRun();
+    m_text.Flush();
     m_tablePlacement.MoveToCell(level);
     StartFlow();
 }
@@ -329,43 +321,6 @@ void RtfDocumentSink::MoveToCell(int level)
 void RtfDocumentSink::StartFlow()
 {
     m_flow = {};
-}
-
-void RtfDocumentSink::FlushRun()
-{
-    const QString *text = m_run.Take();
-    if (!text)
-        return;
-    const RtfBuildTime building(m_profile);
-    if (HasComplexScriptFormat(m_run.Format()))
-        InsertScripts(*text, m_run.Format());
-    else
-        InsertRun(*text, m_run.Format());
-    m_run.Clear();
-}
-
-void RtfDocumentSink::InsertRun(const QString &text, const RtfCharFormat &chr)
-{
-    MeasureRun(text, chr);
-    const qsizetype tab = m_building.hasTab ? 0 : text.indexOf(u'\t');
-    if (tab >= 0) {
-        m_building.hasTab = true;
-        m_building.pointAfterTab = m_building.pointAfterTab || text.indexOf(u'.', tab) >= 0;
-    }
-    if (m_labelShift.Measuring())
-        m_labelShift.Measure(text, m_formats.For(chr).font().resolve(m_document->defaultFont()));
-    if (m_tablePlacement.IsOpen())
-        m_tablePlacement.Table().AppendText(text, m_formats.For(chr, text));
-    else
-        m_cursor.insertText(text, m_formats.For(chr, text));
-}
-
-// A run whose complex-script text is formatted apart.
-void RtfDocumentSink::InsertScripts(const QString &text, const RtfCharFormat &chr)
-{
-    const RtfCharFormat complex = ComplexScriptFormat(chr);
-    for (const RtfScriptPiece &piece : ScriptPieces(text))
-        InsertRun(text.sliced(piece.start, piece.length), piece.complex ? complex : chr);
 }
 
 // Stops past a paragraph's own are every `twips` from its left edge.
@@ -380,17 +335,7 @@ void RtfDocumentSink::SetDefaultTab(int twips)
 void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
 {
     RtfLaidOutParagraph layout = Spaced(para);
-    layout.labelShift = m_labelShift.Take();
-    if (m_building.fallsBack && para.lineSpacing == 0)
-        layout.ownLine = m_building.tallestOwnLine;
-    else if (m_building.fallsBack && para.lineSpacing > 0 && para.lineMultiple)
-        layout.ownLine = m_building.tallestOwnLine * para.lineSpacing / 240.0;
-    // Qt scales a line holding a picture as a whole, and the picture would
-    // run into the line below.
-    if (m_building.hasPicture)
-        layout.lineShare = 1000;
-    layout.decimalsEndAtStops = m_building.hasTab && !m_building.pointAfterTab;
-    m_building = {};
+    m_text.EndParagraph(para, layout);
     m_tablePlacement.KeepSpaceBelowTable(TwipsToDocumentPixels(layout.para.spaceBefore));
     if (m_flow.blockFormat && *m_flow.blockFormat == layout)
         return;
@@ -402,27 +347,10 @@ void RtfDocumentSink::ApplyBlockFormat(const RtfParaFormat &para)
     m_flow.blockFormat = layout;
 }
 
-// Qt makes a line as tall as the tallest font drawing it, fallback fonts
-// too: Japanese in a Japanese font the system lacks came out a line and a
-// ninth as tall, in a fallback font of metrics of its own. Word processors
-// space lines by the file's fonts, a font here that lacks the characters
-// too; text in a font that is not here is spaced as the document's font
-// would be.
-void RtfDocumentSink::MeasureRun(QStringView text, const RtfCharFormat &chr)
-{
-    RtfCharFormat measured = chr;
-    if (m_formats.FallsBack(text, chr)) {
-        if (!m_formats.FontIsHere(chr))
-            measured.font = -1;
-        m_building.fallsBack = true;
-    }
-    m_building.tallestOwnLine = std::max(m_building.tallestOwnLine, m_formats.LinesOf(measured).single);
-}
-
 RtfLaidOutParagraph RtfDocumentSink::Spaced(const RtfParaFormat &para)
 {
     RtfLaidOutParagraph laidOut = SpacedParagraph(para, m_flow.previous ? &m_flow.previous->para : nullptr);
-    laidOut.lineShare = m_formats.LinesOf(m_run.Format()).share;
+    laidOut.lineShare = m_formats.LinesOf(m_text.Format()).share;
     laidOut.noteRule = m_noteRule;
     return laidOut;
 }

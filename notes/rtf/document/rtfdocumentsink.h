@@ -6,11 +6,10 @@
 #include "notes/rtf/document/rtffloatplacement.h"
 #include "notes/rtf/document/rtfflowstate.h"
 #include "notes/rtf/document/rtfformat.h"
-#include "notes/rtf/document/rtflabelshift.h"
 #include "notes/rtf/document/rtfparagraphcheck.h"
 #include "notes/rtf/document/rtfparagraphedges.h"
+#include "notes/rtf/document/rtfparagraphtext.h"
 #include "notes/rtf/document/rtfreadprofile.h"
-#include "notes/rtf/document/rtfrunbuffer.h"
 #include "notes/rtf/document/tables/rtftableplacement.h"
 
 #include <QByteArrayView>
@@ -100,25 +99,17 @@ private:
     void MoveToCell(int level);
     void StartFlow();
     void InsertBlock(const QTextBlockFormat &format);
-    void FlushRun();
-    void InsertRun(const QString &text, const RtfCharFormat &chr);
-    void InsertScripts(const QString &text, const RtfCharFormat &chr);
     void ApplyBlockFormat(const RtfParaFormat &para);
     RtfLaidOutParagraph Spaced(const RtfParaFormat &para);
-    void MeasureRun(QStringView text, const RtfCharFormat &chr);
     // The paragraphs that follow go into a float of their own, where one
     // can open here: false where none can.
     bool OpenFloatFlow(const RtfFloat &placement, std::optional<RtfParaFrame> paraFrame = std::nullopt);
 
     QTextDocument *m_document;
     QTextCursor m_cursor;
-    RtfRunBuffer m_run;
     RtfCharFormats m_formats;
     RtfBlockFormats m_blocks;
-
-    RtfBuilding m_building;
     RtfFlow m_flow;
-    RtfLabelShift m_labelShift;
 
     bool m_noteRule = false; // until the notes' first paragraph ends
     RtfEmptyLine m_emptyLine;
@@ -128,6 +119,8 @@ private:
 
     // Table content is collected there and built when the table ends.
     RtfTablePlacement m_tablePlacement;
+    // The paragraph's text, collected a run at a time.
+    RtfParagraphText m_text;
     // Pictures and text boxes the text wraps round, and their flows.
     RtfFloatPlacement m_floats;
     int m_images = 0;

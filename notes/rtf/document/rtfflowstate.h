@@ -6,9 +6,10 @@
 
 #include <optional>
 
-// What the document sink keeps of the paragraph it builds and of the flow
-// (the body, a cell, a float's paragraphs) that paragraph is in; a float's
-// flow sets the anchor paragraph's aside until it ends (RtfFloatPlacement).
+// What the document sink keeps of the paragraph it builds (RtfParagraphText)
+// and of the flow (the body, a cell, a float's paragraphs) that paragraph is
+// in; a float's flow sets the anchor paragraph's aside until it ends
+// (RtfFloatPlacement).
 
 // The paragraph being built: its fonts' tallest line, whether any of its
 // text falls back to another font, whether it holds a picture, a tab, and a
