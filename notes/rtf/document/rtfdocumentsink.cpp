@@ -266,6 +266,7 @@ void RtfDocumentSink::StartBlock(const RtfParaFormat &para)
             LeaveBottomBorder(m_cursor, para);
     }
     const RtfLaidOutParagraph spaced = Spaced(para);
+    const RtfBuildTime building(m_profile); // Qt's block format is made here
     InsertBlock(m_blocks.For(spaced));
     m_flow.blockFormat = spaced;
     m_flow.lineBreaks = 0;

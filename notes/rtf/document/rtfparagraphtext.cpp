@@ -74,7 +74,11 @@ void RtfParagraphText::EndParagraph(const RtfParaFormat &para, RtfLaidOutParagra
     // run into the line below.
     if (built.hasPicture)
         layout.lineShare = 1000;
-    layout.decimalsEndAtStops = built.hasTab && !built.pointAfterTab;
+    // Only where it has decimal stops: a paragraph's format is made again
+    // whenever it differs from the one its first text was given.
+    layout.decimalsEndAtStops = built.hasTab && !built.pointAfterTab
+        && std::any_of(para.tabs.cbegin(), para.tabs.cend(),
+                       [](const RtfTabStop &stop) { return stop.kind == RtfTabStop::Kind::Decimal; });
 }
 
 RtfBuilding RtfParagraphText::TakeBuilding()
