@@ -945,6 +945,11 @@ void tst_RtfLayout::asLibreOfficeSpacesIt_data()
         "\\pard\\sl276\\slmult1\\sa140 After\\par") << "Before"
                                                                         << "After" << qreal(61.33)
                                                                         << QStringList {"DejaVu Sans"};
+    QTest::newRow("a line of symbols the file's font lacks") << QByteArray(
+        "\\pard\\sl276\\slmult1\\sa140 Before\\par"
+        "\\pard\\sl276\\slmult1\\sa140 Symbols: \\u8594? \\u8658? \\u9824? \\u9829? \\u9733?\\par"
+        "\\pard\\sl276\\slmult1\\sa140 After\\par") << "Before"
+                                                             << "After" << qreal(60.93) << QStringList();
     QTest::newRow("Helvetica, drawn from the OpenType copy of its substitute")
         << QByteArray("{\\fonttbl{\\f1\\fswiss Helvetica;}}\\f1 one\\par two\\par") << "one"
         << "two" << qreal(19.2) << QStringList {"Nimbus Sans"};

@@ -63,7 +63,8 @@ QRawFont FaceWithTables(const QFont &font)
         copy.setFamilies({family});
         // A foundry may hold only some of the family's styles.
         const QRawFont copyRaw = QRawFont::fromFont(copy);
-        if (QFontDatabase::styles(family).contains(drawnInfo.styleName()) && !copyRaw.fontTable("head").isEmpty())
+        if (QFontDatabase::styles(family).contains(drawnInfo.styleName())
+            && !copyRaw.fontTable("head").isEmpty())
             return copyRaw;
     }
     return raw;
