@@ -952,6 +952,17 @@ void tst_RtfLayout::asLibreOfficeSpacesIt_data()
         "\\pard\\sl276\\slmult1\\sa140 After\\par") << "Before"
                                                                         << "After" << qreal(61.33)
                                                                         << QStringList {"DejaVu Sans"};
+    QTest::newRow("a line of symbols the file's font lacks") << QByteArray(
+        "\\pard\\sl276\\slmult1\\sa140 Before\\par"
+        "\\pard\\sl276\\slmult1\\sa140 Symbols: \\u8594? \\u8658? \\u9824? \\u9829? \\u9733?\\par"
+        "\\pard\\sl276\\slmult1\\sa140 After\\par") << "Before"
+                                                             << "After" << qreal(60.93) << QStringList();
+    QTest::newRow("Helvetica, drawn from the OpenType copy of its substitute")
+        << QByteArray("{\\fonttbl{\\f1\\fswiss Helvetica;}}\\f1 one\\par two\\par") << "one"
+        << "two" << qreal(19.2) << QStringList {"Nimbus Sans"};
+    QTest::newRow("Courier, drawn from the OpenType copy of its substitute")
+        << QByteArray("{\\fonttbl{\\f1\\fmodern Courier;}}\\f1 one\\par two\\par") << "one"
+        << "two" << qreal(19.2) << QStringList {"Nimbus Mono PS"};
     QTest::newRow("a cell's first paragraph keeps its space before")
         << QByteArray("\\pard Before\\par\\trowd\\trgaph0\\cellx2880\\cellx5760\\pard\\intbl\\sb240 A\\cell"
                       "\\pard\\intbl B\\cell\\row\\pard After\\par")
@@ -987,7 +998,7 @@ void tst_RtfLayout::asLibreOfficeSpacesIt()
     QFETCH(qreal, distance);
     QFETCH(QStringList, families);
     for (const QString &family : families) {
-        if (QFontInfo(QFont(family)).family() != family)
+        if (!QFontDatabase::hasFamily(family))
             QSKIP("a font the file names is not installed here");
     }
     if (rtf.contains("\\u20320") && QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())

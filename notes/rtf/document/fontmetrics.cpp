@@ -1,6 +1,8 @@
 #include "notes/rtf/document/fontmetrics.h"
 
 #include <QByteArray>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRawFont>
@@ -38,6 +40,36 @@ qreal ExactPixelSize(const QFont &font, qreal drawn)
     return font.pointSizeF() > 0 ? PixelsOfPoints(font.pointSizeF()) : drawn;
 }
 
+// The face whose tables give `font`'s line height. fontconfig may give Qt
+// the Type 1 copy of a face the system also has in OpenType (Nimbus Sans
+// for Helvetica, from gsfonts beside urw-base35's .otf files), and a Type 1
+// face has no tables: Helvetica's lines stood 23 px apart at 12 pt where
+// word processors, which read no Type 1 fonts, space them 19.2 by the
+// OpenType copy's. The copies draw the same glyphs; Qt tells them apart by
+// their foundry ("Nimbus Sans [UKWN]").
+QRawFont FaceWithTables(const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.fontTable("head").isEmpty())
+        return raw;
+    const QFontInfo drawnInfo(font);
+    const QString drawn = drawnInfo.family();
+    const QString copyPrefix = drawn.left(drawn.indexOf(QLatin1String(" ["))) + QLatin1String(" [");
+    const QStringList families = QFontDatabase::families();
+    for (const QString &family : families) {
+        if (family == drawn || !family.startsWith(copyPrefix))
+            continue;
+        QFont copy(font);
+        copy.setFamilies({family});
+        // A foundry may hold only some of the family's styles.
+        const QRawFont copyRaw = QRawFont::fromFont(copy);
+        if (QFontDatabase::styles(family).contains(drawnInfo.styleName())
+            && !copyRaw.fontTable("head").isEmpty())
+            return copyRaw;
+    }
+    return raw;
+}
+
 } // namespace
 
 void SetPointSize(QTextCharFormat &format, qreal points)
@@ -54,7 +86,7 @@ void SetPointSize(QTextCharFormat &format, qreal points)
 
 qreal TypographicLineHeight(const QFont &font)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
+    const QRawFont raw = FaceWithTables(font);
     const QByteArray head = raw.fontTable("head");
     const QByteArray hhea = raw.fontTable("hhea");
     if (head.size() < kHeadUnitsPerEm + 2 || hhea.size() < kHheaLineGap + 2

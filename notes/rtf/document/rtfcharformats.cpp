@@ -301,29 +301,54 @@ RtfFontLines RtfCharFormats::LinesOf(const RtfCharFormat &chr)
     return lines;
 }
 
-// Whether East Asian characters of `text` are drawn from a fallback font:
-// looked at once for each format.
+namespace {
+
+// Characters a line holds that no font draws: joiners and marks of
+// direction, line and paragraph separators, variation selectors, and the
+// stand-in for a picture or other object.
+bool DrawsNoGlyph(char32_t code)
+{
+    switch (QChar::category(code)) {
+    case QChar::Other_Format:
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return (code >= 0xFE00 && code <= 0xFE0F) || code == QChar::ObjectReplacementCharacter;
+    }
+}
+
+} // namespace
+
+// Whether characters of `text` are drawn from a fallback font, the format's
+// font lacking them: Chinese in a Latin font, and likewise an arrow, a star
+// or an emoji. Characters past ASCII are looked up in the font's character
+// map, read once for each format.
 bool RtfCharFormats::FallsBack(QStringView text, const RtfCharFormat &chr)
 {
-    const auto eastAsian = std::find_if(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() >= 0x2E80
-            && (c.unicode() < 0xD800 || c.unicode() >= 0xF900 || c.isHighSurrogate());
-    });
-    if (eastAsian == text.end())
+    const auto pastAscii = [](QChar c) { return c.unicode() > 0x7F && !c.isLowSurrogate(); };
+    auto at = std::find_if(text.begin(), text.end(), pastAscii);
+    if (at == text.end())
         return false;
     const RtfCharFormat fontPart = FontPart(chr);
-    auto known = m_fallsBack.constFind(fontPart);
-    if (known == m_fallsBack.constEnd()) {
-        const QFont font = For(fontPart).font().resolve(m_document->defaultFont());
-        const qsizetype at = eastAsian - text.begin();
-        const char32_t code = text[at].isHighSurrogate() && at + 1 < text.size()
-            ? QChar::surrogateToUcs4(text[at], text[at + 1])
-            : text[at].unicode();
-        if (m_fallsBack.size() >= kMaxCachedFormats)
-            m_fallsBack.clear();
-        known = m_fallsBack.insert(fontPart, !QRawFont::fromFont(font).supportsCharacter(code));
+    auto known = m_rawFonts.constFind(fontPart);
+    if (known == m_rawFonts.constEnd()) {
+        if (m_rawFonts.size() >= kMaxCachedFormats)
+            m_rawFonts.clear();
+        known = m_rawFonts.insert(
+            fontPart, QRawFont::fromFont(For(fontPart).font().resolve(m_document->defaultFont())));
     }
-    return known.value();
+    const QRawFont &raw = known.value();
+    for (; at != text.end(); at = std::find_if(at + 1, text.end(), pastAscii)) {
+        const bool pair = at->isHighSurrogate() && at + 1 != text.end() && (at + 1)->isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(*at, *(at + 1)) : at->unicode();
+        if (DrawsNoGlyph(code))
+            continue;
+        if (!raw.supportsCharacter(code))
+            return true;
+    }
+    return false;
 }
 
 bool RtfCharFormats::FontIsHere(const RtfCharFormat &chr)

@@ -4,6 +4,7 @@
 #include "notes/rtf/document/rtfformat.h"
 
 #include <QHash>
+#include <QRawFont>
 #include <QStringView>
 #include <QTextCharFormat>
 
@@ -45,7 +46,7 @@ public:
     // character is not shaped (see NeedsNoShaping).
     QTextCharFormat For(const RtfCharFormat &rtf, QStringView text);
     RtfFontLines LinesOf(const RtfCharFormat &chr);
-    // Whether East Asian characters of `text` are drawn from a fallback font.
+    // Whether characters of `text` are drawn from a fallback font.
     bool FallsBack(QStringView text, const RtfCharFormat &chr);
     // Whether the format's font, or the face that stands in for it, is here.
     bool FontIsHere(const RtfCharFormat &chr);
@@ -67,6 +68,6 @@ private:
     RtfFontBudget m_fonts;
     QHash<RtfCharFormat, RtfFontLines> m_fontLines; // by the format's font part alone
     std::optional<std::pair<RtfCharFormat, RtfFontLines>> m_lastFontLines; // looked up last
-    QHash<RtfCharFormat, bool> m_fallsBack; // East Asian text falls back to another font; likewise
+    QHash<RtfCharFormat, QRawFont> m_rawFonts; // the face each font part is drawn in; likewise
     QHash<RtfCharFormat, bool> m_fontIsHere; // likewise
 };
