@@ -4,7 +4,6 @@
 #include "app/plainnoteslayout.h"
 #include "app/smoothpictures.h"
 #include "app/turnedcells.h"
-#include "notes/layoutcost.h"
 #include "notes/notelayout.h"
 #include "notes/notetext.h"
 #include "notes/rtf/document/rtffloat.h"
@@ -141,7 +140,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type, NoteLoa
     QThread *here = QThread::currentThread();
     std::unique_ptr<QTextDocument> fresh;
     NotesHeight height;
-    qint64 tablesCost = 0;
+    bool tallPage = false;
     FileResult loaded;
     std::atomic_bool cancel {false};
     // The box may go while the file is read (the program ended): the read
@@ -154,7 +153,9 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type, NoteLoa
         auto built = std::make_unique<QTextDocument>();
         built->setDefaultFont(notesFont);
         loaded = LoadNote(name, built.get(), type, width, &height, &cancel, profile);
-        tablesCost = TablesCost(*built);
+        // Decided here, where the notes' tables may be weighed off the
+        // window's thread.
+        tallPage = loaded.ok && NeedsNotesPage(height, *built);
         built->moveToThread(here);
         fresh = std::move(built);
         if (profile)
@@ -165,7 +166,7 @@ FileResult RichTextBox::LoadFile(const QString &name, NoteFileType type, NoteLoa
     m_loadCancel = nullptr;
     if (loaded.ok) {
         fresh->setModified(false);
-        replaceDocument(fresh.release(), NeedsNotesPage(height, tablesCost));
+        replaceDocument(fresh.release(), tallPage);
         showBeginning();
         if (profile)
             profile->handOverNanoseconds = sinceBuilt.nsecsElapsed();
@@ -314,7 +315,7 @@ void RichTextBox::useRichLayout(const PlainNotesLayout &plain)
     NotesHeight height;
     height.total = plain.MostHeight();
     height.most = height.total;
-    m_tallPage = NeedsNotesPage(height, TablesCost(*notes));
+    m_tallPage = NeedsNotesPage(height, *notes);
     {
         const HiddenWhileLaidOut hidden(notes, m_tallPage);
         {

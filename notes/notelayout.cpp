@@ -1,5 +1,6 @@
 #include "notes/notelayout.h"
 
+#include "notes/layoutcost.h"
 #include "notes/rtf/document/rtftabstops.h"
 #include "notes/rtf/document/tabmarks.h"
 
@@ -43,12 +44,12 @@ void SetWrapMode(QTextDocument *document, QTextOption::WrapMode mode)
     document->setDefaultTextOption(option);
 }
 
-bool NeedsNotesPage(const NotesHeight &estimated, qint64 tablesCost)
+bool NeedsNotesPage(const NotesHeight &estimated, const QTextDocument &notes)
 {
     constexpr qreal kLeastShareOfRealHeight = 0.9;
     if (estimated.total / kLeastShareOfRealHeight > kTallestPagelessPixels)
         return true;
-    return estimated.most > kTallestPagelessPixels && tablesCost <= kTablesCheapUnderAPage;
+    return estimated.most > kTallestPagelessPixels && TablesCost(notes) <= kTablesCheapUnderAPage;
 }
 
 bool PasteNeedsNotesPage(const NotesHeight &pasted, qreal laidOut)

@@ -53,17 +53,17 @@ inline constexpr qreal kTallestPagelessPixels = 7'000'000;
 // in about ten milliseconds.
 inline constexpr qint64 kTablesCheapUnderAPage = 20'000;
 
-// Whether opened notes of this estimated height, whose tables cost
-// `tablesCost` together, need the page: their likely height passes the
-// page-less height, or the most they could take does and the page is cheap
-// for them. The estimate is meant to be never less than nine tenths of the
-// real height (see kTallestNotesPixels), so the likely height is the
-// estimate divided by that; but letters wider or lines taller than it
+// Whether opened notes of this estimated height need the page: their
+// likely height passes the page-less height, or the most they could take
+// does and the page is cheap for them (their tables, weighed only then).
+// The estimate is meant to be never less than nine tenths of the real
+// height (see kTallestNotesPixels), so the likely height is the estimate
+// divided by that; but letters wider or lines taller than it
 // reckons have made notes a third taller than that, and Qt passing its
 // first page does not stop: where the page costs little, the most counts.
 // Notes that turn out taller get the page as Qt lays them out and they
 // grow, as typed notes do, between Qt's steps.
-bool NeedsNotesPage(const NotesHeight &estimated, qint64 tablesCost);
+bool NeedsNotesPage(const NotesHeight &estimated, const QTextDocument &notes);
 
 // Whether notes `laidOut` pixels tall need the page before a paste of this
 // estimated height comes in: Qt lays a paste out at once, so the most it
